@@ -1,0 +1,20 @@
+# A module is a folder of .cpp files that form one static library; a main.cpp beside them, when
+# there is one, is the module's program. Files are picked up by glob so that a module can grow
+# without touching the build.
+function(tav_module name)
+  cmake_parse_arguments(M "" "PROGRAM" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${M_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${M_LINKS})
+  endif()
+  if(M_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    add_executable(${name}_program ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${name}_program PRIVATE ${name})
+    set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${M_PROGRAM})
+  endif()
+endfunction()

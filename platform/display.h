@@ -1,0 +1,33 @@
+// Video memory presented to the terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// Flush point: writes to the terminal only the cells (and cursor) that differ from the frame it
+// shows now, as one write in synchronized-output mode. Called on every wait for input, sleep,
+// child start and program end; `force` redraws everything. Headless machines draw nothing.
+void PresentScreen(bool force = false);
+
+// Called by writers that do not wait (teletype output, block moves): presents at most 60 times a
+// second so that progress is seen as it happens.
+void MaybePresent();
+
+// The terminal bytes that turn `from` into `to` (cells of 80 x 25), for the presenter and tests.
+// colourDepth 16, 256 or 24. Cursor: 0-based column/row, hidden when visible is false.
+struct Frame {
+    const uint16_t* cells;
+    int cursorCol, cursorRow;
+    bool cursorVisible;
+};
+std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth,
+                       bool mono);
+
+// Code page 437 to UTF-8: all 256 glyphs, control codes as their glyphs, NUL as a blank.
+const char* Cp437ToUtf8(uint8_t ch);
+// UTF-8 code point to code page 437, '?' when it has none; also used for host file names.
+int UnicodeToCp437(uint32_t codePoint);
+
+}  // namespace pc

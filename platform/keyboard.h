@@ -1,0 +1,59 @@
+// Terminal bytes to BIOS key words.
+//
+// Our own decoder: a pure function from bytes (and the time since the last byte) to events, so it
+// can be tested from a table. Kept libraries either mis-decode SGR mouse reports or bring a screen
+// model that fights our renderer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+enum class KeyEventKind : uint8_t { None, Key, Mouse, ShiftState, KittyAnswer, Resize };
+
+struct KeyEvent {
+    KeyEventKind kind = KeyEventKind::None;
+    uint16_t word = 0;        // Key: BIOS key word (scan code << 8 | character)
+    uint8_t shift = 0;        // ShiftState: bits 0-1 as at 0040:0017h
+    // Mouse (SGR report): 0-based cell, button number as the terminal sends it, press or release.
+    int16_t col = 0, row = 0;
+    uint16_t button = 0;
+    bool press = false;
+    bool motion = false;
+};
+
+enum class DecodeResult : uint8_t {
+    Accept,    // `consumed` bytes form `event`
+    Reject,    // the bytes are no known sequence: the first byte goes on as a typed key
+    Ignore,    // `consumed` bytes form a sequence we deliberately drop
+    NeedMore,  // a prefix of a sequence: wait for more bytes (or the Esc timeout)
+};
+
+struct DecodeOutput {
+    DecodeResult result = DecodeResult::NeedMore;
+    size_t consumed = 0;
+    KeyEvent event;
+};
+
+struct DecoderOptions {
+    bool linuxConsole = false;    // TERM=linux: ESC [ [ A.. are F1-F5, ESC [ 25~.. Shift+F1..
+    bool escDisambiguated = false;  // kitty protocol: a lone ESC byte is always the Esc key
+};
+
+// Decodes the front of `bytes`. `idleUs` is the time since the last byte arrived; a lone ESC (or
+// an incomplete sequence) older than kEscTimeoutUs is taken as the Esc key (then Alt+key rules).
+constexpr uint64_t kEscTimeoutUs = 25000;
+DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, const DecoderOptions& options);
+
+// Reads what the terminal has sent (without blocking when waitUs is 0, else up to waitUs), decodes
+// it and feeds the machine: key words into the BIOS buffer, mouse reports to the mouse driver,
+// Shift bits into 0040:0017h. Returns true when anything arrived. Headless machines read nothing.
+bool PumpInput(uint64_t waitUs);
+
+// Polling helper for the key test, Shift read and mouse read: counts empty polls in a row and,
+// after a few, blocks on the terminal until a byte, a signal or a resize (or a short time for what
+// cannot wake us). Call with whether this poll found something.
+void IdlePoll(bool somethingHappened);
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// I/O ports of the display adapter, as the Parts read and write them.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// 3DAh (colour) and 3BAh (mono) status: bit 0 horizontal retrace (display enable off), bit 3
+// vertical retrace. Each read toggles the bits so that the Parts' wait loops end. A read that
+// sees bit 0 rise advances the virtual clock by one scan line (about 64 us); when the virtual
+// clock runs a frame ahead of real time the frame is presented and the program sleeps (pacing).
+// 3D9h: the colour adapter's border register. Other ports read 0xFF and ignore writes.
+uint8_t ReadPort(uint16_t port);
+void WritePort(uint16_t port, uint8_t value);
+
+// Interrupt flag, as the Parts disable it around a row of cells. Nothing to guard here; kept so
+// the code reads like its model, and counted for tests.
+void DisableInterrupts();
+void EnableInterrupts();
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// The PC speaker: tone on, tone off, delay, in real time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+void SpeakerTone(uint32_t frequency);  // requests of 18 Hz or less change nothing
+void SpeakerOff();
+void DelayMs(uint32_t ms);             // a flush point; no real sleep on a headless machine
+
+// The recorder used by tests: (time in virtual ms, frequency; 0 = off) in order.
+struct ToneEvent {
+    uint64_t atMs;
+    uint32_t frequency;
+};
+const std::vector<ToneEvent>& SpeakerRecord();
+void SpeakerClearRecord();
+
+}  // namespace pc
