@@ -24,6 +24,15 @@ struct Frame {
 };
 std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth,
                        bool mono);
+// The same with the shown cursor known too (nullptr: nothing is known, draw everything), so that
+// an unchanged frame costs no bytes at all: the result is then empty. Otherwise it is one string
+// wrapped in synchronized-output mode.
+std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth, bool mono);
+
+// Synchronized output around every frame; the presenter puts a screen clear right behind the
+// opening sequence when it redraws everything.
+inline constexpr const char kSyncBegin[] = "\x1b[?2026h";
+inline constexpr const char kSyncEnd[] = "\x1b[?2026l";
 
 // Code page 437 to UTF-8: all 256 glyphs, control codes as their glyphs, NUL as a blank.
 const char* Cp437ToUtf8(uint8_t ch);

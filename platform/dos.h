@@ -23,6 +23,7 @@ constexpr int kErrInvalidHandle = 6;
 constexpr int kErrNotEnoughMemory = 8;
 constexpr int kErrBadFormat = 11;
 constexpr int kErrInvalidDrive = 15;
+constexpr int kErrNotSameDevice = 17;  // rename across drives
 constexpr int kErrNoMoreFiles = 18;
 constexpr int kErrWriteFault = 29;
 constexpr int kErrReadFault = 30;

@@ -46,6 +46,17 @@ struct DecoderOptions {
 constexpr uint64_t kEscTimeoutUs = 25000;
 DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, const DecoderOptions& options);
 
+// The key word of one byte typed on its own (what a rejected byte becomes): ASCII with its US
+// scan code, control codes as their Ctrl keys, 7Fh and 08h as Backspace, other bytes as Latin-1.
+uint16_t KeyWordForByte(uint8_t byte);
+
+// The kitty keyboard protocol: OpenTerminal pushes kKeyboardProtocolFlags and queries them; when
+// the answer shows the protocol in force, the input pump widens the flags on that same entry to
+// these (disambiguate, event types, every key as an escape code, associated text), so that Shift
+// presses and releases are reported and text keeps the user's layout. The pop on the way out
+// removes the entry whatever its flags.
+constexpr int kKittyFlagsInUse = 1 | 2 | 8 | 16;
+
 // Reads what the terminal has sent (without blocking when waitUs is 0, else up to waitUs), decodes
 // it and feeds the machine: key words into the BIOS buffer, mouse reports to the mouse driver,
 // Shift bits into 0040:0017h. Returns true when anything arrived. Headless machines read nothing.

@@ -63,6 +63,8 @@ struct MouseState {
     uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
     int16_t hostCol = -1, hostRow = -1;  // last cell the real pointer was reported at (0-based)
     uint32_t reports = 0;     // mouse reports seen, for tests and the "moved" rule
+    bool relative = false;    // since MouseMoveTo: follow the real pointer's movement, not its cell
+    uint16_t pressed = 0;     // buttons pressed since the last read, so a quick click is not lost
 };
 
 struct KeyboardState {

@@ -17,5 +17,11 @@ void WritePort(uint16_t port, uint8_t value);
 // the code reads like its model, and counted for tests.
 void DisableInterrupts();
 void EnableInterrupts();
+uint64_t InterruptDisableCount();  // for tests: calls so far in this program
+uint64_t InterruptEnableCount();
+
+// The status ports step through a fixed cycle (the phase is kept in Machine().ports.status):
+// a wait loop on either bit ends within kStatusCyclePeriod + 1 reads.
+constexpr int kStatusCyclePeriod = 8;
 
 }  // namespace pc

@@ -20,4 +20,18 @@ int TerminalInputFd();
 // Writes one line of plain text to standard output (the generator when stdout is no terminal).
 void WritePlainLine(const char* text, size_t length);
 
+// Events after which the terminal must be drawn anew (a resize, a continue after a stop), counted
+// in this process. The presenter compares the count with the one it last saw. Every program that
+// draws watches them; the machine's owner does so from OpenTerminal, others call the watch.
+void WatchTerminalResize();
+unsigned TerminalChangeCount();
+// A descriptor that becomes readable on each such event, so that a wait on the terminal also ends
+// on a resize; whoever polls it reads it empty. -1 before WatchTerminalResize.
+int TerminalWakeFd();
+
+// The keyboard protocol flags pushed when the terminal is opened (1: keys that would be ambiguous,
+// Esc among them, arrive as CSI u sequences). The terminal's answer to the query that follows
+// tells the decoder whether they took effect.
+constexpr int kKeyboardProtocolFlags = 1;
+
 }  // namespace pc

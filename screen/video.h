@@ -10,3 +10,6 @@ extern uint32_t VideoBuffer;   // segment << 16 | offset
 void SetupVideo();
 void MoveBlock(int16_t left, int16_t top, int16_t right, int16_t bottom, void* buffer, bool toScreen);
 bool ScreenIsBlank();
+
+// Vertical-retrace waits of MoveBlock since the program started, so tests can see the grouping.
+uint64_t RetraceWaitCount();

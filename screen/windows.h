@@ -13,3 +13,11 @@ void WindowTitle(int16_t position, std::string_view text);
 void FillBlock(int16_t row, int16_t column, int16_t rows, int16_t columns, uint8_t character,
                uint16_t attribute);
 int WindowCount();  // the top index: open windows
+
+// For tests: the frames drawn since InitWindows (grow steps included), oldest first; the first 64
+// are kept.
+struct FrameDrawn {
+    int16_t top, left, height, width;
+};
+int FramesDrawn();
+FrameDrawn FrameDrawnAt(int index);

@@ -1,0 +1,256 @@
+// The screen output: text in the current attribute straight into video memory, inside the text
+// region, at the BIOS cursor (kept in the BIOS data area, so child programs continue where the
+// parent left it). Without a terminal on standard output each line also goes out as plain text.
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+
+namespace {
+
+struct ModuleState {
+    uint8_t attr = 0x07;
+    int left = 1, top = 1, right = pc::kColumns, bottom = pc::kRows;  // screen coordinates from 1
+    std::string plainLine;  // text of the line being written, for plain output
+    bool plainCarriageReturn = false;
+    bool plainFlushAtExit = false;
+};
+ModuleState state;
+
+int ScreenColumns() {
+    uint8_t mode, columns;
+    pc::BiosGetVideoMode(mode, columns);
+    return columns >= 1 && columns <= pc::kColumns ? columns : pc::kColumns;
+}
+
+uint8_t* CellAt(int col, int row) {  // screen coordinates from 1
+    return pc::MemoryAt(pc::VideoBase() + uint32_t(((row - 1) * ScreenColumns() + (col - 1)) * 2));
+}
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+    uint8_t* cell = CellAt(col, row);
+    cell[0] = ch;
+    cell[1] = attr;
+}
+
+// The cursor in screen coordinates, held inside the region (a child or the BIOS may have left it
+// elsewhere).
+void GetCursor(int& col, int& row) {
+    uint8_t c, r;
+    pc::BiosGetCursorPos(c, r);
+    col = std::clamp(int(c) + 1, state.left, state.right);
+    row = std::clamp(int(r) + 1, state.top, state.bottom);
+}
+
+void SetCursor(int col, int row) {
+    pc::BiosSetCursorPos(uint8_t(col - 1), uint8_t(row - 1));
+}
+
+void ScrollRegionUp() {
+    int width = state.right - state.left + 1;
+    for (int row = state.top; row < state.bottom; ++row)
+        std::memmove(CellAt(state.left, row), CellAt(state.left, row + 1), size_t(width) * 2);
+    for (int col = state.left; col <= state.right; ++col) PutCell(col, state.bottom, ' ', state.attr);
+}
+
+// Plain output: a line is complete at LF; a CR not followed by LF starts the line over, so what
+// was written before it is kept as a line of its own.
+void PlainEmit() {
+    size_t end = state.plainLine.find_last_not_of(' ');
+    size_t length = end == std::string::npos ? 0 : end + 1;
+    pc::WritePlainLine(state.plainLine.data(), length);
+    state.plainLine.clear();
+}
+
+void PlainFlushAtExit() {
+    if (!state.plainLine.empty()) PlainEmit();
+}
+
+void PlainCollect(uint8_t ch) {
+    if (!state.plainFlushAtExit) {
+        state.plainFlushAtExit = true;
+        std::atexit(PlainFlushAtExit);
+    }
+    if (ch == 10) {
+        state.plainCarriageReturn = false;
+        PlainEmit();
+        return;
+    }
+    if (state.plainCarriageReturn) {
+        state.plainCarriageReturn = false;
+        if (!state.plainLine.empty()) PlainEmit();
+    }
+    switch (ch) {
+        case 13:
+            state.plainCarriageReturn = true;
+            break;
+        case 7:
+            break;
+        case 8:
+            if (!state.plainLine.empty()) state.plainLine.pop_back();
+            break;
+        default:
+            state.plainLine += char(ch);
+            break;
+    }
+}
+
+void LineFeed(int& row) {
+    if (row < state.bottom) {
+        ++row;
+    } else {
+        ScrollRegionUp();
+    }
+}
+
+void Put(uint8_t ch) {
+    if (pc::Machine().settings.plainOutput) PlainCollect(ch);
+    int col, row;
+    GetCursor(col, row);
+    switch (ch) {
+        case 7:
+            pc::SpeakerBeep();
+            return;
+        case 8:
+            if (col > state.left) --col;
+            break;
+        case 10:
+            LineFeed(row);
+            break;
+        case 13:
+            col = state.left;
+            break;
+        default:
+            PutCell(col, row, ch, state.attr);
+            if (++col > state.right) {
+                col = state.left;
+                LineFeed(row);
+            }
+            break;
+    }
+    SetCursor(col, row);
+}
+
+}  // namespace
+
+void InitConsole() {
+    uint8_t mode, columns;
+    pc::BiosGetVideoMode(mode, columns);
+    bool text = mode <= 3 || mode == 7;
+    if (!text) {
+        SetTextMode3();
+        return;
+    }
+    state.left = 1;
+    state.top = 1;
+    state.right = ScreenColumns();
+    state.bottom = pc::kRows;
+    uint8_t col, row;
+    pc::BiosGetCursorPos(col, row);
+    if (col >= state.right || row >= pc::kRows) {
+        col = 0;
+        row = 0;
+        pc::BiosSetCursorPos(0, 0);
+    }
+    state.attr = uint8_t(CellAt(col + 1, row + 1)[1] & 0x7F);
+}
+
+uint8_t TextAttr() {
+    return state.attr;
+}
+void SetTextAttr(uint8_t attr) {
+    state.attr = attr;
+}
+
+void TextColor(uint8_t foreground) {
+    state.attr = uint8_t((state.attr & 0x70) | (foreground & 0x0F) | (foreground > 15 ? 0x80 : 0));
+}
+
+void TextBackground(uint8_t background) {
+    state.attr = uint8_t((state.attr & 0x8F) | ((background & 0x07) << 4));
+}
+
+void SetTextRegion(int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > ScreenColumns() || bottom > pc::kRows) return;
+    if (left > right || top > bottom) return;
+    state.left = left;
+    state.top = top;
+    state.right = right;
+    state.bottom = bottom;
+    SetCursor(left, top);
+}
+
+void GetTextRegion(int& left, int& top, int& right, int& bottom) {
+    left = state.left;
+    top = state.top;
+    right = state.right;
+    bottom = state.bottom;
+}
+
+void GotoXY(int col, int row) {
+    int x = state.left + col - 1;
+    int y = state.top + row - 1;
+    if (col < 1 || row < 1 || x > state.right || y > state.bottom) return;
+    SetCursor(x, y);
+}
+
+int WhereX() {
+    int col, row;
+    GetCursor(col, row);
+    return col - state.left + 1;
+}
+
+int WhereY() {
+    int col, row;
+    GetCursor(col, row);
+    return row - state.top + 1;
+}
+
+void WriteText(std::string_view text) {
+    for (char c : text) Put(uint8_t(c));
+    pc::MaybePresent();
+}
+
+void WriteChar(uint8_t ch) {
+    Put(ch);
+    pc::MaybePresent();
+}
+
+void WriteLine(std::string_view text) {
+    for (char c : text) Put(uint8_t(c));
+    Put(13);
+    Put(10);
+    pc::MaybePresent();
+}
+
+void ClearRegion() {
+    for (int row = state.top; row <= state.bottom; ++row)
+        for (int col = state.left; col <= state.right; ++col) PutCell(col, row, ' ', state.attr);
+    SetCursor(state.left, state.top);
+    pc::MaybePresent();
+}
+
+void ClearToEndOfRow() {
+    int col, row;
+    GetCursor(col, row);
+    for (int c = col; c <= state.right; ++c) PutCell(c, row, ' ', state.attr);
+    pc::MaybePresent();
+}
+
+void SetTextMode3() {
+    pc::BiosSetVideoMode(3);
+    state.left = 1;
+    state.top = 1;
+    state.right = pc::kColumns;
+    state.bottom = pc::kRows;
+    state.attr = 0x07;
+    pc::MaybePresent();
+}

@@ -1,0 +1,16 @@
+// The speaker operations of the screen output.
+#include "console/console.h"
+#include "platform/speaker.h"
+
+void Tone(uint32_t hz) {
+    if (hz <= 18) return;
+    pc::SpeakerTone(hz);
+}
+
+void ToneOff() {
+    pc::SpeakerOff();
+}
+
+void Delay(uint32_t ms) {
+    pc::DelayMs(ms);
+}

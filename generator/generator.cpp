@@ -1,0 +1,29 @@
+#include "generator/generator.h"
+
+#include "console/console.h"
+#include "platform/process.h"
+
+namespace {
+
+struct GeneratorState {
+    std::deque<GenMenu> menus;
+};
+GeneratorState state;
+
+}  // namespace
+
+std::deque<GenMenu>& GenMenus() {
+    return state.menus;
+}
+
+int RunGenerator() {
+    SetTextRegion(1, 1, 80, 25);
+    ClearRegion();
+    // A table error ends the run before the disks are searched; nothing is written.
+    if (!ReadTable() || !ResolveLinks()) return 0;
+    SearchDrives();
+    SetTextRegion(1, 1, 80, 25);
+    DropAndFoldLinks();
+    if (int error = WriteMenuFiles(); error != 0) pc::RunError(error);
+    return 0;
+}

@@ -1,0 +1,45 @@
+// TAVGEN: reads the generator table, searches drives C: to F: for the programs it names, drops and
+// folds links whose menus ended up with too little, and writes one menu file per menu left.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "common/shortstr.h"
+
+struct GenItem {
+    char kind = 'C';             // 'L' link, 'C' program, ' ' a dropped link
+    ShortString<12> fileToFind;  // program items, upper case
+    String80 title;
+    ShortString<8> command;   // "TAVREN" for links
+    String80 directory;       // empty until the program is found
+    String80 parameters;      // for links the linked menu's file name
+    ShortString<8> linkName;  // links only, upper case
+    int target = -1;          // links: index of the linked menu
+    long line = 0;            // the table line of a LINK record
+};
+
+struct GenMenu {
+    String80 title;
+    ShortString<8> name;  // upper case; the file is name + ".TMU"
+    std::vector<GenItem> items;
+    long count = 0;  // items that will be written
+};
+
+// The lists, in table order; they live until the next run.
+std::deque<GenMenu>& GenMenus();
+
+// The steps of one run. ReadTable and ResolveLinks write their error line and give false when
+// the run must end.
+bool ReadTable();
+bool ResolveLinks();
+void SearchDrives();  // C:\, D:\, E:\, F:\, each fully before the next
+void DropAndFoldLinks();
+// Writes every menu that has items; each file is replaced whole or not at all. Gives 0, or the
+// run-time error number to stop with (the DOS error of a create or rename, 101 for a write).
+int WriteMenuFiles();
+
+// The whole program after start-up: clear screen to last file. Gives the exit code (always 0;
+// a write failure stops with the run-time error before it returns).
+int RunGenerator();

@@ -1,0 +1,11 @@
+// TAVGEN, the menu generator: run by hand from the directory that holds TAVGEN.TBL.
+#include "console/console.h"
+#include "generator/generator.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+    pc::StartProgram(argc, argv, "TAVGEN", 640 * 1024);
+    InitConsole();
+    int code = RunGenerator();
+    pc::ExitProgram(code);
+}

@@ -1,0 +1,124 @@
+// The disk search: every directory of drives C: to F:, depth first in the order DOS lists them.
+//
+// The walk keeps its own stack of pending subdirectories instead of recursing, so no depth of tree
+// can exhaust the program's stack; links to directories and pseudo file systems carry the system
+// attribute in the DOS view, and only directories whose attribute is exactly 10h are entered, so
+// the walk neither loops nor wanders into them.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/console.h"
+#include "generator/generator.h"
+#include "platform/dos.h"
+
+namespace {
+
+struct Wanted {
+    int menu, item;
+};
+
+struct Pending {
+    std::string path;                  // this directory
+    std::vector<std::string> subdirs;  // its subdirectories, in DOS order
+    size_t next = 0;                   // the next one to enter
+};
+
+struct SearchState {
+    // File name -> the program items still looking for it, in table order. A name leaves the
+    // index with its first find, since later finds change nothing.
+    std::unordered_map<std::string, std::vector<Wanted>> wanted;
+    std::string line;  // reused for the progress lines
+};
+SearchState state;
+
+void BuildIndex() {
+    state.wanted.clear();
+    std::deque<GenMenu>& menus = GenMenus();
+    for (size_t m = 0; m < menus.size(); ++m) {
+        const std::vector<GenItem>& items = menus[m].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind == 'C' && items[i].directory.Empty())
+                state.wanted[items[i].fileToFind.Str()].push_back(Wanted{int(m), int(i)});
+        }
+    }
+}
+
+void RecordFind(const char* name, const std::string& path) {
+    auto found = state.wanted.find(name);
+    if (found == state.wanted.end()) return;
+    std::deque<GenMenu>& menus = GenMenus();
+    for (const Wanted& w : found->second) {
+        GenMenu& menu = menus[size_t(w.menu)];
+        GenItem& item = menu.items[size_t(w.item)];
+        if (!item.directory.Empty()) continue;
+        item.directory = path;
+        ++menu.count;
+        SetTextRegion(1, 1, 80, 23);
+        GotoXY(1, 23);
+        state.line.assign(name);
+        state.line.append(" found. = ");
+        state.line.append(item.title.View());
+        WriteLine(state.line);
+    }
+    state.wanted.erase(found);
+}
+
+bool IsRoot(const std::string& path) {
+    return path.size() == 3;
+}
+
+// Matches the files of one directory and lists its subdirectories. One listing with the file and
+// directory bits gives exactly the entries of a file search (21h) followed by those of a
+// directory search (10h), at half the cost.
+void ListDirectory(Pending& dir) {
+    SetTextRegion(1, 24, 80, 25);
+    state.line.assign("Searching directory ");
+    state.line.append(dir.path);
+    state.line.append(35, ' ');
+    WriteLine(state.line);
+
+    std::string mask = dir.path;
+    mask.append(IsRoot(dir.path) ? "*.*" : "\\*.*");
+    pc::SearchRec rec;
+    int result = pc::FindFirst(mask.c_str(), pc::kAttrReadOnly | pc::kAttrArchive | pc::kAttrDirectory, rec);
+    while (result == pc::kErrNone) {
+        if ((rec.attr & pc::kAttrDirectory) == 0) {
+            if (!state.wanted.empty()) RecordFind(rec.name, dir.path);
+        } else if (rec.attr == pc::kAttrDirectory && rec.name[0] != '.') {
+            dir.subdirs.emplace_back(rec.name);
+        }
+        result = pc::FindNext(rec);
+    }
+}
+
+void SearchTree(const char* root) {
+    std::vector<Pending> stack;
+    stack.emplace_back().path = root;
+    ListDirectory(stack.back());
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next >= top.subdirs.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::string path = top.path;
+        if (!IsRoot(path)) path.push_back('\\');
+        path.append(top.subdirs[top.next]);
+        ++top.next;
+        Pending& child = stack.emplace_back();  // invalidates top
+        child.path = std::move(path);
+        ListDirectory(child);
+    }
+}
+
+}  // namespace
+
+void SearchDrives() {
+    BuildIndex();
+    for (char letter = 'C'; letter <= 'F'; ++letter) {
+        char root[4] = {letter, ':', '\\', '\0'};
+        SearchTree(root);
+    }
+    state.wanted.clear();
+}

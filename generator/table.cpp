@@ -1,0 +1,111 @@
+// The generator table: one record per line, MENU, LINK or CMD, read into the menu and item lists.
+#include <string>
+#include <unordered_map>
+
+#include "common/fields.h"
+#include "common/menuline.h"
+#include "console/console.h"
+#include "generator/generator.h"
+
+namespace {
+
+void ErrorLine(long line, std::string_view what) {
+    std::string text = "TAVGEN: Error in line " + std::to_string(line) + ". ";
+    text.append(what);
+    WriteLine(text);
+}
+
+// A required field is missing when its stored value is empty.
+bool Check(long line, std::string_view value, const char* name) {
+    if (!value.empty()) return true;
+    ErrorLine(line, std::string("Missing ") + name + ".");
+    return false;
+}
+
+}  // namespace
+
+bool ReadTable() {
+    std::deque<GenMenu>& menus = GenMenus();
+    menus.clear();
+    LineReader reader;
+    if (!OpenLines(reader, "TAVGEN.TBL")) {
+        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
+        return false;
+    }
+    long lineNumber = 0;
+    String255 line;
+    bool ok = true;
+    while (ok && ReadLineTo(reader, line)) {
+        ++lineNumber;
+        String255 written = GetField(line, 1);
+        String255 type = UpperAscii(written);
+        if (type.Empty()) continue;
+        if (type == "MENU") {
+            GenMenu& menu = menus.emplace_back();
+            menu.title = GetField(line, 2);
+            ok = Check(lineNumber, menu.title, "Menu title");
+            if (!ok) break;
+            menu.name = UpperAscii(GetField(line, 3));
+            ok = Check(lineNumber, menu.name, "Menu name");
+        } else if (type == "LINK" || type == "CMD") {
+            // An item needs a menu to belong to; none is made up for it.
+            if (menus.empty()) {
+                ErrorLine(lineNumber, "No MENU record before this record.");
+                ok = false;
+                break;
+            }
+            GenMenu& menu = menus.back();
+            GenItem& item = menu.items.emplace_back();
+            if (type == "LINK") {
+                item.kind = 'L';
+                item.title = GetField(line, 2);
+                ok = Check(lineNumber, item.title, "Item title");
+                if (!ok) break;
+                item.linkName = UpperAscii(GetField(line, 3));
+                ok = Check(lineNumber, item.linkName, "Item link name");
+                if (!ok) break;
+                item.line = lineNumber;
+                item.command = "TAVREN";
+                item.parameters = item.linkName;
+                item.parameters.Append(".TMU");
+                ++menu.count;
+            } else {
+                item.kind = 'C';
+                item.fileToFind = UpperAscii(GetField(line, 2));
+                ok = Check(lineNumber, item.fileToFind, "name of file to look for");
+                if (!ok) break;
+                item.title = GetField(line, 3);
+                ok = Check(lineNumber, item.title, "Item title");
+                if (!ok) break;
+                item.command = GetField(line, 4);
+                ok = Check(lineNumber, item.command, "Item command");
+                if (!ok) break;
+                item.parameters = GetField(line, 5);
+            }
+        } else {
+            ErrorLine(lineNumber, std::string("Unknown record type - ") + written.Str());
+            ok = false;
+        }
+    }
+    CloseLines(reader);
+    return ok;
+}
+
+bool ResolveLinks() {
+    std::deque<GenMenu>& menus = GenMenus();
+    // The first menu of each name, so that a large table resolves in one pass.
+    std::unordered_map<std::string, int> firstByName;
+    for (size_t m = 0; m < menus.size(); ++m) firstByName.emplace(menus[m].name.Str(), int(m));
+    for (GenMenu& menu : menus) {
+        for (GenItem& item : menu.items) {
+            if (item.kind != 'L') continue;
+            auto found = firstByName.find(item.linkName.Str());
+            item.target = found == firstByName.end() ? -1 : found->second;
+            if (item.target < 0) {
+                ErrorLine(item.line, "Menu '" + item.linkName.Str() + "' not found!");
+                return false;
+            }
+        }
+    }
+    return true;
+}

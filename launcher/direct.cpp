@@ -1,0 +1,64 @@
+// Exit code 123: the program gets the real terminal itself, at its own size, with nothing in
+// between; for full-screen programs that want the whole terminal. The PC's screen is blank
+// afterwards, so the menus come back without the continue prompt.
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/child.h"
+#include "launcher/launcher.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+
+namespace tavrun {
+
+std::string RunDirect(const HostCommand& command) {
+    bool realTerminal = pc::TerminalOpen();
+    int input = realTerminal ? pc::TerminalInputFd() : -1;
+    termios cooked{};
+    if (realTerminal) {
+        pc::SuspendTerminal();
+        tcgetattr(input, &cooked);
+        SeedRealTerminal(false);
+    }
+    std::fflush(nullptr);
+    int errorPipe[2];
+    if (!MakeErrorPipe(errorPipe)) errorPipe[0] = errorPipe[1] = -1;
+    std::string message;
+    pid_t pid = fork();
+    if (pid == 0) ExecInChild(command, errorPipe[1]);
+    if (pid < 0) {
+        message = std::string("Cannot start a program: ") + std::strerror(errno) + ".";
+    } else {
+        // Ctrl+C and Ctrl+\ typed at the program are for the program, not for us.
+        struct sigaction ignore {}, oldInt{}, oldQuit{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &oldInt);
+        sigaction(SIGQUIT, &ignore, &oldQuit);
+        if (errorPipe[1] >= 0) close(errorPipe[1]);
+        int execError = errorPipe[0] >= 0 ? ReadExecError(errorPipe[0]) : 0;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+        message = DescribeEnd(command, status, execError);
+    }
+    if (realTerminal) {
+        tcsetattr(input, TCSANOW, &cooked);
+        ResetTerminalModes();
+        pc::ResumeTerminal();
+        pc::Machine().display.shownValid = false;
+    }
+    ClearScreenMemory();
+    if (!message.empty()) ScreenMessage(message);
+    return message;
+}
+
+}  // namespace tavrun

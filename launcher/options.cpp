@@ -1,0 +1,113 @@
+// The command line of tavrun.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "launcher/launcher.h"
+
+namespace tavrun {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "--name=value" or "--name value"; false when the option is not `name`.
+bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string& value, bool& missing) {
+    std::string_view arg = argv[i];
+    if (arg == name) {
+        if (i + 1 >= argc) {
+            missing = true;
+            return true;
+        }
+        value = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* HelpText() {
+    return "Usage: tavrun [OPTION]...\n"
+           "Starts the Tavren menus in this terminal and runs the programs chosen in them.\n"
+           "\n"
+           "  --drive L=DIR   map DOS drive L: to the host directory DIR (repeatable);\n"
+           "                  C: is the host root unless mapped, Z: always reaches the host root\n"
+           "  --menus DIR     the menu directory: TAVREN.TMU and the other menu files, the help\n"
+           "                  files, and the programs linked in under their own names; default\n"
+           "                  $XDG_DATA_HOME/tavren (~/.local/share/tavren), created on first run\n"
+           "                  from the installed default menus\n"
+           "  --mono          the monochrome display adapter (also chosen when NO_COLOR is set)\n"
+           "  --pace=on|off   pace screen output as on the PC (window grow effect); default on\n"
+           "  --help          this text\n"
+           "\n"
+           "Items run as the menu item says: in its directory, with the command tail split into\n"
+           "words at blanks (no shell in between), each word that names an existing DOS file or\n"
+           "directory handed over as its host path. A .BAT file runs with the host shell\n"
+           "(COMSPEC, set to $SHELL or /bin/sh unless set).\n"
+           "  Exit-code flag (field 6) empty: the program runs on an 80 x 25 pseudo-terminal;\n"
+           "                  what it leaves on the screen stays under \"Press any Key to\n"
+           "                  continue\" when the menus come back.\n"
+           "  Exit-code flag \"Y\": the program gets the real terminal at its full size (for\n"
+           "                  full-screen programs such as editors); the menus come back at once.\n"
+           "\n"
+           "Exit status: 0 when the menus are left; the shell's run-time error number when it\n"
+           "stopped on one (reported on standard error); 1 when tavrun itself cannot start.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string value;
+        bool missing = false;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--mono") {
+            options.mono = true;
+        } else if (TakeValue("--drive", argc, argv, i, value, missing)) {
+            if (missing) {
+                error = "--drive needs L=DIR";
+                return false;
+            }
+            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+                error = "--drive " + value + ": expected a drive letter, '=' and a directory (C=/srv/dos)";
+                return false;
+            }
+            std::string dir = value.substr(2);
+            if (!IsDirectory(dir)) {
+                error = "--drive " + value + ": no such directory";
+                return false;
+            }
+            while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            options.drives.emplace_back(char(std::toupper(static_cast<unsigned char>(value[0]))), dir);
+        } else if (TakeValue("--pace", argc, argv, i, value, missing)) {
+            if (value == "on") {
+                options.pace = 1;
+            } else if (value == "off") {
+                options.pace = 0;
+            } else {
+                error = "--pace takes on or off";
+                return false;
+            }
+        } else if (TakeValue("--menus", argc, argv, i, value, missing)) {
+            if (missing || value.empty()) {
+                error = "--menus needs a directory";
+                return false;
+            }
+            options.menus = value;
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (try --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tavrun

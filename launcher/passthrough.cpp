@@ -1,0 +1,250 @@
+// Exit code 122: the program runs on a pseudo-terminal of 80 x 25. Its output goes on to the real
+// terminal and into a terminal emulator; when it ends, the emulator's screen becomes the PC's
+// screen, so the shell's continue prompt appears over what the program left, as on the PC.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/child.h"
+#include "launcher/launcher.h"
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+
+namespace tavrun {
+namespace {
+
+// ANSI colour numbers and DOS colour numbers differ in the red and blue bits; the map is its own
+// inverse.
+constexpr uint8_t kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr uint8_t kCga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                                 {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                                 {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                                 {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+uint8_t NearestDos(int r, int g, int b) {
+    uint8_t best = 0;
+    long bestDistance = -1;
+    for (uint8_t i = 0; i < 16; ++i) {
+        long dr = r - kCga[i][0], dg = g - kCga[i][1], db = b - kCga[i][2];
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+uint8_t DosColour(VTermScreen* screen, VTermColor colour, bool foreground) {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return kAnsiDos[colour.indexed.idx];
+    vterm_screen_convert_color_to_rgb(screen, &colour);
+    return NearestDos(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+uint16_t CellWord(const uint8_t* video, int i) { return uint16_t(video[2 * i] | video[2 * i + 1] << 8); }
+
+// Bytes that draw the PC's screen as it is now into the emulator, in its 16 colours.
+std::string SeedBytes() {
+    const uint8_t* video = VideoMemory();
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    int lastAttr = -1;
+    for (int row = 0; row < pc::kRows; ++row) {
+        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+        for (int col = 0; col < pc::kColumns; ++col) {
+            uint16_t word = CellWord(video, row * pc::kColumns + col);
+            uint8_t ch = uint8_t(word), attr = uint8_t(word >> 8);
+            if (attr != lastAttr) {
+                uint8_t fg = kAnsiDos[attr & 0x0F], bg = kAnsiDos[(attr >> 4) & 0x07];
+                out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
+                       std::to_string(40 + bg) + ((attr & 0x80) ? ";5m" : "m");
+                lastAttr = attr;
+            }
+            out += ch == 0 ? " " : pc::Cp437ToUtf8(ch);
+        }
+    }
+    uint8_t col = 0, row = 0;
+    pc::BiosGetCursorPos(col, row);
+    out += "\x1b[0m\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    return out;
+}
+
+// The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows.
+}  // namespace
+
+void SeedRealTerminal(bool scrollRegion) {
+    static uint16_t cells[pc::kRows * pc::kColumns];
+    static uint16_t shown[pc::kRows * pc::kColumns];
+    const uint8_t* video = VideoMemory();
+    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) cells[i] = CellWord(video, i);
+    uint8_t col = 0, row = 0;
+    pc::BiosGetCursorPos(col, row);
+    pc::Frame frame{cells, col, row, true};
+    const pc::MachineState& m = pc::Machine();
+    std::string bytes = scrollRegion ? "\x1b[1;25r" : "";
+    bytes += "\x1b[0m\x1b[H\x1b[2J";
+    bytes += pc::RenderDiff(shown, false, frame, m.display.colourDepth, m.settings.mono);
+    bytes += "\x1b[?25h";
+    pc::WriteTerminal(bytes.data(), bytes.size());
+}
+
+namespace {
+
+void CopyToVideo(VTerm* vt, VTermScreen* screen) {
+    uint8_t* video = VideoMemory();
+    for (int row = 0; row < pc::kRows; ++row) {
+        for (int col = 0; col < pc::kColumns; ++col) {
+            VTermScreenCell cell;
+            std::memset(&cell, 0, sizeof cell);
+            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            uint32_t cp = cell.chars[0];
+            uint8_t ch = ' ';
+            if (cp >= 0x20 && cp < 0x7F) {
+                ch = uint8_t(cp);
+            } else if (cp >= 0xA0 && cp != 0xFFFFFFFFu) {
+                int mapped = pc::UnicodeToCp437(cp);
+                ch = mapped > 0 ? uint8_t(mapped) : '?';
+            }
+            uint8_t fg = DosColour(screen, cell.fg, true);
+            uint8_t bg = DosColour(screen, cell.bg, false);
+            if (cell.attrs.reverse) std::swap(fg, bg);
+            if (cell.attrs.bold && fg < 8) fg = uint8_t(fg + 8);
+            uint8_t attr = uint8_t((bg & 0x07) << 4 | fg);
+            if (cell.attrs.blink) attr |= 0x80;
+            int i = row * pc::kColumns + col;
+            video[2 * i] = ch;
+            video[2 * i + 1] = attr;
+        }
+    }
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    pc::BiosSetCursorPos(uint8_t(cursor.col), uint8_t(cursor.row));
+}
+
+void WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        data += n;
+        length -= size_t(n);
+    }
+}
+
+}  // namespace
+
+std::string RunPassThrough(const HostCommand& command) {
+    bool realTerminal = pc::TerminalOpen();
+    int input = realTerminal ? pc::TerminalInputFd() : -1;
+    termios cooked{};
+    if (realTerminal) {
+        pc::SuspendTerminal();
+        tcgetattr(input, &cooked);
+        SeedRealTerminal(true);
+    }
+
+    VTerm* vt = vterm_new(pc::kRows, pc::kColumns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    std::string seed = SeedBytes();
+    vterm_input_write(vt, seed.data(), seed.size());
+
+    std::fflush(nullptr);
+    int errorPipe[2];
+    if (!MakeErrorPipe(errorPipe)) errorPipe[0] = errorPipe[1] = -1;
+    winsize size{};
+    size.ws_row = pc::kRows;
+    size.ws_col = pc::kColumns;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, realTerminal ? &cooked : nullptr, &size);
+    if (pid == 0) {
+        unsetenv("COLUMNS");
+        unsetenv("LINES");
+        ExecInChild(command, errorPipe[1]);
+    }
+    std::string message;
+    int status = 0;
+    int execError = 0;
+    if (pid < 0) {
+        message = std::string("Cannot start a pseudo-terminal: ") + std::strerror(errno) + ".";
+    } else {
+        if (errorPipe[1] >= 0) close(errorPipe[1]);
+        if (errorPipe[0] >= 0) execError = ReadExecError(errorPipe[0]);
+        if (realTerminal) {
+            termios raw = cooked;
+            cfmakeraw(&raw);
+            tcsetattr(input, TCSANOW, &raw);
+        }
+        bool inputOpen = realTerminal;
+        bool childDone = false;
+        char buffer[8192];
+        for (;;) {
+            pollfd fds[2] = {{master, POLLIN, 0}, {input, POLLIN, 0}};
+            int r = poll(fds, inputOpen ? 2 : 1, childDone ? 0 : 50);
+            if (r < 0 && errno == EINTR) continue;
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0) {
+                    vterm_input_write(vt, buffer, size_t(n));
+                    if (realTerminal) pc::WriteTerminal(buffer, size_t(n));
+                    // The emulator's answers (cursor reports ...) go back only when no real
+                    // terminal answers for itself.
+                    while (vterm_output_get_buffer_current(vt) > 0) {
+                        char answer[256];
+                        size_t got = vterm_output_read(vt, answer, sizeof answer);
+                        if (got == 0) break;
+                        if (!realTerminal) WriteAll(master, answer, got);
+                    }
+                    continue;
+                }
+                if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;  // every slave closed
+            }
+            if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                ssize_t n = read(input, buffer, sizeof buffer);
+                if (n > 0) {
+                    WriteAll(master, buffer, size_t(n));
+                } else if (n == 0 || errno != EINTR) {
+                    inputOpen = false;
+                }
+            }
+            if (!childDone) {
+                childDone = waitpid(pid, &status, WNOHANG) == pid;
+            } else if (r == 0) {
+                break;  // the program is gone and its descendants are quiet
+            }
+        }
+        if (!childDone) {
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        close(master);
+        message = DescribeEnd(command, status, execError);
+    }
+
+    if (realTerminal) {
+        tcsetattr(input, TCSANOW, &cooked);
+        ResetTerminalModes();
+        pc::ResumeTerminal();
+        pc::Machine().display.shownValid = false;
+    }
+    CopyToVideo(vt, screen);
+    vterm_free(vt);
+    if (!message.empty()) ScreenMessage(message);
+    return message;
+}
+
+}  // namespace tavrun

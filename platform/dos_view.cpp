@@ -1,0 +1,373 @@
+// The DOS view of a host directory: read once (names and types from the directory, the rest from
+// stat; no file is ever opened), named by the 8.3 and alias rules, and kept in a small cache so
+// that resolving a path and listing the same directory again cost no second read.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/dos_internal.h"
+#include "platform/machine.h"
+
+namespace pc::dosimpl {
+namespace {
+
+constexpr size_t kCacheSize = 32;
+// A listing reused for find-first is at most this old: sizes and attributes of the files in it
+// can change without the directory's own time changing.
+constexpr uint64_t kListingFreshUs = 500000;
+// A directory changed less than this before it was read may change again within the same tick of
+// the file system's clock, unseen in its mtime; such a view is never reused.
+constexpr int64_t kSettleNs = 100000000;
+// A view seen unchanged this recently resolves names without a new look at the directory; a name
+// not found in it always makes that look.
+constexpr uint64_t kTrustUs = 100000;
+
+struct RawEntry {
+    uint32_t offset, length;
+    uint8_t attr;
+    bool isDirectory;
+    bool executableNoDot;
+    uint32_t size, time;
+};
+
+struct MountTable {
+    std::vector<std::pair<dev_t, bool>> devices;  // sorted; true: pseudo or network file system
+    uint64_t readUs = 0;
+    bool read = false;
+};
+
+struct Identity {
+    bool known = false;
+    uid_t uid = 0;
+    std::vector<gid_t> groups;
+};
+
+struct TimeCache {
+    int64_t bucket = INT64_MIN;  // quarter hours since the epoch
+    struct tm start {};
+};
+
+struct ViewState {
+    std::vector<std::shared_ptr<View>> cache;  // most recent first
+    std::vector<RawEntry> raw;
+    std::vector<NameInput> names;
+    std::vector<uint32_t> hostOrder;
+    std::vector<uint32_t> dosOrder;
+    std::vector<uint32_t> inverse;
+    std::vector<DosName> dosNames;
+    MountTable mounts;
+    std::vector<std::pair<dev_t, bool>> readOnly;  // device -> mounted read-only
+    std::vector<char> buffer;                     // directory entries as the kernel gives them
+    Identity identity;
+    TimeCache time;
+};
+ViewState state;
+
+bool IsSystemFsType(const char* type) {
+    static const char* const kTypes[] = {
+        // pseudo file systems
+        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "securityfs", "pstore", "bpf",
+        "tracefs", "fusectl", "configfs", "mqueue", "hugetlbfs", "autofs", "binfmt_misc", "nsfs", "efivarfs",
+        "selinuxfs", "rpc_pipefs",
+        // network file systems
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "ceph", "afs", "coda", "glusterfs", "davfs",
+        "fuse", "sshfs"};
+    for (const char* t : kTypes)
+        if (std::strcmp(type, t) == 0) return true;
+    return std::strncmp(type, "fuse.", 5) == 0;
+}
+
+void ReadMounts() {
+    MountTable& m = state.mounts;
+    m.devices.clear();
+    m.read = true;
+    m.readUs = NowUs();
+    FILE* f = std::fopen("/proc/self/mountinfo", "re");
+    if (!f) return;
+    char* line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, f) > 0) {
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(line, "%*u %*u %u:%u", &major, &minor) != 2) continue;
+        const char* sep = std::strstr(line, " - ");
+        if (!sep) continue;
+        char type[64] = {};
+        if (std::sscanf(sep + 3, "%63s", type) != 1) continue;
+        m.devices.emplace_back(makedev(major, minor), IsSystemFsType(type));
+    }
+    std::free(line);
+    std::fclose(f);
+    std::sort(m.devices.begin(), m.devices.end());
+}
+
+// A directory on another device than its parent is a mount point; it is a system entry when a
+// pseudo or network file system is mounted there.
+bool SystemMount(dev_t dev) {
+    MountTable& m = state.mounts;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto it = std::lower_bound(m.devices.begin(), m.devices.end(), std::make_pair(dev, false));
+        if (it != m.devices.end() && it->first == dev) return it->second;
+        if (m.read && NowUs() - m.readUs < 2000000) return false;
+        ReadMounts();
+    }
+    return false;
+}
+
+const Identity& Me() {
+    Identity& id = state.identity;
+    if (!id.known) {
+        id.known = true;
+        id.uid = geteuid();
+        int n = getgroups(0, nullptr);
+        id.groups.resize(size_t(n > 0 ? n : 0));
+        if (n > 0) id.groups.resize(size_t(std::max(0, getgroups(n, id.groups.data()))));
+        id.groups.push_back(getegid());
+    }
+    return id;
+}
+
+// May the user write (bit 2) or execute (bit 1) the file, by its mode, owner and group.
+bool Allowed(const struct stat& st, mode_t userBit, mode_t groupBit, mode_t otherBit, bool rootAlways) {
+    const Identity& me = Me();
+    if (me.uid == 0) return rootAlways || (st.st_mode & (userBit | groupBit | otherBit));
+    if (st.st_uid == me.uid) return st.st_mode & userBit;
+    if (std::find(me.groups.begin(), me.groups.end(), st.st_gid) != me.groups.end()) return st.st_mode & groupBit;
+    return st.st_mode & otherBit;
+}
+
+int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+bool ReadOnlyDevice(int fd, dev_t dev) {
+    for (const auto& d : state.readOnly)
+        if (d.first == dev) return d.second;
+    struct statvfs vfs;
+    bool readOnly = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    state.readOnly.emplace_back(dev, readOnly);
+    return readOnly;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    uint64_t startUs = NowUs();
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = ErrnoToDos(errno, kErrPathNotFound);
+        return nullptr;
+    }
+    struct stat dirStat;
+    if (fstat(fd, &dirStat) != 0) {
+        error = ErrnoToDos(errno, kErrPathNotFound);
+        close(fd);
+        return nullptr;
+    }
+    bool readOnlyFs = ReadOnlyDevice(fd, dirStat.st_dev);
+    auto view = std::make_shared<View>();
+    view->hostPath = hostDir;
+    std::string& pool = view->hostNames;
+    std::vector<RawEntry>& raw = state.raw;
+    raw.clear();
+    std::vector<char>& buffer = state.buffer;
+    buffer.resize(65536);
+    for (;;) {
+    ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+        const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+        at += de->d_reclen;
+        const char* name = de->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        struct stat st;
+        bool link = de->d_type == DT_LNK;
+        bool broken = false;
+        if (link) {
+            if (fstatat(fd, name, &st, 0) != 0) broken = true;
+        } else {
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+            if (S_ISLNK(st.st_mode)) {
+                link = true;
+                if (fstatat(fd, name, &st, 0) != 0) broken = true;
+            }
+        }
+        if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        RawEntry r{};
+        r.offset = uint32_t(pool.size());
+        r.length = uint32_t(std::strlen(name));
+        pool.append(name, r.length + 1);
+        if (broken) {
+            // A link to nothing (or a loop) names no file that could be opened.
+            r.attr = kAttrSystem;
+        } else if (S_ISDIR(st.st_mode)) {
+            r.attr = kAttrDirectory;
+            r.isDirectory = true;
+            if (link || (st.st_dev != dirStat.st_dev && SystemMount(st.st_dev))) r.attr |= kAttrSystem;
+        } else if (S_ISREG(st.st_mode)) {
+            r.attr = kAttrArchive;
+            if (readOnlyFs || !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true)) r.attr |= kAttrReadOnly;
+            r.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+            r.executableNoDot =
+                std::strchr(name, '.') == nullptr && Allowed(st, S_IXUSR, S_IXGRP, S_IXOTH, false);
+        } else {
+            r.attr = kAttrSystem;  // devices, sockets, FIFOs
+        }
+        if (name[0] == '.') r.attr |= kAttrHidden;
+        r.time = DosTime(st.st_mtime);
+        raw.push_back(r);
+    }
+    }
+    view->selfTime = DosTime(dirStat.st_mtime);
+    close(fd);
+
+    size_t n = raw.size();
+    std::vector<NameInput>& names = state.names;
+    names.resize(n);
+    for (size_t i = 0; i < n; ++i) names[i] = NameInput{pool.data() + raw[i].offset, raw[i].length, raw[i].executableNoDot};
+    std::vector<uint32_t>& hostOrder = state.hostOrder;
+    hostOrder.resize(n);
+    std::iota(hostOrder.begin(), hostOrder.end(), 0u);
+    std::sort(hostOrder.begin(), hostOrder.end(),
+              [&](uint32_t a, uint32_t b) { return std::strcmp(names[a].host, names[b].host) < 0; });
+    state.dosNames.resize(n);
+    AssignDosNames(names.data(), n, hostOrder.data(), state.dosNames.data());
+
+    std::vector<uint32_t>& dosOrder = state.dosOrder;
+    dosOrder.resize(n);
+    std::iota(dosOrder.begin(), dosOrder.end(), 0u);
+    std::sort(dosOrder.begin(), dosOrder.end(),
+              [&](uint32_t a, uint32_t b) { return std::strcmp(state.dosNames[a].text, state.dosNames[b].text) < 0; });
+    std::vector<uint32_t>& inverse = state.inverse;
+    inverse.resize(n);
+    view->entries.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        uint32_t i = dosOrder[j];
+        inverse[i] = uint32_t(j);
+        const RawEntry& r = raw[i];
+        ViewEntry& e = view->entries[j];
+        std::memcpy(e.name, state.dosNames[i].text, sizeof e.name);
+        e.attr = r.attr;
+        e.isDirectory = r.isDirectory;
+        e.size = r.size;
+        e.time = r.time;
+        e.hostOffset = r.offset;
+        e.hostLength = r.length;
+    }
+    view->byHost.resize(n);
+    for (size_t k = 0; k < n; ++k) view->byHost[k] = inverse[hostOrder[k]];
+
+    view->dev = dirStat.st_dev;
+    view->ino = dirStat.st_ino;
+    view->mtime = dirStat.st_mtim;
+    view->ctime = dirStat.st_ctim;
+    view->builtUs = startUs;
+    view->checkedUs = startUs;
+    view->settled = Ns(wall) - std::max(Ns(dirStat.st_mtim), Ns(dirStat.st_ctim)) > kSettleNs;
+    return view;
+}
+
+}  // namespace
+
+const ViewEntry* View::FindDos(std::string_view upperName) const {
+    auto it = std::lower_bound(entries.begin(), entries.end(), upperName,
+                               [](const ViewEntry& e, std::string_view name) { return std::string_view(e.name) < name; });
+    return it != entries.end() && std::string_view(it->name) == upperName ? &*it : nullptr;
+}
+
+const ViewEntry* View::FindHost(std::string_view hostName) const {
+    auto it = std::lower_bound(byHost.begin(), byHost.end(), hostName, [&](uint32_t i, std::string_view name) {
+        return HostName(entries[i]) < name;
+    });
+    return it != byHost.end() && HostName(entries[*it]) == hostName ? &entries[*it] : nullptr;
+}
+
+const ViewEntry* View::FindHostNoCase(std::string_view hostName) const {
+    for (uint32_t i : byHost) {
+        std::string_view name = HostName(entries[i]);
+        if (name.size() == hostName.size() && strncasecmp(name.data(), hostName.data(), name.size()) == 0)
+            return &entries[i];
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshness, int& error) {
+    std::vector<std::shared_ptr<View>>& cache = state.cache;
+    uint64_t now = NowUs();
+    for (size_t i = 0; i < cache.size(); ++i) {
+        const View& v = *cache[i];
+        if (v.hostPath != hostDir) continue;
+        bool valid = v.settled;
+        if (valid && !(freshness == Freshness::Names && now - v.checkedUs < kTrustUs)) {
+            struct stat st;
+            valid = stat(hostDir.c_str(), &st) == 0 && v.dev == st.st_dev && v.ino == st.st_ino &&
+                    SameTime(v.mtime, st.st_mtim) && SameTime(v.ctime, st.st_ctim) &&
+                    (freshness != Freshness::Listing || now - v.builtUs < kListingFreshUs);
+            if (valid) v.checkedUs = now;
+        }
+        if (valid) {
+            std::rotate(cache.begin(), cache.begin() + long(i), cache.begin() + long(i) + 1);
+            return cache.front();
+        }
+        cache.erase(cache.begin() + long(i));
+        break;
+    }
+    std::shared_ptr<View> view = Build(hostDir, error);
+    if (!view) return nullptr;
+    cache.insert(cache.begin(), view);
+    if (cache.size() > kCacheSize) cache.pop_back();
+    return view;
+}
+
+void ForgetViews() { state.cache.clear(); }
+
+uint32_t DosTime(time_t t) {
+    constexpr uint32_t kFirst = (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
+    TimeCache& c = state.time;
+    int64_t bucket = int64_t(t) >= 0 ? int64_t(t) / 900 : (int64_t(t) - 899) / 900;
+    struct tm tm;
+    if (bucket != c.bucket) {
+        time_t start = time_t(bucket * 900);
+        if (!localtime_r(&start, &c.start)) return kFirst;
+        c.bucket = bucket;
+    }
+    int offset = int(int64_t(t) - bucket * 900);
+    if (c.start.tm_sec == 0 && c.start.tm_min % 15 == 0) {
+        tm = c.start;
+        tm.tm_min += offset / 60;
+        tm.tm_sec = offset % 60;
+    } else if (!localtime_r(&t, &tm)) {
+        return kFirst;
+    }
+    int year = tm.tm_year + 1900;
+    if (year < 1980) return kFirst;
+    if (year > 2107) return uint32_t((127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u));
+    uint32_t date = uint32_t((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    uint32_t clock = uint32_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    return date << 16 | clock;
+}
+
+int ErrnoToDos(int err, int notFound) {
+    switch (err) {
+        case ENOENT: return notFound;
+        case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kErrPathNotFound;
+        case EMFILE: case ENFILE: return kErrTooManyFiles;
+        case ENOSPC: case EDQUOT: return kErrDiskFull;
+        case EXDEV: return kErrNotSameDevice;
+        case EBADF: return kErrInvalidHandle;
+        case ENOMEM: return kErrNotEnoughMemory;
+        default: return kErrAccessDenied;
+    }
+}
+
+}  // namespace pc::dosimpl

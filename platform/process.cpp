@@ -1,0 +1,149 @@
+// The program: start, arguments, environment, heap budget, end and the run-time error stop.
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+constexpr size_t kDefaultHeap = 640 * 1024;  // what a program has before it names its budget
+
+struct ModuleState {
+    std::string programPath;          // ParamStr(0)
+    std::vector<std::string> params;  // ParamStr(1..n)
+    std::vector<const char*> environment;
+    size_t heapBudget = kDefaultHeap;
+    size_t heapUsed = 0;
+};
+ModuleState state;
+
+// The DOS name of the running program, as DOS hands it to a program; the host name when no drive
+// holds it.
+std::string ProgramPath(const char* argv0) {
+    char host[kHostPathMax];
+    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+    if (n > 0) {
+        host[n] = '\0';
+        std::string dos;
+        if (HostToDos(host, dos)) return dos;
+        return host;
+    }
+    return argv0 ? argv0 : "";
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandTail(std::string_view tail) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < tail.size()) {
+        while (i < tail.size() && IsBlank(tail[i])) ++i;
+        size_t start = i;
+        while (i < tail.size() && !IsBlank(tail[i])) ++i;
+        if (i > start) words.emplace_back(tail.substr(start, i - start));
+    }
+    return words;
+}
+
+void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
+    (void)name;
+    StartMachine();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    state.params = SplitCommandTail(tail);
+    state.programPath = ProgramPath(argc > 0 ? argv[0] : nullptr);
+    SetHeapBudget(heapBudget);
+}
+
+void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget) {
+    StartProgram(argc, argv, name, heapBudget);
+    if (Machine().settings.headless) return;
+    if (!StdoutIsTerminal()) {
+        std::fprintf(stderr, "%s: needs a terminal, and standard output is not one\n", name);
+        std::exit(1);
+    }
+    if (MachineOwner() && !OpenTerminal()) {
+        std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
+        std::exit(1);
+    }
+}
+
+int ParamCount() {
+    return int(state.params.size());
+}
+
+std::string ParamStr(int n) {
+    if (n == 0) return state.programPath;
+    if (n < 0 || n > ParamCount()) return {};
+    return state.params[size_t(n - 1)];
+}
+
+const char* const* EnvironmentBlock() {
+    state.environment.clear();
+    for (char** e = environ; e && *e; ++e) state.environment.push_back(*e);
+    state.environment.push_back("");
+    return state.environment.data();
+}
+
+void ExitProgram(int code) {
+    PresentScreen();
+    SpeakerOff();
+    if (MachineOwner()) RestoreTerminal();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void RunError(int code) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %03d at 0000:0000.", code % 1000);
+    for (const char* p = text; *p; ++p) BiosTeletype(uint8_t(*p));
+    BiosTeletype('\r');
+    BiosTeletype('\n');
+    // With no terminal to show the screen, the stop must still be seen.
+    if (Machine().settings.plainOutput) WritePlainLine(text, std::char_traits<char>::length(text));
+    ExitProgram(code);
+}
+
+void SetHeapBudget(size_t bytes) {
+    state.heapBudget = bytes ? bytes : kDefaultHeap;
+}
+
+size_t HeapFree() {
+    return state.heapUsed < state.heapBudget ? state.heapBudget - state.heapUsed : 0;
+}
+
+void* HeapAlloc(size_t size) {
+    if (size > HeapFree()) RunError(203);
+    void* block = std::malloc(size ? size : 1);
+    if (!block) RunError(203);
+    state.heapUsed += size;
+    return block;
+}
+
+void HeapRelease(void* block, size_t size) {
+    if (!block) return;
+    std::free(block);
+    state.heapUsed = size < state.heapUsed ? state.heapUsed - size : 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// Mouse and cursor operations: the driver's values pass through unchanged.
+#include "screen/mouse.h"
+
+#include "console/console.h"
+#include "platform/bios.h"
+#include "platform/mouse.h"
+
+void MouseReset(int16_t& status, uint16_t& buttons) {
+    pc::MouseDriverReset(status, buttons);
+}
+
+void MouseRead(uint16_t& buttons, int16_t& x, int16_t& y) {
+    pc::MouseDriverRead(buttons, x, y);
+}
+
+void MouseMoveTo(int16_t x, int16_t y) {
+    pc::MouseDriverMoveTo(x, y);
+}
+
+// Background first, then foreground; a foreground above 15 is the blinking form of its low four
+// bits. The old attribute does not survive either step.
+void SetColours(uint8_t background, uint8_t foreground) {
+    uint8_t attr = TextAttr();
+    attr = uint8_t((attr & 0x8F) | ((background & 7) << 4));
+    if (foreground & 0xF0) foreground = uint8_t((foreground & 0x0F) | 0x80);
+    attr = uint8_t((attr & 0x70) | foreground);
+    SetTextAttr(attr);
+}
+
+// Bits 4 and 5 of the cursor start register hide the cursor; the scan lines stay as they are.
+void CursorVisible(bool on) {
+    uint16_t cx = pc::BiosGetCursorShape();
+    cx = on ? uint16_t(cx & 0xCFFF) : uint16_t(cx | 0x3000);
+    pc::BiosSetCursorShape(cx);
+}

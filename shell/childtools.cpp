@@ -1,0 +1,90 @@
+// The children the shell runs itself: the help viewer, the file selector and the floppy format.
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "screen/windows.h"
+#include "shell/launch.h"
+
+namespace {
+
+constexpr const char* kPickFile = "PICKFILE.OP";
+
+// DOS EXEC as the shell uses it: the path up to 63 characters, the tail up to 126 (the CR that
+// ends it takes the last byte of the PSP's command line). The child's exit code is not looked at.
+bool RunChild(std::string_view path, std::string_view tail) {
+    std::string program(path.substr(0, 63));
+    std::string commandTail(tail.substr(0, 126));
+    int exitCode = 0;
+    return pc::Exec(program.c_str(), commandTail.c_str(), exitCode) == pc::kErrNone;
+}
+
+// The first line of PICKFILE.OP, up to 255 characters; false when it cannot be opened or read.
+bool ReadPickFile(String255& answer) {
+    int handle = -1;
+    if (pc::FileOpen(kPickFile, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
+    char text[255];
+    size_t length = 0;
+    bool ok = true;
+    bool ended = false;
+    while (!ended && length < sizeof text) {
+        char chunk[64];
+        size_t got = 0;
+        if (pc::FileRead(handle, chunk, sizeof chunk, got) != pc::kErrNone) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        for (size_t i = 0; i < got && length < sizeof text; ++i) {
+            if (chunk[i] == '\r' || chunk[i] == '\n' || chunk[i] == 0x1A) {
+                ended = true;
+                break;
+            }
+            text[length++] = chunk[i];
+        }
+    }
+    pc::FileClose(handle);
+    pc::FileDelete(kPickFile);
+    if (ok) answer.Assign(std::string_view(text, length));
+    return ok;
+}
+
+}  // namespace
+
+void ShowShellHelp() { RunChild("TAVREN.OV3", "TAVREN1.HLP"); }
+
+MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirectory) {
+    std::string_view p = parameters.View();
+    size_t open = p.find('{');
+    if (open == std::string_view::npos) return MaskExpansion::Unchanged;
+    std::string_view rest = p.substr(open + 1);
+    size_t close = rest.find('}');
+    if (close == std::string_view::npos) return MaskExpansion::Unchanged;
+    std::string before(p.substr(0, open));
+    std::string mask(rest.substr(0, close));
+    std::string remainder(rest.substr(close + 1));
+
+    // A start directory at a drive's root already ends in "\"; doubling it would name no file.
+    std::string selector(startDirectory);
+    if (selector.empty() || selector.back() != '\\') selector += '\\';
+    selector += "TAVREN.OV4";
+    // An answer left over from an earlier selector that died must not be taken for this one.
+    pc::FileDelete(kPickFile);
+    if (!RunChild(selector, mask + " " + std::string(startDirectory))) return MaskExpansion::Unchanged;
+
+    String255 answer;
+    if (!ReadPickFile(answer)) return MaskExpansion::NothingPicked;
+    String255 expanded(before);
+    expanded += answer.View();
+    expanded += remainder;
+    parameters = expanded;
+    return MaskExpansion::Expanded;
+}
+
+void RunUtility(std::string_view code) {
+    if (code.empty() || code[0] != 'F') return;
+    OpenWindow(1, 1, 25, 80, 0x0F, 0, 0, 0);
+    WindowTitle(2, "Floppy Disk Format");
+    RunChild("\\FORMAT.COM", "A:");
+    RemoveWindow();
+}

@@ -1,0 +1,179 @@
+// Launching an item: links and utilities stay in the shell; a program item is resolved into a
+// program name and a command tail and handed to the launcher, which runs it after we end.
+#include <cctype>
+#include <string>
+
+#include "common/fields.h"
+#include "console/console.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "platform/process.h"
+#include "screen/mouse.h"
+#include "shell/launch.h"
+#include "shell/menus.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr std::string_view kLinkKeyword = "TAVREN";
+constexpr std::string_view kUtilityKeyword = "Tavute";
+constexpr std::string_view kShellBanner = " Enter 'exit' to return to Tavren. ";
+constexpr std::string_view kNoLauncher = "Programs run only under tavrun - start the menus with tavrun!";
+constexpr std::string_view kForeignBuffers = "The hand-off addresses are not tavrun's buffers - nothing run!";
+
+// Everything one launch holds while it resolves a program item.
+struct LaunchState {
+    String80 startDirectory;
+    String255 directory;
+    String255 command;
+    String255 program;
+    String255 parameters;
+    String255 resetFlag;
+    String255 exitFlag;
+};
+LaunchState launch;
+
+void ChangeBackToStart() {
+    const String80& start = launch.startDirectory;
+    pc::SetCurrentDrive(start[0]);
+    int error = pc::ChangeDir(start.CStr());
+    if (error != pc::kErrNone) pc::RunError(error);
+}
+
+// Field 2: make its drive current first, then its directory. False (with the drive restored)
+// when either cannot be made current.
+bool EnterDirectory(const String255& directory) {
+    if (directory.Empty()) return true;
+    bool hasDrive = directory.Length() >= 2 && directory[1] == ':' &&
+                    std::isalpha(static_cast<unsigned char>(directory[0]));
+    bool ok = true;
+    if (hasDrive) ok = pc::SetCurrentDrive(UpperAscii(directory[0])) == pc::kErrNone;
+    if (ok && !(hasDrive && directory.Length() == 2)) ok = pc::ChangeDir(directory.CStr()) == pc::kErrNone;
+    if (!ok) pc::SetCurrentDrive(launch.startDirectory[0]);
+    return ok;
+}
+
+// A command without a dot is looked up as .EXE, .COM and .BAT, in that order; entries of any
+// attribute count, as DOS's own search does.
+bool FindProgram(const String255& command, String255& program) {
+    if (command.View().find('.') != std::string_view::npos) {
+        program = command;
+        return true;
+    }
+    for (std::string_view extension : {".EXE", ".COM", ".BAT"}) {
+        String255 candidate = command;
+        candidate += extension;
+        pc::SearchRec rec;
+        if (pc::FindFirst(candidate.CStr(), pc::kAttrAny, rec) == pc::kErrNone) {
+            program = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AskForParameters(String255& parameters) {
+    GotoXY(1, 23);
+    WriteText("Enter parameter string - ");
+    CursorVisible(true);
+    parameters = ReadLine(255);
+}
+
+// A batch file runs through the command interpreter: "/C NAME parameters".
+void ThroughCommandInterpreter(String255& program, String255& parameters) {
+    std::string_view name = program.View();
+    String255 tail = "/C ";
+    tail += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    tail += " ";
+    tail += parameters.View();
+    parameters = tail;
+    program = LookupEnvironment("comspec=");
+}
+
+void ResetScreen() {
+    pc::WritePort(0x3D9, 0);
+    SetTextMode3();
+    GotoXY(1, 25);
+}
+
+void ShowShellBanner() {
+    TextColor(15);
+    TextBackground(1);
+    WriteText(kShellBanner);
+    TextBackground(0);
+    WriteText(" ");
+    WriteLine();
+    TextColor(15);
+    TextBackground(0);
+}
+
+}  // namespace
+
+void LaunchItem(int item) {
+    const String255& line = Menu().entry[item].line;
+    String255 command = GetField(line, 3);
+    if (command == kLinkKeyword) {
+        OpenSubMenu(item);
+        return;
+    }
+    if (command == kUtilityKeyword) {
+        RunUtility(GetField(line, 4));
+        return;
+    }
+    // Without the launcher's buffers there is nobody to run the program: say so before any
+    // directory is changed or anything is asked.
+    if (!Shell().launcherMode) {
+        MessageBox(kNoLauncher);
+        return;
+    }
+    if (!HandoffAddressesValid()) {
+        MessageBox(kForeignBuffers);
+        return;
+    }
+
+    launch = LaunchState();
+    launch.command = command;
+    launch.directory = GetField(line, 2);
+    launch.parameters = GetField(line, 4);
+    launch.resetFlag = GetField(line, 5);
+    launch.exitFlag = GetField(line, 6);
+
+    SetTextRegion(1, 1, 80, 25);
+    TextColor(15);
+    TextBackground(0);
+
+    launch.startDirectory = pc::GetCurrentDir();
+    if (!EnterDirectory(launch.directory)) {
+        String255 message = "Invalid directory - '";
+        message += launch.directory.View();
+        message += "'!";
+        MessageBox(message);
+        return;
+    }
+    if (!FindProgram(launch.command, launch.program)) {
+        String255 message = "Unable to find command '";
+        message += launch.command.View();
+        message += "'!";
+        MessageBox(message);
+        ChangeBackToStart();
+        return;
+    }
+    if (ExpandFileMask(launch.parameters, launch.startDirectory) == MaskExpansion::NothingPicked) {
+        ChangeBackToStart();
+        return;
+    }
+    if (launch.parameters == "?") AskForParameters(launch.parameters);
+
+    std::string_view program = launch.program.View();
+    String255 last3 = UpperAscii(program.substr(program.size() >= 3 ? program.size() - 3 : 0));
+    if (last3 == "BAT") ThroughCommandInterpreter(launch.program, launch.parameters);
+
+    if (!(launch.resetFlag == "N")) ResetScreen();
+    if (launch.parameters[0] == '*') {
+        ShowShellBanner();
+        launch.parameters = "";
+    }
+    CursorVisible(true);
+    WriteHandoff(launch.program, launch.parameters);
+    pc::ExitProgram(launch.exitFlag == "Y" ? 123 : 122);
+}

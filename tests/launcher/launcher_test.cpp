@@ -1,0 +1,355 @@
+// The launcher's parts on a headless machine: options, the menu directory, the hand-off
+// buffers, turning a hand-off into a host command, and running it (through the emulator or
+// directly), with no terminal of the user's involved.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shell/launch.h"
+#include "shell/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kArgDump = TAV_BIN_DIR "/../test-programs/launch_argdump";
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavrun.XXXXXX";
+        root_ = mkdtemp(pattern);
+        root_ = fs::canonical(root_).string();
+        pc::StartHeadlessMachine(root_.c_str());
+        dump_ = root_ + "/args.out";
+        setenv("ARGDUMP_FILE", dump_.c_str(), 1);
+        unsetenv("ARGDUMP_CRASH");
+        fs::create_directories(root_ + "/BIN");
+        fs::copy_file(kArgDump, root_ + "/BIN/ARGDUMP");
+        fs::permissions(root_ + "/BIN/ARGDUMP", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        unsetenv("ARGDUMP_FILE");
+        unsetenv("ARGDUMP_CRASH");
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    void Make(const std::string& relative, const std::string& bytes = "") {
+        fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
+        std::ofstream(root_ + "/" + relative, std::ios::binary) << bytes;
+    }
+    // The argument dump of the last run: working directory first, then one line per argument.
+    std::vector<std::string> Dump() const {
+        std::vector<std::string> lines;
+        std::ifstream in(dump_);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static std::string Row(int row) {
+        std::string s;
+        const uint8_t* video = tavrun::VideoMemory();
+        for (int col = 0; col < 80; ++col) s += char(video[2 * ((row - 1) * 80 + col)]);
+        return s;
+    }
+    static bool ScreenHas(const std::string& text, int* foundRow = nullptr) {
+        for (int row = 1; row <= 25; ++row) {
+            if (Row(row).find(text) != std::string::npos) {
+                if (foundRow) *foundRow = row;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string root_;
+    std::string dump_;
+};
+
+TEST(LauncherOptions, Parse) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        int drives;
+        bool mono;
+        int pace;
+        const char* menus;
+    };
+    const Case cases[] = {
+        {{}, true, 0, false, -1, ""},
+        {{"--drive", "d=/tmp", "--drive=E=/"}, true, 2, false, -1, ""},
+        {{"--mono", "--pace=off", "--menus", "/x"}, true, 0, true, 0, "/x"},
+        {{"--pace", "on", "--menus=/y"}, true, 0, false, 1, "/y"},
+        {{"--pace=fast"}, false, 0, false, -1, ""},
+        {{"--drive", "C=/no/such/dir/here"}, false, 0, false, -1, ""},
+        {{"--drive", "CC=/tmp"}, false, 0, false, -1, ""},
+        {{"--drive"}, false, 0, false, -1, ""},
+        {{"--menus"}, false, 0, false, -1, ""},
+        {{"--frobnicate"}, false, 0, false, -1, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("tavrun")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        tavrun::Options options;
+        std::string error;
+        bool ok = tavrun::ParseOptions(int(argv.size()), argv.data(), options, error);
+        std::string trace;
+        for (const char* a : c.args) trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(ok, c.ok) << error;
+        EXPECT_EQ(error.empty(), c.ok);
+        if (!ok) continue;
+        EXPECT_EQ(int(options.drives.size()), c.drives);
+        EXPECT_EQ(options.mono, c.mono);
+        EXPECT_EQ(options.pace, c.pace);
+        EXPECT_EQ(options.menus, c.menus);
+    }
+    tavrun::Options options;
+    std::string error;
+    char* argv[] = {const_cast<char*>("tavrun"), const_cast<char*>("--drive"), const_cast<char*>("d=/tmp/")};
+    ASSERT_TRUE(tavrun::ParseOptions(3, argv, options, error));
+    EXPECT_EQ(options.drives[0].first, 'D');
+    EXPECT_EQ(options.drives[0].second, "/tmp");
+}
+
+TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {
+    std::string arguments = tavrun::ProvideHandoffBuffers();
+    std::vector<std::string> words = tavrun::SplitTail(arguments);
+    ASSERT_EQ(words.size(), 2u);
+    // The shell converts its two arguments and accepts them as the launcher's buffers.
+    Shell().launcherMode = true;
+    Shell().handoff[0] = ConvertAddress(words[0]);
+    Shell().handoff[1] = ConvertAddress(words[1]);
+    EXPECT_TRUE(HandoffAddressesValid());
+    WriteHandoff("LS.EXE", "-l");
+    EXPECT_EQ(tavrun::ReadHandoffBuffer(0), "LS.EXE");
+    EXPECT_EQ(tavrun::ReadHandoffBuffer(1), "-l");
+    // Providing them again empties them, so an old hand-off is never run twice.
+    tavrun::ProvideHandoffBuffers();
+    EXPECT_EQ(tavrun::ReadHandoffBuffer(0), "");
+}
+
+TEST(LauncherTail, SplitsAtBlanksOnly) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(tavrun::SplitTail(""), V{});
+    EXPECT_EQ(tavrun::SplitTail("   "), V{});
+    EXPECT_EQ(tavrun::SplitTail(" a  b;c 'd e' \"f\" $(g) *"), (V{"a", "b;c", "'d", "e'", "\"f\"", "$(g)", "*"}));
+}
+
+TEST_F(LauncherTest, UnsafeWordsStayData) {
+    // A picked file whose host name is full of shell syntax, and typed words that look like it.
+    std::string nasty = "my file;$(touch PWNED) 'q' *.txt";
+    Make("DOCS/" + nasty, "x");
+    std::string dosName;
+    ASSERT_TRUE(pc::HostToDos((root_ + "/DOCS/" + nasty).c_str(), dosName));
+    ASSERT_EQ(dosName.find(' '), std::string::npos);  // the DOS view names it in one word
+    ASSERT_EQ(pc::ChangeDir("C:\\DOCS"), 0);
+
+    std::string tail = dosName + " ; $(touch PWNED) `touch PWNED` * && \"q\" |x";
+    tavrun::HostCommand command;
+    ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
+    EXPECT_EQ(command.program, root_ + "/BIN/ARGDUMP");
+    EXPECT_EQ(tavrun::RunPassThrough(command), "");
+    std::vector<std::string> expected = {root_ + "/DOCS",      root_ + "/DOCS/" + nasty, ";", "$(touch",
+                                         "PWNED)",             "`touch",                 "PWNED`", "*",
+                                         "&&",                 "\"q\"",                  "|x"};
+    EXPECT_EQ(Dump(), expected);
+    EXPECT_FALSE(fs::exists(root_ + "/DOCS/PWNED"));
+    EXPECT_FALSE(fs::exists(root_ + "/PWNED"));
+    EXPECT_TRUE(ScreenHas("argdump: 10 arguments"));
+}
+
+TEST_F(LauncherTest, WordsNamingDosFilesBecomeHostPaths) {
+    Make("DOCS/Long Name.txt");
+    Make("DOCS/SUB/A.TXT");
+    ASSERT_EQ(pc::ChangeDir("C:\\DOCS"), 0);
+    std::string alias;
+    ASSERT_TRUE(pc::HostToDos((root_ + "/DOCS/Long Name.txt").c_str(), alias));
+    tavrun::HostCommand command;
+    std::string tail = "SUB\\A.TXT " + alias + " SUB nothing.txt -l \x84";
+    ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
+    std::vector<std::string> expected = {root_ + "/DOCS/SUB/A.TXT", root_ + "/DOCS/Long Name.txt",
+                                         root_ + "/DOCS/SUB", "nothing.txt", "-l", "\xC3\xA4"};
+    EXPECT_EQ(command.arguments, expected);
+    EXPECT_EQ(command.directory, root_ + "/DOCS");
+}
+
+TEST_F(LauncherTest, BatchFileRunsWithTheHostShell) {
+    Make("WORK/SAVE.BAT", "echo \"batch:$1:$2\" > out.txt\n");
+    Make("WORK/DATA.TXT");
+    ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
+    unsetenv("COMSPEC");
+    tavrun::SetCommandInterpreter();
+    const char* comspec = std::getenv("COMSPEC");
+    ASSERT_NE(comspec, nullptr);
+    std::string shellHost;
+    ASSERT_EQ(pc::ResolvePath(comspec, shellHost), 0);
+    // Buffer 1 is COMSPEC, buffer 2 "/C NAME tail", as the shell writes them for SAVE.BAT.
+    tavrun::HostCommand command;
+    ASSERT_EQ(tavrun::BuildHostCommand(comspec, "/C SAVE A: DATA.TXT", command), "");
+    EXPECT_EQ(command.arguments.front(), root_ + "/WORK/SAVE.BAT");
+    EXPECT_EQ(tavrun::RunPassThrough(command), "");
+    std::ifstream in(root_ + "/WORK/out.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "batch:A::" + root_ + "/WORK/DATA.TXT");
+    // A missing batch file is reported, not run.
+    EXPECT_NE(tavrun::BuildHostCommand(comspec, "/C NOSUCH", command), "");
+    // "/C" for another program is just a word.
+    ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", "/C SAVE", command), "");
+    EXPECT_EQ(command.arguments, (std::vector<std::string>{"/C", "SAVE"}));
+    unsetenv("COMSPEC");
+}
+
+TEST_F(LauncherTest, HandOffsThatCannotRunAreReported) {
+    tavrun::HostCommand command;
+    EXPECT_NE(tavrun::BuildHostCommand("", "/C SAVE", command), "");       // COMSPEC was empty
+    EXPECT_NE(tavrun::BuildHostCommand("NOSUCH.EXE", "", command), "");    // no such file
+    Make("PLAIN.TXT", "text");
+    EXPECT_NE(tavrun::BuildHostCommand("PLAIN.TXT", "", command), "");     // not executable
+}
+
+TEST_F(LauncherTest, PassThroughScreenBecomesThePcsScreen) {
+    // The program starts on the PC's screen as the shell left it: text on row 1, cursor on row 25.
+    tavrun::ClearScreenMemory();
+    uint8_t* video = tavrun::VideoMemory();
+    video[0] = 'M';
+    video[1] = 0x1E;
+    pc::BiosSetCursorPos(0, 24);
+    tavrun::HostCommand command;
+    command.program = "/usr/bin/printf";
+    command.directory = root_;
+    command.arguments = {"plain\\n\\033[31mRED\\033[0m \\033[1;44mBOLD\\033[0m \\342\\224\\200\\n"};
+    ASSERT_EQ(tavrun::RunPassThrough(command), "");
+    // Two lines printed from row 25 scroll the screen up by two rows.
+    EXPECT_EQ(Row(1).substr(0, 1), " ");
+    EXPECT_EQ(Row(23).substr(0, 5), "plain");
+    EXPECT_EQ(Row(24).substr(0, 10), "RED BOLD \xC4");
+    EXPECT_EQ(video[2 * (23 * 80) + 1], 0x04);      // red on black
+    EXPECT_EQ(video[2 * (23 * 80 + 4) + 1], 0x1F);  // bold: bright white on blue
+    EXPECT_EQ(video[2 * (23 * 80 + 9) + 1], 0x07);
+    uint8_t col = 9, row = 9;
+    pc::BiosGetCursorPos(col, row);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(col, 0);
+
+    // The seeded text is kept where nothing overwrote it.
+    tavrun::ClearScreenMemory();
+    video[2 * 79] = 'Z';
+    video[2 * 79 + 1] = 0x4F;
+    pc::BiosSetCursorPos(0, 10);
+    command.arguments = {"x"};
+    ASSERT_EQ(tavrun::RunPassThrough(command), "");
+    EXPECT_EQ(video[2 * 79], 'Z');
+    EXPECT_EQ(video[2 * 79 + 1], 0x4F);
+    EXPECT_EQ(Row(11).substr(0, 2), "x ");
+}
+
+TEST_F(LauncherTest, CrashAndFailedStartAreShownUnderThePrompt) {
+    tavrun::ClearScreenMemory();
+    pc::BiosSetCursorPos(0, 24);
+    setenv("ARGDUMP_CRASH", "1", 1);
+    tavrun::HostCommand command;
+    command.program = root_ + "/BIN/ARGDUMP";
+    command.directory = root_;
+    std::string message = tavrun::RunPassThrough(command);
+    EXPECT_NE(message.find("signal 11"), std::string::npos) << message;
+    int row = 0;
+    EXPECT_TRUE(ScreenHas("signal 11", &row));
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(Row(25), std::string(80, ' '));  // the continue prompt's row is free
+    unsetenv("ARGDUMP_CRASH");
+
+    command.program = root_ + "/no-such-program";
+    message = tavrun::RunDirect(command);
+    EXPECT_NE(message.find("Cannot run"), std::string::npos) << message;
+    EXPECT_TRUE(ScreenHas("Cannot run"));
+}
+
+TEST_F(LauncherTest, DirectRunLeavesABlankScreen) {
+    uint8_t* video = tavrun::VideoMemory();
+    video[0] = 'M';
+    tavrun::HostCommand command;
+    command.program = root_ + "/BIN/ARGDUMP";
+    command.directory = root_ + "/BIN";
+    command.arguments = {"one", "two words"};
+    EXPECT_EQ(tavrun::RunDirect(command), "");
+    EXPECT_EQ(Dump(), (std::vector<std::string>{root_ + "/BIN", "one", "two words"}));
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' '));
+}
+
+TEST_F(LauncherTest, HostProgramsDoNotInheritTheMachine) {
+    Make("ENV.SH", "");
+    tavrun::HostCommand command;
+    command.program = "/usr/bin/env";
+    command.directory = root_;
+    ASSERT_NE(std::getenv("TAVPC_FD"), nullptr);
+    tavrun::ClearScreenMemory();
+    ASSERT_EQ(tavrun::RunPassThrough(command), "");
+    EXPECT_FALSE(ScreenHas("TAVPC_FD="));
+}
+
+TEST_F(LauncherTest, MenuDirectoryFirstUseAndLaterRuns) {
+    std::string programs = root_ + "/prog", data = root_ + "/share", menus = root_ + "/home/.local/tavren";
+    for (const char* p : {"TAVREN", "TAVREN.OV3", "TAVGEN"}) {
+        Make(std::string("prog/") + p, "#!/bin/sh\n");
+        fs::permissions(programs + "/" + p, fs::perms::owner_all);
+    }
+    Make("share/TAVREN.TMU", "Main\r\n");
+    Make("share/TAVGEN.TBL", "table\r\n");
+    Make("share/TAVREN1.HLP", "help\r\n");
+    std::string error;
+    ASSERT_TRUE(tavrun::PrepareMenuDirectory(menus, programs, data, error)) << error;
+    EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN.TMU"));  // the user's own copy, to edit
+    EXPECT_TRUE(fs::is_symlink(menus + "/TAVREN1.HLP"));
+    for (const char* p : {"TAVREN", "TAVREN.OV3", "TAVGEN"}) {
+        EXPECT_EQ(fs::read_symlink(menus + "/" + p), programs + "/" + p) << p;
+    }
+    EXPECT_FALSE(fs::exists(menus + "/TAVREN.OV4"));
+
+    // Later runs keep the user's menus, re-point links to a new installation, and leave a file
+    // of the user's alone.
+    std::ofstream(menus + "/TAVREN.TMU", std::ios::binary) << "Mine\r\n";
+    fs::remove(menus + "/TAVGEN");
+    std::ofstream(menus + "/TAVGEN") << "user's own";
+    std::string newer = root_ + "/prog2";
+    fs::create_directories(newer);
+    for (const char* p : {"TAVREN", "TAVREN.OV3", "TAVGEN", "TAVREN.OV4"}) {
+        Make(std::string("prog2/") + p, "#!/bin/sh\n");
+        fs::permissions(newer + "/" + p, fs::perms::owner_all);
+    }
+    ASSERT_TRUE(tavrun::PrepareMenuDirectory(menus, newer, data, error)) << error;
+    std::ifstream in(menus + "/TAVREN.TMU");
+    std::string title;
+    std::getline(in, title);
+    EXPECT_EQ(title, "Mine\r");
+    EXPECT_EQ(fs::read_symlink(menus + "/TAVREN"), newer + "/TAVREN");
+    EXPECT_EQ(fs::read_symlink(menus + "/TAVREN.OV4"), newer + "/TAVREN.OV4");
+    EXPECT_FALSE(fs::is_symlink(menus + "/TAVGEN"));
+
+    // Without the shell program there is nothing to start.
+    EXPECT_FALSE(tavrun::PrepareMenuDirectory(root_ + "/other", root_ + "/empty", "", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(LauncherMenuDirectory, DefaultFollowsXdgDataHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string saved = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", "/data/u", 1);
+    EXPECT_EQ(tavrun::DefaultMenuDirectory(), "/data/u/tavren");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
+    EXPECT_EQ(tavrun::DefaultMenuDirectory(), std::string(std::getenv("HOME")) + "/.local/share/tavren");
+    if (oldXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The renderer's output, fed to a terminal emulator, must show exactly the frame it was given.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/machine.h"
+#include "tests/platform/display_vterm.h"
+
+namespace {
+
+using displaytest::Screen;
+using displaytest::Shows;
+constexpr int kCells = pc::kRows * pc::kColumns;
+
+std::vector<uint16_t> Filled(uint16_t cell) { return std::vector<uint16_t>(kCells, cell); }
+
+pc::Frame FrameOf(const std::vector<uint16_t>& cells, int col = 0, int row = 0, bool visible = false) {
+    return pc::Frame{cells.data(), col, row, visible};
+}
+
+std::string Full(const pc::Frame& f, int depth = 24, bool mono = false) {
+    return pc::RenderFrameDiff(nullptr, f, depth, mono);
+}
+
+// Cursor movements in the bytes: CSI ... H and CSI ... C.
+int CursorMoves(const std::string& bytes) {
+    int moves = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+        size_t j = i + 2;
+        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' || bytes[j] == '?'))
+            ++j;
+        if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'C')) ++moves;
+    }
+    return moves;
+}
+
+TEST(Cp437, KnownGlyphsAndTheWayBack) {
+    struct Case {
+        uint8_t code;
+        uint32_t cp;
+    };
+    const Case cases[] = {
+        {0x00, 0x20},   {0x01, 0x263A}, {0x02, 0x263B}, {0x07, 0x2022}, {0x0A, 0x25D9}, {0x0D, 0x266A},
+        {0x1A, 0x2192}, {0x1F, 0x25BC}, {0x41, 0x41},   {0x7F, 0x2302}, {0x80, 0xC7},   {0x9E, 0x20A7},
+        {0xA9, 0x2310}, {0xB0, 0x2591}, {0xB3, 0x2502}, {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550},
+        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xE6, 0xB5},   {0xF9, 0x2219}, {0xFA, 0xB7},   {0xFE, 0x25A0},
+        {0xFF, 0xA0},
+    };
+    Screen screen;
+    for (const Case& c : cases) {
+        std::string bytes = pc::Cp437ToUtf8(c.code);
+        screen.Feed("\x1b[H" + bytes);
+        EXPECT_EQ(screen.Char(0, 0), c.cp) << std::hex << int(c.code);
+    }
+    // Every code but NUL has a glyph of its own, and the glyph leads back to the code.
+    for (int code = 1; code < 256; ++code) {
+        screen.Feed(std::string("\x1b[H") + pc::Cp437ToUtf8(uint8_t(code)));
+        EXPECT_EQ(pc::UnicodeToCp437(screen.Char(0, 0)), code) << std::hex << code;
+    }
+    EXPECT_EQ(pc::UnicodeToCp437(0x20AC), '?');  // euro sign: not in the code page
+    EXPECT_EQ(pc::UnicodeToCp437(0x4E00), '?');
+    EXPECT_EQ(pc::UnicodeToCp437(0x10FFFF), '?');
+    EXPECT_EQ(pc::UnicodeToCp437('a'), 'a');
+    EXPECT_EQ(pc::UnicodeToCp437(0x03B2), 0xE1);  // beta shares the sharp s
+}
+
+TEST(RenderDiff, EveryGlyphReachesTheTerminal) {
+    std::vector<uint16_t> cells(kCells);
+    for (int i = 0; i < kCells; ++i) cells[i] = uint16_t(0x0700 | (i % 256));
+    for (bool mono : {false, true}) {
+        Screen screen;
+        screen.Feed(Full(FrameOf(cells), 16, mono));
+        EXPECT_TRUE(Shows(screen, cells.data(), 16, mono)) << "mono " << mono;
+    }
+}
+
+TEST(RenderDiff, EveryAttributeAtEveryColourDepth) {
+    std::vector<uint16_t> cells(kCells);
+    // Each attribute in several neighbourhoods, so that every change of rendition is exercised.
+    for (int i = 0; i < kCells; ++i) cells[i] = uint16_t(((i * 37) % 256) << 8 | ('A' + i % 26));
+    for (int i = 0; i < 256; ++i) cells[1000 + i] = uint16_t(i << 8 | 'x');
+    for (int depth : {16, 256, 24}) {
+        Screen screen;
+        screen.Feed(Full(FrameOf(cells), depth));
+        EXPECT_TRUE(Shows(screen, cells.data(), depth, false)) << "depth " << depth;
+    }
+    Screen mono;
+    mono.Feed(Full(FrameOf(cells), 24, true));
+    EXPECT_TRUE(Shows(mono, cells.data(), 24, true));
+}
+
+TEST(RenderDiff, MonochromeAttributes) {
+    struct Case {
+        uint8_t attr;
+        bool hidden, bold, underline, reverse, blink;
+    };
+    const Case cases[] = {
+        {0x07, false, false, false, false, false}, {0x0F, false, true, false, false, false},
+        {0x70, false, false, false, true, false},  {0x01, false, false, true, false, false},
+        {0x09, false, true, true, false, false},   {0x00, true, false, false, false, false},
+        {0x88, true, false, false, false, false},  {0x87, false, false, false, false, true},
+        {0xF0, false, false, false, true, true},   {0x8F, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> cells = Filled(0x0720);
+        cells[5] = uint16_t(c.attr << 8 | 'M');
+        Screen screen;
+        screen.Feed(Full(FrameOf(cells), 16, true));
+        VTermScreenCell cell = screen.Cell(0, 5);
+        SCOPED_TRACE(c.attr);
+        EXPECT_EQ(screen.Char(0, 5), c.hidden ? 0x20u : uint32_t('M'));
+        EXPECT_EQ(bool(cell.attrs.bold), c.bold);
+        EXPECT_EQ(cell.attrs.underline != 0, c.underline);
+        EXPECT_EQ(bool(cell.attrs.reverse), c.reverse);
+        EXPECT_EQ(bool(cell.attrs.blink), c.blink);
+    }
+}
+
+TEST(RenderDiff, CursorPositionAndVisibility) {
+    struct Case {
+        int col, row;
+        bool visible;
+        bool shown;  // the terminal shows it
+    };
+    const Case cases[] = {
+        {0, 0, true, true},   {79, 24, true, true}, {10, 5, false, false},
+        {40, 12, true, true}, {0, 25, true, false},  // below the screen: the PC's way of hiding it
+        {80, 3, true, false},
+    };
+    std::vector<uint16_t> cells = Filled(0x1F41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        Screen screen;
+        screen.Feed(Full(FrameOf(cells, c.col, c.row, c.visible)));
+        EXPECT_EQ(screen.CursorVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(screen.Cursor().col, c.col);
+            EXPECT_EQ(screen.Cursor().row, c.row);
+        }
+        // The older entry point knows nothing of the shown cursor and always states it.
+        Screen again;
+        again.Feed("\x1b[?25l");
+        again.Feed(pc::RenderDiff(cells.data(), true, FrameOf(cells, c.col, c.row, c.visible), 24, false));
+        EXPECT_EQ(again.CursorVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(again.Cursor().col, c.col);
+        }
+    }
+}
+
+// A terminal that holds the old frame and receives the diff shows the new frame, whatever
+// changed: single cells, scattered runs, whole screens, the cursor, every colour depth.
+TEST(RenderDiff, DiffsTurnTheOldFrameIntoTheNew) {
+    std::mt19937 random(20240611);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int depth : {16, 256, 24}) {
+        for (bool mono : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " mono " << mono);
+            std::vector<uint16_t> cells = Filled(0x1720);
+            pc::Frame shown = FrameOf(cells, 3, 3, true);
+            Screen screen;
+            screen.Feed(Full(shown, depth, mono));
+            std::vector<uint16_t> before = cells;
+            for (int step = 0; step < 60; ++step) {
+                std::vector<uint16_t> next = before;
+                const int sizes[] = {1, 2, 5, 40, 400, kCells};
+                int changes = sizes[pick(6)];
+                int start = pick(kCells);
+                for (int k = 0; k < changes; ++k) {
+                    // Mostly runs, sometimes scattered cells, attributes from a small set or any.
+                    int i = pick(3) == 0 ? pick(kCells) : (start + k) % kCells;
+                    uint8_t attr = pick(2) ? uint8_t(pick(256)) : uint8_t(0x17 + 0x10 * pick(3));
+                    next[i] = uint16_t(attr << 8 | pick(256));
+                }
+                pc::Frame to = FrameOf(next, pick(82), pick(27), pick(3) != 0);
+                pc::Frame from = FrameOf(before, shown.cursorCol, shown.cursorRow, shown.cursorVisible);
+                screen.Feed(pc::RenderFrameDiff(&from, to, depth, mono));
+                ASSERT_TRUE(Shows(screen, next.data(), depth, mono)) << "step " << step;
+                bool visible = to.cursorVisible && to.cursorCol < 80 && to.cursorRow < 25;
+                ASSERT_EQ(screen.CursorVisible(), visible) << "step " << step;
+                if (visible) {
+                    ASSERT_EQ(screen.Cursor().col, to.cursorCol) << "step " << step;
+                    ASSERT_EQ(screen.Cursor().row, to.cursorRow) << "step " << step;
+                }
+                before = next;
+                shown = FrameOf(before, to.cursorCol, to.cursorRow, to.cursorVisible);
+            }
+        }
+    }
+}
+
+TEST(RenderDiff, SmallChangesCostFewBytes) {
+    // A menu-like screen: blue backdrop, a framed grey window, white text.
+    std::vector<uint16_t> cells = Filled(0x1FB0);
+    for (int row = 3; row < 18; ++row)
+        for (int col = 3; col < 40; ++col) cells[row * 80 + col] = uint16_t(0x70 << 8 | ('a' + col % 26));
+    pc::Frame frame = FrameOf(cells, 5, 5, false);
+    std::string full = Full(frame, 24);
+    EXPECT_EQ(full.rfind(pc::kSyncBegin, 0), 0u);
+    EXPECT_EQ(full.substr(full.size() - 8), pc::kSyncEnd);
+
+    EXPECT_EQ(pc::RenderFrameDiff(&frame, frame, 24, false), "") << "nothing changed: nothing to write";
+
+    std::vector<uint16_t> one = cells;
+    one[12 * 80 + 20] = 0x4E2A;  // one cell, new colours
+    std::string diff = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, false), 24, false);
+    std::string diff16 = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, false), 16, false);
+    std::string withCursor = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, true), 16, false);
+    frame.cursorVisible = true;
+    std::string cursorKept = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, true), 16, false);
+    std::printf("[ bytes    ] full frame %zu (direct colour), one cell %zu (direct) %zu (16 colours), "
+                "%zu (cursor shown)\n",
+                full.size(), diff.size(), diff16.size(), cursorKept.size());
+    EXPECT_LE(diff.size(), 64u);
+    EXPECT_LE(diff16.size(), 40u);
+    EXPECT_LE(cursorKept.size(), 50u);
+    EXPECT_EQ(CursorMoves(diff16), 1);
+    EXPECT_GT(withCursor.size(), diff16.size());
+
+    // A run of changed cells on a row is written in one go, gaps of a few cells are written over.
+    std::vector<uint16_t> run = cells;
+    for (int col = 10; col < 30; ++col) run[7 * 80 + col] = 0x7041;
+    run[7 * 80 + 32] = 0x7042;
+    EXPECT_EQ(CursorMoves(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false)), 1);
+    Screen screen;
+    screen.Feed(Full(frame, 16));
+    screen.Feed(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false));
+    EXPECT_TRUE(Shows(screen, run.data(), 16, false));
+}
+
+}  // namespace

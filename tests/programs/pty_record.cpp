@@ -1,0 +1,179 @@
+// A pseudo-terminal recorder for the benchmarks: runs a full-screen program on an 80 x 25 pty,
+// passes its output on to this terminal (so that terminal queries are answered) and the terminal's
+// input back, and measures: time to the first complete screen (output quiet for --quiet ms), the
+// bytes of that screen, the bytes written for one Down arrow, processor use over --idle seconds
+// of idleness, and peak memory. Then it sends Esc and waits for the program to end.
+//   pty_record --report FILE [--quiet MS] [--idle S] -- PROGRAM [ARG...]
+// The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. idle_cpu_pct=.. maxrss_kb=..
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+double NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Recorder {
+    int master = -1;
+    pid_t child = -1;
+    bool stdinTty = false;
+    std::string seen;  // everything the program wrote (to tell the cursor-key mode)
+    size_t bytes = 0;
+    double lastByteMs = 0;
+    bool ended = false;
+    int status = 0;
+    rusage usage{};
+};
+
+// Passes data both ways for up to `ms`, or until the output has been quiet for `quietMs` (when
+// quietMs > 0 and at least one byte came since the call).
+void Pump(Recorder& r, double ms, double quietMs) {
+    double start = NowMs();
+    size_t startBytes = r.bytes;
+    char buffer[65536];
+    for (;;) {
+        double now = NowMs();
+        if (now - start >= ms) return;
+        if (quietMs > 0 && r.bytes > startBytes && now - r.lastByteMs >= quietMs) return;
+        pollfd fds[2] = {{r.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int n = poll(fds, r.stdinTty ? 2 : 1, 5);
+        if (n < 0) continue;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t got = read(r.master, buffer, sizeof buffer);
+            if (got <= 0) {
+                if (!r.ended && wait4(r.child, &r.status, 0, &r.usage) == r.child) r.ended = true;
+                return;
+            }
+            r.bytes += size_t(got);
+            r.lastByteMs = NowMs();
+            r.seen.append(buffer, size_t(got));
+            if (r.seen.size() > 1 << 20) r.seen.erase(0, r.seen.size() - 4096);
+            ssize_t off = 0;
+            while (off < got) {
+                ssize_t w = write(STDOUT_FILENO, buffer + off, size_t(got - off));
+                if (w <= 0) break;
+                off += w;
+            }
+        }
+        if (r.stdinTty && (fds[1].revents & POLLIN)) {
+            ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0 && write(r.master, buffer, size_t(got)) < 0) return;
+        }
+    }
+}
+
+long CpuTicks(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return -1;
+    char text[4096];
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    const char* p = std::strrchr(text, ')');
+    if (!p) return -1;
+    long utime = 0, stime = 0;
+    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime.
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* report = nullptr;
+    double quietMs = 400;
+    double idleS = 10;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--report" && i + 1 < argc) report = argv[++i];
+        else if (a == "--quiet" && i + 1 < argc) quietMs = std::atof(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc) idleS = std::atof(argv[++i]);
+        else if (a == "--") { ++i; break; }
+        else break;
+    }
+    if (!report || i >= argc) {
+        std::fprintf(stderr, "usage: pty_record --report FILE [--quiet MS] [--idle S] -- PROGRAM [ARG...]\n");
+        return 2;
+    }
+
+    Recorder r;
+    termios saved{};
+    r.stdinTty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (r.stdinTty) {
+        termios raw = saved;
+        cfmakeraw(&raw);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    double startMs = NowMs();
+    r.child = forkpty(&r.master, nullptr, nullptr, &size);
+    if (r.child < 0) return 3;
+    if (r.child == 0) {
+        execvp(argv[i], argv + i);
+        _exit(127);
+    }
+
+    Pump(r, 10000, quietMs);
+    double startupMs = r.lastByteMs - startMs;
+    size_t firstBytes = r.bytes;
+
+    // Down arrow, in the form the program asked for (application cursor keys or normal).
+    bool application = r.seen.rfind("\x1b[?1h") != std::string::npos &&
+                       (r.seen.rfind("\x1b[?1l") == std::string::npos ||
+                        r.seen.rfind("\x1b[?1h") > r.seen.rfind("\x1b[?1l"));
+    const char* down = application ? "\x1bOB" : "\x1b[B";
+    size_t beforeDown = r.bytes;
+    if (write(r.master, down, std::strlen(down)) < 0) return 4;
+    Pump(r, 3000, quietMs);
+    size_t downBytes = r.bytes - beforeDown;
+
+    long ticks0 = CpuTicks(r.child);
+    double idle0 = NowMs();
+    Pump(r, idleS * 1000, 0);
+    long ticks1 = CpuTicks(r.child);
+    double idleMs = NowMs() - idle0;
+    double cpuPct = ticks0 >= 0 && ticks1 >= 0
+                        ? double(ticks1 - ticks0) / double(sysconf(_SC_CLK_TCK)) / (idleMs / 1000.0) * 100.0
+                        : -1;
+
+    if (write(r.master, "\x1b", 1) < 0) return 4;
+    double deadline = NowMs() + 5000;
+    while (!r.ended && NowMs() < deadline) {
+        Pump(r, 100, 0);
+        if (!r.ended && wait4(r.child, &r.status, WNOHANG, &r.usage) == r.child) r.ended = true;
+    }
+    if (!r.ended) {
+        kill(r.child, SIGTERM);
+        wait4(r.child, &r.status, 0, &r.usage);
+    }
+    if (r.stdinTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+
+    FILE* out = std::fopen(report, "w");
+    if (!out) return 5;
+    std::fprintf(out, "startup_ms=%.1f first_bytes=%zu down_bytes=%zu idle_cpu_pct=%.3f maxrss_kb=%ld\n",
+                 startupMs, firstBytes, downBytes, cpuPct, r.usage.ru_maxrss);
+    std::fclose(out);
+    return 0;
+}
