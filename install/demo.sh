@@ -30,11 +30,13 @@ link() {
     name=$1
     shift
     for candidate in "$@"; do
-        path=$(command -v "$candidate" 2>/dev/null || true)
-        if [ -n "$path" ]; then
-            ln -sf "$path" "$demo/BIN/$name"
-            return 0
-        fi
+        # The program file, never a shell built-in of the same name.
+        for dir in $(echo "$PATH" | tr ':' ' ') /usr/bin /bin; do
+            if [ -f "$dir/$candidate" ] && [ -x "$dir/$candidate" ]; then
+                ln -sf "$dir/$candidate" "$demo/BIN/$name"
+                return 0
+            fi
+        done
     done
     rm -f "$demo/BIN/$name"
 }

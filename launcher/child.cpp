@@ -64,10 +64,10 @@ std::string DescribeEnd(const HostCommand& command, int status, int execError) {
 
 void ResetTerminalModes() {
     // Attributes, scroll region, cursor shown, normal cursor keys and keypad, no mouse reports,
-    // no bracketed paste, the main screen.
+    // no bracketed paste. The screen (main or alternate) is the menus' business when they resume.
     static const char kReset[] =
         "\x1b[0m\x1b[r\x1b[?25h\x1b[?1l\x1b>"
-        "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1049l";
+        "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
     pc::WriteTerminal(kReset, sizeof kReset - 1);
 }
 

@@ -86,7 +86,9 @@ constexpr std::array<Utf8, 256> kUtf8 = MakeUtf8Table();
 
 }  // namespace
 
-const char* Cp437ToUtf8(uint8_t ch) { return kUtf8[ch].data(); }
+const char* Cp437ToUtf8(uint8_t ch) {
+    return kUtf8[ch].data();
+}
 
 int UnicodeToCp437(uint32_t codePoint) {
     // The control codes stand for themselves; their glyphs map back to them below.

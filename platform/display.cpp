@@ -1,10 +1,11 @@
 // The presenter: video memory, the BIOS cursor and the mouse pointer to the terminal.
+#include "platform/display.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/bios.h"
-#include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/terminal.h"
@@ -15,8 +16,8 @@ namespace {
 constexpr uint64_t kMinFlushIntervalUs = 1000000 / 60;
 
 struct ModuleState {
-    bool started = false;       // this process has measured the terminal
-    unsigned seenChanges = 0;   // TerminalChangeCount() when last measured
+    bool started = false;      // this process has measured the terminal
+    unsigned seenChanges = 0;  // TerminalChangeCount() when last measured
 };
 ModuleState state;
 
@@ -37,7 +38,8 @@ bool TerminalChanged(DisplayState& d) {
 
 void ShowTooSmall(const DisplayState& d) {
     char text[128];
-    int n = std::snprintf(text, sizeof text, "Tavren Menus needs a terminal of at least 80 x 25; this one is %dx%d.",
+    int n = std::snprintf(text, sizeof text,
+                          "Tavren Menus needs a terminal of at least 80 x 25; this one is %dx%d.",
                           int(d.termCols), int(d.termRows));
     std::string out = kSyncBegin;
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";

@@ -65,9 +65,15 @@ bool DriveMapped(char letter) {
     DriveState* d = Drive(letter);
     return d && d->mapped;
 }
-const char* DriveRoot(char letter) { return Drive(letter)->root; }
-const char* DriveCwd(char letter) { return Drive(letter)->cwd; }
-char CurrentDriveLetter() { return char('A' + Machine().dos.currentDrive % kDrives); }
+const char* DriveRoot(char letter) {
+    return Drive(letter)->root;
+}
+const char* DriveCwd(char letter) {
+    return Drive(letter)->cwd;
+}
+char CurrentDriveLetter() {
+    return char('A' + Machine().dos.currentDrive % kDrives);
+}
 
 void SyncHostCwd() {
     if (state.hostCwdPending) FollowHost();
@@ -102,9 +108,13 @@ void UnmapDrive(char letter) {
     if (wasCurrent) state.hostCwdPending = true;
 }
 
-bool DriveExists(char letter) { return dosimpl::DriveMapped(letter); }
+bool DriveExists(char letter) {
+    return dosimpl::DriveMapped(letter);
+}
 
-char GetCurrentDrive() { return dosimpl::CurrentDriveLetter(); }
+char GetCurrentDrive() {
+    return dosimpl::CurrentDriveLetter();
+}
 
 int SetCurrentDrive(char letter) {
     if (!DriveExists(letter)) return kErrInvalidDrive;

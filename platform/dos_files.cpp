@@ -51,9 +51,15 @@ int FileOpen(const char* dosPath, OpenMode mode, int& handle) {
     if (slot == kMaxFiles) return kErrTooManyFiles;
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::Rewrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case OpenMode::Append: flags |= O_WRONLY | O_APPEND; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::Rewrite:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case OpenMode::Append:
+            flags |= O_WRONLY | O_APPEND;
+            break;
     }
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);

@@ -1,5 +1,7 @@
 // Find first / find next over the DOS view of a directory, with DOS's 8.3 wildcard matching and
 // attribute rule, and the attributes of a single file.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@ struct SearchRec::State {
     bool matchAll = false;
     uint8_t attr = 0;
     int dots = 0;  // "." and ".." still to list: 2, 1 or 0
+    uint32_t parentTime = 0;
     size_t next = 0;
 };
 
@@ -89,7 +92,7 @@ bool Next(SearchRec& rec) {
     while (s.dots > 0) {
         static const char kDots[2][13] = {"..", "."};
         const char* name = kDots[s.dots - 1];
-        uint32_t time = s.dots == 2 ? s.view->selfTime : s.view->parentTime;
+        uint32_t time = s.dots == 2 ? s.view->selfTime : s.parentTime;
         --s.dots;
         if (Matches(s, name, kAttrDirectory)) {
             Fill(rec, name, kAttrDirectory, 0, time);
@@ -111,7 +114,9 @@ bool Next(SearchRec& rec) {
 
 }  // namespace
 
-SearchRec::~SearchRec() { delete state; }
+SearchRec::~SearchRec() {
+    delete state;
+}
 
 int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
     delete rec.state;
@@ -129,17 +134,25 @@ int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
         dir = m.substr(0, keepDelimiter ? cut + 1 : cut);
     }
     dosimpl::Resolved where;
-    if (dosimpl::Resolve(dir, where) != kErrNone || !where.exists || !where.isDirectory) return kErrPathNotFound;
+    if (dosimpl::Resolve(dir, where) != kErrNone || !where.exists || !where.isDirectory)
+        return kErrPathNotFound;
     bool wildcard = file.find_first_of("*?") != std::string_view::npos;
     int none = wildcard ? kErrNoMoreFiles : kErrFileNotFound;
     if (file.empty() || attr == kAttrVolume) return none;  // no volume labels here
     int error = kErrNone;
-    std::shared_ptr<const dosimpl::View> view = dosimpl::GetView(where.host, dosimpl::Freshness::Listing, error);
+    std::shared_ptr<const dosimpl::View> view =
+        dosimpl::GetView(where.host, dosimpl::Freshness::Listing, error);
     if (!view) return kErrPathNotFound;
     auto* s = new SearchRec::State();
     s->view = std::move(view);
     s->attr = attr;
     s->dots = where.isRoot ? 0 : 2;
+    s->parentTime = where.parentTime;
+    if (!where.isRoot && s->parentTime == 0) {
+        struct stat st;
+        std::string parent = where.host + "/..";
+        s->parentTime = stat(parent.c_str(), &st) == 0 ? dosimpl::DosTime(st.st_mtime) : s->view->selfTime;
+    }
     // DOS ignores one trailing dot of a name without wildcards: "README." finds README.
     std::string_view name = file;
     if (!wildcard && name.size() > 1 && name.back() == '.' && name != "..") name.remove_suffix(1);

@@ -49,9 +49,9 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
 // ---- Directory views (dos_view.cpp) ----
 
 struct ViewEntry {
-    char name[13];        // DOS name
+    char name[13];  // DOS name
     uint8_t attr;
-    bool isDirectory;     // can be entered (symbolic links followed)
+    bool isDirectory;  // can be entered (symbolic links followed)
     uint32_t size;
     uint32_t time;        // DOS packed date and time
     uint32_t hostOffset;  // host name in View::hostNames
@@ -70,7 +70,7 @@ struct View {
     timespec mtime{}, ctime{};
     uint64_t builtUs = 0;
     mutable uint64_t checkedUs = 0;  // last time the directory was seen unchanged
-    bool settled = false;  // read long enough after its last change that a new one shows in mtime
+    bool settled = false;            // read long enough after its last change that a new one shows in mtime
 
     std::string_view HostName(const ViewEntry& e) const {
         return std::string_view(hostNames.data() + e.hostOffset, e.hostLength);
@@ -97,9 +97,9 @@ int ErrnoToDos(int err, int notFound);
 // ---- Paths (dos_paths.cpp, dos_drives.cpp) ----
 
 struct Resolved {
-    char drive = 0;            // 'A'..'Z'
-    std::string host;          // host path; the last component as given when it does not exist
-    std::string dos;           // "\DIR\NAME" below the drive root ("" for the root)
+    char drive = 0;    // 'A'..'Z'
+    std::string host;  // host path; the last component as given when it does not exist
+    std::string dos;   // "\DIR\NAME" below the drive root ("" for the root)
     bool exists = false;
     bool isDirectory = false;
     bool isRoot = false;

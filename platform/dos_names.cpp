@@ -15,29 +15,72 @@ namespace {
 // has one, otherwise the plain capital letter.
 constexpr uint8_t UpperHigh(uint8_t c) {
     switch (c) {
-        case 0x81: return 0x9A;
-        case 0x82: return 0x90;
-        case 0x84: return 0x8E;
-        case 0x86: return 0x8F;
-        case 0x87: return 0x80;
-        case 0x91: return 0x92;
-        case 0x94: return 0x99;
-        case 0xA4: return 0xA5;
-        case 0x83: case 0x85: case 0xA0: case 0xA6: return 'A';
-        case 0x88: case 0x89: case 0x8A: return 'E';
-        case 0x8B: case 0x8C: case 0x8D: case 0xA1: return 'I';
-        case 0x93: case 0x95: case 0xA2: case 0xA7: return 'O';
-        case 0x96: case 0x97: case 0xA3: return 'U';
-        case 0x98: return 'Y';
-        default: return c;
+        case 0x81:
+            return 0x9A;
+        case 0x82:
+            return 0x90;
+        case 0x84:
+            return 0x8E;
+        case 0x86:
+            return 0x8F;
+        case 0x87:
+            return 0x80;
+        case 0x91:
+            return 0x92;
+        case 0x94:
+            return 0x99;
+        case 0xA4:
+            return 0xA5;
+        case 0x83:
+        case 0x85:
+        case 0xA0:
+        case 0xA6:
+            return 'A';
+        case 0x88:
+        case 0x89:
+        case 0x8A:
+            return 'E';
+        case 0x8B:
+        case 0x8C:
+        case 0x8D:
+        case 0xA1:
+            return 'I';
+        case 0x93:
+        case 0x95:
+        case 0xA2:
+        case 0xA7:
+            return 'O';
+        case 0x96:
+        case 0x97:
+        case 0xA3:
+            return 'U';
+        case 0x98:
+            return 'Y';
+        default:
+            return c;
     }
 }
 
 bool Forbidden(uint8_t c) {
     if (c < 0x20 || c == 0x7F) return true;
     switch (c) {
-        case ' ': case '"': case '*': case '+': case ',': case '.': case '/': case ':': case ';':
-        case '<': case '=': case '>': case '?': case '[': case '\\': case ']': case '|':
+        case ' ':
+        case '"':
+        case '*':
+        case '+':
+        case ',':
+        case '.':
+        case '/':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '?':
+        case '[':
+        case '\\':
+        case ']':
+        case '|':
             return true;
         default:
             return false;
@@ -49,11 +92,24 @@ size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
     uint8_t b = uint8_t(text[i]);
     size_t n;
     uint32_t min;
-    if (b < 0x80) { cp = b; return 1; }
-    if ((b & 0xE0) == 0xC0) { n = 2; cp = b & 0x1F; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { n = 3; cp = b & 0x0F; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { n = 4; cp = b & 0x07; min = 0x10000; }
-    else return 0;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else
+        return 0;
     if (i + n > text.size()) return 0;
     for (size_t k = 1; k < n; ++k) {
         uint8_t c = uint8_t(text[i + k]);
@@ -204,8 +260,10 @@ void Cp437ToHost(std::string_view dos, std::string& out) {
     out.clear();
     for (char c : dos) {
         uint8_t b = uint8_t(c);
-        if (b < 0x80) out.push_back(c);
-        else out += Cp437ToUtf8(b);
+        if (b < 0x80)
+            out.push_back(c);
+        else
+            out += Cp437ToUtf8(b);
     }
 }
 
@@ -259,8 +317,8 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
             char digits[12];
             int d = std::snprintf(digits, sizeof digits, "~%d", int(n));
             int keep = std::min(int(base.size()), 8 - d);
-            std::snprintf(alias, sizeof alias, "%.*s%s%s%s", keep, base.c_str(), digits, ext.empty() ? "" : ".",
-                          ext.c_str());
+            std::snprintf(alias, sizeof alias, "%.*s%s%s%s", keep, base.c_str(), digits,
+                          ext.empty() ? "" : ".", ext.c_str());
             NameSet::Slot& slot = names.Find(alias);
             if (slot.owner >= 0) continue;
             names.Insert(slot, alias, int32_t(i));

@@ -18,7 +18,9 @@ namespace {
 
 constexpr size_t kMaxDepth = 256;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Calls f(component) for every non-empty component between separators.
 template <typename F>
@@ -28,7 +30,8 @@ bool ForEachComponent(std::string_view path, F&& f) {
         while (i < path.size() && IsSeparator(path[i])) ++i;
         size_t start = i;
         while (i < path.size() && !IsSeparator(path[i])) ++i;
-        if (i > start && !f(path.substr(start, i - start), i >= path.size() || path.find_first_not_of("\\/", i) == std::string_view::npos))
+        if (i > start && !f(path.substr(start, i - start),
+                            i >= path.size() || path.find_first_not_of("\\/", i) == std::string_view::npos))
             return false;
     }
     return true;
@@ -45,13 +48,25 @@ struct Walker {
 
     Walker(Resolved& resolved, Freshness freshness) : out(resolved), lastFreshness(freshness) {}
 
+    // Times of the directories on the way, for "." and ".." (0: not known).
+    uint32_t time[kMaxDepth + 1] = {};
+
     void AtDirectory() {
+        out.time = time[depth];
+        out.parentTime = depth > 0 ? time[depth - 1] : 0;
         out.exists = true;
         out.isDirectory = true;
         out.isRoot = depth == 0;
         out.attr = kAttrDirectory;
         out.size = 0;
-        out.time = 0;
+    }
+
+    // The entry for the name in upper (DOS) or hostName (as given, for long names).
+    const ViewEntry* Find(const View& view) const {
+        const ViewEntry* e = view.FindDos(upper);
+        if (!e) e = view.FindHost(hostName);
+        if (!e) e = view.FindHostNoCase(hostName);
+        return e;
     }
 
     bool Fail(int e) {
@@ -82,12 +97,13 @@ struct Walker {
         if (!view) return Fail(kErrPathNotFound);
         upper.assign(name);
         UpperDos(upper);
-        const ViewEntry* e = view->FindDos(upper);
-        if (!e) {
-            // A host name given as it is also names its file, so long names can be typed too.
-            Cp437ToHost(name, hostName);
-            e = view->FindHost(hostName);
-            if (!e) e = view->FindHostNoCase(hostName);
+        Cp437ToHost(name, hostName);
+        const ViewEntry* e = Find(*view);
+        if (!e && (!last || lastFreshness == Freshness::Names)) {
+            // Not there a moment ago may be there now.
+            view = GetView(out.host, Freshness::Checked, viewError);
+            if (!view) return Fail(kErrPathNotFound);
+            e = Find(*view);
         }
         if (!e && !last) return Fail(kErrPathNotFound);
         if (e && !last && !e->isDirectory) return Fail(kErrPathNotFound);
@@ -105,14 +121,16 @@ struct Walker {
             out.attr = e->attr;
             out.size = e->size;
             out.time = e->time;
+            out.parentTime = time[depth - 1];
+            time[depth] = e->time;
         } else {
-            Cp437ToHost(name, hostName);
             out.host.append(hostName);
             out.dos.append(upper);
             out.exists = false;
             out.isDirectory = false;
             out.isRoot = false;
             out.attr = 0;
+            time[depth] = 0;
         }
         return true;
     }
@@ -140,7 +158,8 @@ int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness) {
     w.AtDirectory();
     bool absolute = !dosPath.empty() && IsSeparator(dosPath[0]);
     if (!absolute) {
-        bool ok = ForEachComponent(DriveCwd(drive), [&](std::string_view c, bool) { return w.Step(c, false); });
+        bool ok =
+            ForEachComponent(DriveCwd(drive), [&](std::string_view c, bool) { return w.Step(c, false); });
         if (!ok) return kErrPathNotFound;
         w.AtDirectory();
     }
@@ -174,8 +193,10 @@ bool HostToDos(const char* hostPath, std::string& dosPath) {
     }
     path += hostPath;
     char real[PATH_MAX];
-    if (realpath(path.c_str(), real)) path = real;  // drive roots are kept canonical too
-    else return false;
+    if (realpath(path.c_str(), real))
+        path = real;  // drive roots are kept canonical too
+    else
+        return false;
     // The drive with the longest root that holds the path; the earlier letter on a tie.
     char best = 0;
     size_t bestLength = 0;

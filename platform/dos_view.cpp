@@ -68,7 +68,7 @@ struct ViewState {
     std::vector<DosName> dosNames;
     MountTable mounts;
     std::vector<std::pair<dev_t, bool>> readOnly;  // device -> mounted read-only
-    std::vector<char> buffer;                     // directory entries as the kernel gives them
+    std::vector<char> buffer;                      // directory entries as the kernel gives them
     Identity identity;
     TimeCache time;
 };
@@ -142,11 +142,14 @@ bool Allowed(const struct stat& st, mode_t userBit, mode_t groupBit, mode_t othe
     const Identity& me = Me();
     if (me.uid == 0) return rootAlways || (st.st_mode & (userBit | groupBit | otherBit));
     if (st.st_uid == me.uid) return st.st_mode & userBit;
-    if (std::find(me.groups.begin(), me.groups.end(), st.st_gid) != me.groups.end()) return st.st_mode & groupBit;
+    if (std::find(me.groups.begin(), me.groups.end(), st.st_gid) != me.groups.end())
+        return st.st_mode & groupBit;
     return st.st_mode & otherBit;
 }
 
-int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+int64_t Ns(const timespec& t) {
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 bool ReadOnlyDevice(int fd, dev_t dev) {
     for (const auto& d : state.readOnly)
@@ -157,7 +160,51 @@ bool ReadOnlyDevice(int fd, dev_t dev) {
     return readOnly;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// One directory entry: its type from the directory, the rest from stat (links followed, so a link
+// to a file is that file). False for "." and "..", and for an entry gone meanwhile.
+bool ReadEntry(int fd, const dirent64& de, const struct stat& dirStat, bool readOnlyFs, std::string& pool,
+               RawEntry& r) {
+    const char* name = de.d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
+    struct stat st;
+    bool link = de.d_type == DT_LNK;
+    bool broken = false;
+    if (link) {
+        broken = fstatat(fd, name, &st, 0) != 0;
+    } else {
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            link = true;
+            broken = fstatat(fd, name, &st, 0) != 0;
+        }
+    }
+    if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    r.offset = uint32_t(pool.size());
+    r.length = uint32_t(std::strlen(name));
+    pool.append(name, r.length + 1);
+    if (broken) {
+        r.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
+    } else if (S_ISDIR(st.st_mode)) {
+        r.attr = kAttrDirectory;
+        r.isDirectory = true;
+        if (link || (st.st_dev != dirStat.st_dev && SystemMount(st.st_dev))) r.attr |= kAttrSystem;
+    } else if (S_ISREG(st.st_mode)) {
+        r.attr = kAttrArchive;
+        if (readOnlyFs || !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true)) r.attr |= kAttrReadOnly;
+        r.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+        r.executableNoDot =
+            std::strchr(name, '.') == nullptr && Allowed(st, S_IXUSR, S_IXGRP, S_IXOTH, false);
+    } else {
+        r.attr = kAttrSystem;  // devices, sockets, FIFOs
+    }
+    if (name[0] == '.') r.attr |= kAttrHidden;
+    r.time = DosTime(st.st_mtime);
+    return true;
+}
 
 std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
     timespec wall;
@@ -183,50 +230,14 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
     std::vector<char>& buffer = state.buffer;
     buffer.resize(65536);
     for (;;) {
-    ssize_t got = getdents64(fd, buffer.data(), buffer.size());
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-        const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-        at += de->d_reclen;
-        const char* name = de->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        struct stat st;
-        bool link = de->d_type == DT_LNK;
-        bool broken = false;
-        if (link) {
-            if (fstatat(fd, name, &st, 0) != 0) broken = true;
-        } else {
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-            if (S_ISLNK(st.st_mode)) {
-                link = true;
-                if (fstatat(fd, name, &st, 0) != 0) broken = true;
-            }
+        ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            RawEntry r{};
+            if (ReadEntry(fd, *de, dirStat, readOnlyFs, pool, r)) raw.push_back(r);
         }
-        if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        RawEntry r{};
-        r.offset = uint32_t(pool.size());
-        r.length = uint32_t(std::strlen(name));
-        pool.append(name, r.length + 1);
-        if (broken) {
-            // A link to nothing (or a loop) names no file that could be opened.
-            r.attr = kAttrSystem;
-        } else if (S_ISDIR(st.st_mode)) {
-            r.attr = kAttrDirectory;
-            r.isDirectory = true;
-            if (link || (st.st_dev != dirStat.st_dev && SystemMount(st.st_dev))) r.attr |= kAttrSystem;
-        } else if (S_ISREG(st.st_mode)) {
-            r.attr = kAttrArchive;
-            if (readOnlyFs || !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true)) r.attr |= kAttrReadOnly;
-            r.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
-            r.executableNoDot =
-                std::strchr(name, '.') == nullptr && Allowed(st, S_IXUSR, S_IXGRP, S_IXOTH, false);
-        } else {
-            r.attr = kAttrSystem;  // devices, sockets, FIFOs
-        }
-        if (name[0] == '.') r.attr |= kAttrHidden;
-        r.time = DosTime(st.st_mtime);
-        raw.push_back(r);
-    }
     }
     view->selfTime = DosTime(dirStat.st_mtime);
     close(fd);
@@ -234,7 +245,8 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
     size_t n = raw.size();
     std::vector<NameInput>& names = state.names;
     names.resize(n);
-    for (size_t i = 0; i < n; ++i) names[i] = NameInput{pool.data() + raw[i].offset, raw[i].length, raw[i].executableNoDot};
+    for (size_t i = 0; i < n; ++i)
+        names[i] = NameInput{pool.data() + raw[i].offset, raw[i].length, raw[i].executableNoDot};
     std::vector<uint32_t>& hostOrder = state.hostOrder;
     hostOrder.resize(n);
     std::iota(hostOrder.begin(), hostOrder.end(), 0u);
@@ -246,8 +258,9 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
     std::vector<uint32_t>& dosOrder = state.dosOrder;
     dosOrder.resize(n);
     std::iota(dosOrder.begin(), dosOrder.end(), 0u);
-    std::sort(dosOrder.begin(), dosOrder.end(),
-              [&](uint32_t a, uint32_t b) { return std::strcmp(state.dosNames[a].text, state.dosNames[b].text) < 0; });
+    std::sort(dosOrder.begin(), dosOrder.end(), [&](uint32_t a, uint32_t b) {
+        return std::strcmp(state.dosNames[a].text, state.dosNames[b].text) < 0;
+    });
     std::vector<uint32_t>& inverse = state.inverse;
     inverse.resize(n);
     view->entries.resize(n);
@@ -280,15 +293,16 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
 }  // namespace
 
 const ViewEntry* View::FindDos(std::string_view upperName) const {
-    auto it = std::lower_bound(entries.begin(), entries.end(), upperName,
-                               [](const ViewEntry& e, std::string_view name) { return std::string_view(e.name) < name; });
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), upperName,
+        [](const ViewEntry& e, std::string_view name) { return std::string_view(e.name) < name; });
     return it != entries.end() && std::string_view(it->name) == upperName ? &*it : nullptr;
 }
 
 const ViewEntry* View::FindHost(std::string_view hostName) const {
-    auto it = std::lower_bound(byHost.begin(), byHost.end(), hostName, [&](uint32_t i, std::string_view name) {
-        return HostName(entries[i]) < name;
-    });
+    auto it =
+        std::lower_bound(byHost.begin(), byHost.end(), hostName,
+                         [&](uint32_t i, std::string_view name) { return HostName(entries[i]) < name; });
     return it != byHost.end() && HostName(entries[*it]) == hostName ? &entries[*it] : nullptr;
 }
 
@@ -329,7 +343,9 @@ std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshn
     return view;
 }
 
-void ForgetViews() { state.cache.clear(); }
+void ForgetViews() {
+    state.cache.clear();
+}
 
 uint32_t DosTime(time_t t) {
     constexpr uint32_t kFirst = (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
@@ -359,14 +375,26 @@ uint32_t DosTime(time_t t) {
 
 int ErrnoToDos(int err, int notFound) {
     switch (err) {
-        case ENOENT: return notFound;
-        case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kErrPathNotFound;
-        case EMFILE: case ENFILE: return kErrTooManyFiles;
-        case ENOSPC: case EDQUOT: return kErrDiskFull;
-        case EXDEV: return kErrNotSameDevice;
-        case EBADF: return kErrInvalidHandle;
-        case ENOMEM: return kErrNotEnoughMemory;
-        default: return kErrAccessDenied;
+        case ENOENT:
+            return notFound;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return kErrPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kErrTooManyFiles;
+        case ENOSPC:
+        case EDQUOT:
+            return kErrDiskFull;
+        case EXDEV:
+            return kErrNotSameDevice;
+        case EBADF:
+            return kErrInvalidHandle;
+        case ENOMEM:
+            return kErrNotEnoughMemory;
+        default:
+            return kErrAccessDenied;
     }
 }
 

@@ -19,17 +19,17 @@
 namespace pc {
 namespace {
 
-// Alternate screen (the user's shell screen comes back on the way out), no bracketed paste, mouse
-// reports for every motion in the SGR form, the keyboard protocol pushed and queried, cursor
-// hidden until the first frame places it.
+// Alternate screen (the user's shell screen comes back on the way out), no scroll region (a host
+// program may have left one), no bracketed paste, mouse reports for every motion in the SGR form,
+// the keyboard protocol pushed and queried, cursor hidden until the first frame places it.
 constexpr char kEnterModes[] =
-    "\x1b[?1049h\x1b[?2004l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
+    "\x1b[?1049h\x1b[r\x1b[?2004l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
     "\x1b[>1u\x1b[?u\x1b[?25l";
 static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
 
 // Everything OpenTerminal changed, undone; written as it stands from signal handlers.
 constexpr char kLeaveModes[] =
-    "\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+    "\x1b[?2026l\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 // Terminals answer in order: once the answer to this arrives, every earlier reply is in.
 constexpr char kDeviceAttributes[] = "\x1b[c";
@@ -99,11 +99,16 @@ void DrainReplies(bool askFirst) {
         bool answered = false;
         for (ssize_t i = 0; i < n; ++i) {
             char c = buffer[i];
-            if (c == '\x1b') stage = 1;
-            else if (stage == 1) stage = c == '[' ? 2 : 0;
-            else if (stage == 2) stage = c == '?' ? 3 : 0;
-            else if (stage == 3 && c == 'c') answered = true;
-            else if (stage == 3 && !((c >= '0' && c <= '9') || c == ';')) stage = 0;
+            if (c == '\x1b')
+                stage = 1;
+            else if (stage == 1)
+                stage = c == '[' ? 2 : 0;
+            else if (stage == 2)
+                stage = c == '?' ? 3 : 0;
+            else if (stage == 3 && c == 'c')
+                answered = true;
+            else if (stage == 3 && !((c >= '0' && c <= '9') || c == ';'))
+                stage = 0;
         }
         if (answered && askFirst) break;
     }
@@ -118,8 +123,10 @@ void Restore(bool gentle) {
         WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
     }
     WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
-    if (gentle && !state.suspended) DrainReplies(true);
-    else tcflush(kInputFd, TCIFLUSH);
+    if (gentle && !state.suspended)
+        DrainReplies(true);
+    else
+        tcflush(kInputFd, TCIFLUSH);
     tcsetattr(kInputFd, TCSADRAIN, &state.saved);
     state.suspended = 0;
 }
@@ -214,7 +221,9 @@ void InstallStopHandler() {
     sigaction(SIGTSTP, &action, nullptr);
 }
 
-void RestoreAtExit() { RestoreTerminal(); }
+void RestoreAtExit() {
+    RestoreTerminal();
+}
 
 int DetectColourDepth() {
     const char* colorterm = std::getenv("COLORTERM");
@@ -227,11 +236,17 @@ int DetectColourDepth() {
 
 }  // namespace
 
-bool StdoutIsTerminal() { return isatty(kOutputFd) == 1; }
+bool StdoutIsTerminal() {
+    return isatty(kOutputFd) == 1;
+}
 
-bool TerminalOpen() { return state.open; }
+bool TerminalOpen() {
+    return state.open;
+}
 
-int TerminalInputFd() { return kInputFd; }
+int TerminalInputFd() {
+    return kInputFd;
+}
 
 void TerminalSize(int& cols, int& rows) {
     winsize ws{};
@@ -245,7 +260,9 @@ void TerminalSize(int& cols, int& rows) {
     }
 }
 
-void WriteTerminal(const char* bytes, size_t length) { WriteAll(kOutputFd, bytes, length); }
+void WriteTerminal(const char* bytes, size_t length) {
+    WriteAll(kOutputFd, bytes, length);
+}
 
 void WritePlainLine(const char* text, size_t length) {
     std::string line;
@@ -262,9 +279,13 @@ void WatchTerminalResize() {
     Install(SIGWINCH, OnResize, false);
 }
 
-unsigned TerminalChangeCount() { return unsigned(state.changes); }
+unsigned TerminalChangeCount() {
+    return unsigned(state.changes);
+}
 
-int TerminalWakeFd() { return state.wakePipe[0]; }
+int TerminalWakeFd() {
+    return state.wakePipe[0];
+}
 
 bool OpenTerminal() {
     if (state.open) return true;
@@ -311,7 +332,9 @@ bool OpenTerminal() {
     return true;
 }
 
-void RestoreTerminal() { Restore(true); }
+void RestoreTerminal() {
+    Restore(true);
+}
 
 void SuspendTerminal() {
     if (!state.open || state.suspended) return;

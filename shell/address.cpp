@@ -27,10 +27,14 @@ uint32_t ConvertAddress(std::string_view text) {
     for (; i < text.size(); ++i) {
         char c = text[i];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else return 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return 0;
         value = value * (hex ? 16 : 10) + uint64_t(digit);
         // Hex spells the 32 bits themselves ($FFFFFFFF is -1); decimal is a signed number.
         uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);

@@ -51,21 +51,34 @@ void HotLetter(uint8_t c) {
 void Dispatch(uint8_t c) {
     int before = Stack().level;
     switch (c) {
-    case 0: Extended(ReadKeyChar()); break;
-    case 27:
-    case 'x':
-    case 'X': GoBack(); break;
-    case '?': ShowShellHelp(); break;
-    case 13:
-        if (Menu().bar == Menu().count) GoBack();
-        else LaunchItem(Menu().bar);
-        break;
-    case kCtrlC: break;
-    default: HotLetter(c); break;
+        case 0:
+            Extended(ReadKeyChar());
+            break;
+        case 27:
+        case 'x':
+        case 'X':
+            GoBack();
+            break;
+        case '?':
+            ShowShellHelp();
+            break;
+        case 13:
+            if (Menu().bar == Menu().count)
+                GoBack();
+            else
+                LaunchItem(Menu().bar);
+            break;
+        case kCtrlC:
+            break;
+        default:
+            HotLetter(c);
+            break;
     }
     int after = Stack().level;
-    if (after < before) RemoveWindow();
-    else if (after > before) Shell().redraw = true;
+    if (after < before)
+        RemoveWindow();
+    else if (after > before)
+        Shell().redraw = true;
 }
 
 void MoveBar(int step) {

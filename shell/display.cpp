@@ -29,7 +29,9 @@ void WriteAt(int col, int row, std::string_view text) {
 
 }  // namespace
 
-uint8_t LevelBackground(int displayLevel) { return displayLevel == 2 ? 6 : 1; }
+uint8_t LevelBackground(int displayLevel) {
+    return displayLevel == 2 ? 6 : 1;
+}
 
 void UseMonochromeColours() {
     Shell().mono = true;
@@ -77,8 +79,7 @@ void DrawStatusLines(bool shiftHeld) {
         int col;
         std::string_view text;
     };
-    static constexpr Label labels[] = {
-        {1, "-Change title"}, {25, "-Delete"}, {45, "-Edit"}, {63, "-Insert"}};
+    static constexpr Label labels[] = {{1, "-Change title"}, {25, "-Delete"}, {45, "-Edit"}, {63, "-Insert"}};
     for (int i = 0; i < 4; ++i) {
         TextColor(shiftName);
         GotoXY(labels[i].col, 25);
@@ -93,8 +94,7 @@ void DrawStatusLines(bool shiftHeld) {
 void DrawMenu(int displayLevel) {
     MenuCorners c = MenuWindowCorners(displayLevel);
     LoadMenu(displayLevel);
-    OpenWindow(int16_t(c.top), int16_t(c.left), 14, 37, MakeAttr(15, LevelBackground(displayLevel)), 2,
-               1, 1);
+    OpenWindow(int16_t(c.top), int16_t(c.left), 14, 37, MakeAttr(15, LevelBackground(displayLevel)), 2, 1, 1);
     ShortString<82> title(" ");
     title.Append(Stack().title[displayLevel].View());
     title.Append(" ");

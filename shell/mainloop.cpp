@@ -38,7 +38,9 @@ bool Poll(Pointer& pointer) {
 
 }  // namespace
 
-bool ShiftHeld() { return (pc::BiosShiftFlags() & 0x03) != 0; }
+bool ShiftHeld() {
+    return (pc::BiosShiftFlags() & 0x03) != 0;
+}
 
 bool MainLoop(bool untilIdle) {
     ShellState& shell = Shell();

@@ -18,11 +18,11 @@ struct ShellState {
     bool launcherMode = false;     // exactly two arguments on the command line
     bool mousePresent = false;
     bool redraw = false;
-    bool shiftShown = false;       // the Shift state the status lines were last drawn with
-    bool mono = false;             // the monochrome colour set is in use
+    bool shiftShown = false;  // the Shift state the status lines were last drawn with
+    bool mono = false;        // the monochrome colour set is in use
     MenuColours colours;
-    int16_t referenceY = 0;        // the mouse's vertical position when all buttons were last up
-    bool passOpen = false;         // a poll pass has its reference and waits for an event
+    int16_t referenceY = 0;  // the mouse's vertical position when all buttons were last up
+    bool passOpen = false;   // a poll pass has its reference and waits for an event
 };
 ShellState& Shell();
 
@@ -46,7 +46,7 @@ void UseMonochromeColours();
 // and status lines drawn and the root menu ready to be drawn by the main loop.
 void StartShell(int count, std::string_view argument1, std::string_view argument2);
 void ContinuePrompt();
-bool ShowContinuePrompt();  // false when the screen is blank: no prompt
+bool ShowContinuePrompt();              // false when the screen is blank: no prompt
 void FinishContinuePrompt(bool shown);  // waits for a key when shown, then clears to black
 
 // The main loop. With untilIdle it returns as soon as nothing waits (no key, no button, no

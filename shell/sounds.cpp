@@ -49,9 +49,16 @@ void Crash() {
 
 void SoundEffect(int number) {
     switch (number) {
-    case 1: Rising(); break;
-    case 2: Siren(); break;
-    case 3: Crash(); break;
-    default: break;
+        case 1:
+            Rising();
+            break;
+        case 2:
+            Siren();
+            break;
+        case 3:
+            Crash();
+            break;
+        default:
+            break;
     }
 }

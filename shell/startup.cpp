@@ -42,7 +42,9 @@ void FinishContinuePrompt(bool shown) {
     ClearRegion();
 }
 
-void ContinuePrompt() { FinishContinuePrompt(ShowContinuePrompt()); }
+void ContinuePrompt() {
+    FinishContinuePrompt(ShowContinuePrompt());
+}
 
 void StartShell(int count, std::string_view argument1, std::string_view argument2) {
     ShellState& shell = Shell();

@@ -5,4 +5,6 @@ namespace {
 ShellState state;
 }  // namespace
 
-ShellState& Shell() { return state; }
+ShellState& Shell() {
+    return state;
+}

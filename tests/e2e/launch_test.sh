@@ -18,9 +18,11 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
-    echo "---- screen ----"
-    screen
-    echo "----------------"
+    if [ "$failures" -eq 0 ]; then
+        echo "---- screen ----"
+        screen
+        echo "----------------"
+    fi
     failures=$((failures + 1))
 }
 screen() { tmux -L "$socket" capture-pane -p -t t 2>/dev/null; }
@@ -34,11 +36,11 @@ wait_for() {
     return 1
 }
 expect() { wait_for "$1" || fail "expected '$1' ($2)"; }
-root_menu() { expect "exit to Dos" "root menu ($1)"; }
+root_menu() { expect "it to Dos" "root menu ($1)"; }  # the exit entry reads "eXit to Dos"
 
 # Drive D: is the work folder; host programs as D:\BIN\NAME.EXE.
 mkdir -p "$work/BIN" "$work/MENUS" "$work/OTHER"
-for p in echo ls pwd sh; do ln -s "$(command -v $p)" "$work/BIN/$(echo $p | tr a-z A-Z)"; done
+for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$work/BIN/$(echo $p | tr a-z A-Z)"; done
 touch "$work/OTHER/alpha.txt" "$work/OTHER/beta.txt"
 printf '%s\r\n' "Launch Test" \
     'Echo||D:\BIN\ECHO|hello-from-echo' \
@@ -48,7 +50,7 @@ printf '%s\r\n' "Launch Test" \
     'Missing||NOSUCH|' > "$work/MENUS/TAVREN.TMU"
 
 tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS'; \
+    "env TERM=xterm-256color PS1='tav-sh> ' '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS'; \
      echo \"rc=\$?\" > '$work/rc'; stty -a > '$work/stty'; sleep 60"
 
 root_menu "start"
@@ -63,6 +65,7 @@ root_menu "after echo"
 # The "*" shell: banner, a command, exit.
 keys F2
 expect "Enter 'exit' to return to Tavren." "shell banner"
+expect "tav-sh>" "the shell's prompt"
 keys 'echo marker-$((6*7))' Enter
 expect "marker-42" "the shell ran a command"
 keys exit Enter
@@ -92,7 +95,7 @@ expect "Unable to find command 'NOSUCH'! Press ESC." "message box"
 keys Escape
 sleep 0.2
 if screen | grep -qF "Unable to find command"; then
-    wait_for "exit to Dos"
+    wait_for "it to Dos"
     sleep 0.3
     screen | grep -qF "Unable to find command" && fail "message box stayed after Esc"
 fi

@@ -22,11 +22,11 @@ class GeneratorTest : public ::testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/tavgen.XXXXXX";
         root_ = mkdtemp(pattern);
-        for (const char* d : {"c", "d", "work", "outside"})
+        for (const char* d : {"c", "d", "inst", "outside"})
             std::filesystem::create_directories(root_ + "/" + d);
         pc::StartHeadlessMachine((root_ + "/c").c_str());
         ASSERT_TRUE(pc::MapDrive('D', (root_ + "/d").c_str()));
-        ASSERT_TRUE(pc::MapDrive('W', (root_ + "/work").c_str()));
+        ASSERT_TRUE(pc::MapDrive('W', (root_ + "/inst").c_str()));
         ASSERT_EQ(pc::SetCurrentDrive('W'), pc::kErrNone);
         InitConsole();
     }
@@ -49,11 +49,11 @@ class GeneratorTest : public ::testing::Test {
     void Table(const std::vector<std::string>& lines) const {
         std::string text;
         for (const std::string& line : lines) text += line + "\r\n";
-        WriteFile("work/TAVGEN.TBL", text);
+        WriteFile("inst/TAVGEN.TBL", text);
     }
     // The contents of a file in the working folder, "<none>" when it is not there.
     std::string Work(const std::string& name) const {
-        std::ifstream in(Host("work/" + name), std::ios::binary);
+        std::ifstream in(Host("inst/" + name), std::ios::binary);
         if (!in) return "<none>";
         std::stringstream s;
         s << in.rdbuf();
@@ -61,7 +61,7 @@ class GeneratorTest : public ::testing::Test {
     }
     std::vector<std::string> MenuFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(Host("work"))) {
+        for (const auto& e : std::filesystem::directory_iterator(Host("inst"))) {
             std::string name = e.path().filename().string();
             if (name != "TAVGEN.TBL") names.push_back(name);
         }

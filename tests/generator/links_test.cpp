@@ -9,7 +9,7 @@ TEST_F(GeneratorTest, LinksAreDroppedAndFoldedInPasses) {
     Program("c/BIN/VI.EXE");
     Program("c/BIN/LS.EXE");
     Program("c/BIN/CAT.EXE");
-    WriteFile("work/EMPTY.TMU", "From an earlier run\r\n");
+    WriteFile("inst/EMPTY.TMU", "From an earlier run\r\n");
     Table({"MENU|Root|TAVREN",
            "LINK|Editors menu|EDIT",  // one program: folded into this item
            "LINK|Empty menu|EMPTY",   // nothing found: dropped

@@ -12,8 +12,8 @@ TEST_F(GeneratorTest, ProgramWritesPlainLinesWhenOutputIsNoTerminal) {
     Program("c/UTIL/LS.EXE");
     Program("d/ED.EXE");
     Table({"MENU|Main menu|TAVREN", "CMD|LS.EXE|List|ls", "CMD|ED.EXE|Editor|ed"});
-    std::string command = "cd '" + Host("work") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
-                          ";D=" + Host("d") + ";W=" + Host("work") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
+    std::string command = "cd '" + Host("inst") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
+                          ";D=" + Host("d") + ";W=" + Host("inst") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -36,8 +36,8 @@ TEST_F(GeneratorTest, ProgramWritesPlainLinesWhenOutputIsNoTerminal) {
 
 TEST_F(GeneratorTest, ProgramReportsATableErrorAndEndsWithZero) {
     Table({"MENU|T|M", "FOO|bar"});
-    std::string command = "cd '" + Host("work") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
-                          ";W=" + Host("work") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
+    std::string command = "cd '" + Host("inst") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
+                          ";W=" + Host("inst") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -45,7 +45,7 @@ TEST(ShippedTable, RecordsFitTheirFields) {
 }
 
 TEST_F(GeneratorTest, ShippedTableBuildsMenus) {
-    WriteFile("work/TAVGEN.TBL", ShippedTable());
+    WriteFile("inst/TAVGEN.TBL", ShippedTable());
     for (const char* name : {"vim", "nano", "bash", "zsh", "htop", "top", "python3", "git"})
         Program(std::string("c/usr/bin/") + name);
     Program("c/usr/games/nethack");

@@ -40,8 +40,8 @@ TEST_F(GeneratorTest, TableErrorsAreReportedByLineAndWriteNothing) {
         TearDown();  // a fresh tree and machine for each table
         SetUp();
         Program("c/A.EXE");
-        WriteFile("work/TAVREN.TMU", "Old menu\r\n");
-        WriteFile("work/M.TMU", "Old M\r\n");
+        WriteFile("inst/TAVREN.TMU", "Old menu\r\n");
+        WriteFile("inst/M.TMU", "Old M\r\n");
         Table(c.table);
         EXPECT_EQ(RunGenerator(), 0);
         EXPECT_EQ(Rows(1, 5), c.message) << c.table.back();

@@ -15,8 +15,8 @@ class WriterTest : public GeneratorTest {
         GeneratorTest::SetUp();
         Program("c/BIN/VI.EXE");
         Program("c/BIN/LS.EXE");
-        WriteFile("work/TAVREN.TMU", "Old root\r\nOld|C:\\|OLD|\r\n");
-        WriteFile("work/TOOLS.TMU", "Old tools\r\n");
+        WriteFile("inst/TAVREN.TMU", "Old root\r\nOld|C:\\|OLD|\r\n");
+        WriteFile("inst/TOOLS.TMU", "Old tools\r\n");
         Table({"MENU|Root|TAVREN", "CMD|VI.EXE|Vi|VI", "LINK|Tools|TOOLS", "MENU|Tools|TOOLS",
                "CMD|LS.EXE|List|LS", "CMD|VI.EXE|Vi|VI"});
     }
@@ -41,27 +41,27 @@ TEST_F(WriterTest, ReplacesOldFilesAndLeavesNoTemporaryFile) {
 
 TEST_F(WriterTest, TemporaryFileThatCannotBeCreatedLeavesTheOldFile) {
     // Something that is no file already holds the temporary name of the second menu.
-    std::filesystem::create_directories(Host("work/TOOLS.$$$"));
+    std::filesystem::create_directories(Host("inst/TOOLS.$$$"));
     Prepare();
     EXPECT_NE(WriteMenuFiles(), 0);
     EXPECT_EQ(Work("TAVREN.TMU"), newRoot);  // written before the failure
     EXPECT_EQ(Work("TOOLS.TMU"), "Old tools\r\n");
-    EXPECT_TRUE(std::filesystem::is_directory(Host("work/TOOLS.$$$")));
+    EXPECT_TRUE(std::filesystem::is_directory(Host("inst/TOOLS.$$$")));
 }
 
 TEST_F(WriterTest, FailedRenameRemovesTheTemporaryFile) {
-    std::filesystem::remove(Host("work/TAVREN.TMU"));
-    std::filesystem::create_directories(Host("work/TAVREN.TMU/KEEP"));
+    std::filesystem::remove(Host("inst/TAVREN.TMU"));
+    std::filesystem::create_directories(Host("inst/TAVREN.TMU/KEEP"));
     Prepare();
     EXPECT_NE(WriteMenuFiles(), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(Host("work/TAVREN.TMU/KEEP")));
+    EXPECT_TRUE(std::filesystem::is_directory(Host("inst/TAVREN.TMU/KEEP")));
     EXPECT_EQ(Work("TOOLS.TMU"), "Old tools\r\n");  // the run stopped at the first failure
     EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
 }
 
 TEST_F(WriterTest, FailedWriteRemovesTheTemporaryFileAndLeavesTheOldOne) {
     // Writes to the temporary name land on a full disk.
-    ASSERT_EQ(symlink("/dev/full", Host("work/TAVREN.$$$").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", Host("inst/TAVREN.$$$").c_str()), 0);
     Prepare();
     EXPECT_EQ(WriteMenuFiles(), 101);
     EXPECT_EQ(Work("TAVREN.TMU"), "Old root\r\nOld|C:\\|OLD|\r\n");
@@ -70,7 +70,7 @@ TEST_F(WriterTest, FailedWriteRemovesTheTemporaryFileAndLeavesTheOldOne) {
 }
 
 TEST_F(WriterTest, WriteFailureStopsTheProgramWithTheRunTimeError) {
-    ASSERT_EQ(symlink("/dev/full", Host("work/TAVREN.$$$").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", Host("inst/TAVREN.$$$").c_str()), 0);
     EXPECT_EXIT(RunGenerator(), testing::ExitedWithCode(101), "");
     EXPECT_EQ(Work("TAVREN.TMU"), "Old root\r\nOld|C:\\|OLD|\r\n");
     EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));

@@ -155,4 +155,24 @@ TEST(PresentScreen, MonochromeAdapterDrawsItsOwnBuffer) {
     EXPECT_TRUE(Shows(child.screen, cells.data(), 24, true));
 }
 
+TEST(PresentScreen, HeadlessMachinesDrawNothing) {
+    pc::StartHeadlessMachine();
+    uint8_t* video = pc::MemoryAt(pc::kColourVideo);
+    video[0] = 'X';
+    video[1] = 0x1F;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    int savedStdout = dup(1);
+    dup2(pipeFds[1], 1);
+    pc::PresentScreen(true);
+    pc::MaybePresent();
+    dup2(savedStdout, 1);
+    close(savedStdout);
+    close(pipeFds[1]);
+    char buffer[16];
+    EXPECT_EQ(read(pipeFds[0], buffer, sizeof buffer), 0) << "nothing written";
+    close(pipeFds[0]);
+    EXPECT_FALSE(pc::Machine().display.shownValid);
+}
+
 }  // namespace

@@ -17,7 +17,9 @@ using displaytest::Screen;
 using displaytest::Shows;
 constexpr int kCells = pc::kRows * pc::kColumns;
 
-std::vector<uint16_t> Filled(uint16_t cell) { return std::vector<uint16_t>(kCells, cell); }
+std::vector<uint16_t> Filled(uint16_t cell) {
+    return std::vector<uint16_t>(kCells, cell);
+}
 
 pc::Frame FrameOf(const std::vector<uint16_t>& cells, int col = 0, int row = 0, bool visible = false) {
     return pc::Frame{cells.data(), col, row, visible};
@@ -33,7 +35,8 @@ int CursorMoves(const std::string& bytes) {
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
         if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
         size_t j = i + 2;
-        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' || bytes[j] == '?'))
+        while (j < bytes.size() &&
+               ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' || bytes[j] == '?'))
             ++j;
         if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'C')) ++moves;
     }
@@ -46,11 +49,11 @@ TEST(Cp437, KnownGlyphsAndTheWayBack) {
         uint32_t cp;
     };
     const Case cases[] = {
-        {0x00, 0x20},   {0x01, 0x263A}, {0x02, 0x263B}, {0x07, 0x2022}, {0x0A, 0x25D9}, {0x0D, 0x266A},
-        {0x1A, 0x2192}, {0x1F, 0x25BC}, {0x41, 0x41},   {0x7F, 0x2302}, {0x80, 0xC7},   {0x9E, 0x20A7},
-        {0xA9, 0x2310}, {0xB0, 0x2591}, {0xB3, 0x2502}, {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550},
-        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xE6, 0xB5},   {0xF9, 0x2219}, {0xFA, 0xB7},   {0xFE, 0x25A0},
-        {0xFF, 0xA0},
+        {0x00, 0x20},   {0x01, 0x263A}, {0x02, 0x263B}, {0x07, 0x2022}, {0x0A, 0x25D9},
+        {0x0D, 0x266A}, {0x1A, 0x2192}, {0x1F, 0x25BC}, {0x41, 0x41},   {0x7F, 0x2302},
+        {0x80, 0xC7},   {0x9E, 0x20A7}, {0xA9, 0x2310}, {0xB0, 0x2591}, {0xB3, 0x2502},
+        {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550}, {0xDB, 0x2588}, {0xE1, 0xDF},
+        {0xE6, 0xB5},   {0xF9, 0x2219}, {0xFA, 0xB7},   {0xFE, 0x25A0}, {0xFF, 0xA0},
     };
     Screen screen;
     for (const Case& c : cases) {
@@ -214,9 +217,10 @@ TEST(RenderDiff, SmallChangesCostFewBytes) {
     std::string withCursor = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, true), 16, false);
     frame.cursorVisible = true;
     std::string cursorKept = pc::RenderFrameDiff(&frame, FrameOf(one, 5, 5, true), 16, false);
-    std::printf("[ bytes    ] full frame %zu (direct colour), one cell %zu (direct) %zu (16 colours), "
-                "%zu (cursor shown)\n",
-                full.size(), diff.size(), diff16.size(), cursorKept.size());
+    std::printf(
+        "[ bytes    ] full frame %zu (direct colour), one cell %zu (direct) %zu (16 colours), "
+        "%zu (cursor shown)\n",
+        full.size(), diff.size(), diff16.size(), cursorKept.size());
     EXPECT_LE(diff.size(), 64u);
     EXPECT_LE(diff16.size(), 40u);
     EXPECT_LE(cursorKept.size(), 50u);

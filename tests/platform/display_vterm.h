@@ -1,9 +1,8 @@
 // A terminal emulator in memory for the display tests: bytes in, cells and cursor out.
 #pragma once
 
-#include <vterm.h>
-
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +15,7 @@
 namespace displaytest {
 
 class Screen {
-public:
+   public:
     Screen(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {
         vt_ = vterm_new(rows, cols);
         vterm_set_utf8(vt_, 1);
@@ -78,7 +77,7 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
-private:
+   private:
     static int OnProp(VTermProp prop, VTermValue* value, void* user) {
         Screen* self = static_cast<Screen*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;

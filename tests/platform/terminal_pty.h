@@ -19,10 +19,12 @@
 
 namespace displaytest {
 
-inline std::string ChildProgram() { return std::string(TAV_BIN_DIR) + "/../test-programs/terminal_child"; }
+inline std::string ChildProgram() {
+    return std::string(TAV_BIN_DIR) + "/../test-programs/terminal_child";
+}
 
 class PtyChild {
-public:
+   public:
     // Starts the test program in `mode` on a terminal of cols x rows.
     PtyChild(const char* mode, int cols = 80, int rows = 25, const char* settings = "pace=off")
         : screen(rows, cols) {
@@ -118,7 +120,7 @@ public:
     std::string output;
     termios original{};
 
-private:
+   private:
     bool Pump(int waitMs) {
         if (!exited_) {
             int status;

@@ -1,6 +1,7 @@
 // The terminal goes raw for the program and comes back as the user had it on every way out.
-#include <gtest/gtest.h>
+#include "platform/terminal.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -94,6 +95,50 @@ TEST(Terminal, RestoredAfterARealCrash) {
     ASSERT_TRUE(WIFSIGNALED(child.status()));
     EXPECT_EQ(WTERMSIG(child.status()), SIGSEGV);
     ExpectRestored(child);
+}
+
+// Runs `body` in a child whose standard input and output are a pipe, and returns what it wrote
+// and its exit status: the test's own terminal, if it has one, is never touched.
+std::string InChildWithPipes(void (*body)(), int& status) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in[2];
+        if (pipe(in) != 0) _exit(99);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(out[0]);
+        body();
+        _exit(0);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    close(out[0]);
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+TEST(Terminal, NoTerminalNoTakeOverAndPlainLinesInUtf8) {
+    int status = 0;
+    std::string text = InChildWithPipes(
+        [] {
+            if (pc::StdoutIsTerminal() || pc::OpenTerminal() || pc::TerminalOpen()) _exit(1);
+            int cols = 0, rows = 0;
+            pc::TerminalSize(cols, rows);
+            if (cols != 80 || rows != 25) _exit(2);
+            const char line[] = "\xC9\xCD\xBB TAVGEN: \x01\x84";
+            pc::WritePlainLine(line, sizeof line - 1);
+            pc::WritePlainLine("", 0);
+        },
+        status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(text, "\u2554\u2550\u2557 TAVGEN: \u263A\u00E4\n\n")
+        << "no escape sequences, code page 437 as UTF-8";
 }
 
 }  // namespace

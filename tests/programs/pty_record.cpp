@@ -105,11 +105,17 @@ int main(int argc, char** argv) {
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--report" && i + 1 < argc) report = argv[++i];
-        else if (a == "--quiet" && i + 1 < argc) quietMs = std::atof(argv[++i]);
-        else if (a == "--idle" && i + 1 < argc) idleS = std::atof(argv[++i]);
-        else if (a == "--") { ++i; break; }
-        else break;
+        if (a == "--report" && i + 1 < argc)
+            report = argv[++i];
+        else if (a == "--quiet" && i + 1 < argc)
+            quietMs = std::atof(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc)
+            idleS = std::atof(argv[++i]);
+        else if (a == "--") {
+            ++i;
+            break;
+        } else
+            break;
     }
     if (!report || i >= argc) {
         std::fprintf(stderr, "usage: pty_record --report FILE [--quiet MS] [--idle S] -- PROGRAM [ARG...]\n");

@@ -25,7 +25,9 @@ void Title(const std::string& text) {
 }
 
 // The pattern the display tests expect: every glyph and every attribute somewhere.
-uint16_t PatternCell(int i) { return uint16_t(((i * 37) % 256) << 8 | (i % 256)); }
+uint16_t PatternCell(int i) {
+    return uint16_t(((i * 37) % 256) << 8 | (i % 256));
+}
 
 void Poke(int index, uint16_t cell) {
     uint8_t* video = pc::MemoryAt(pc::Machine().settings.mono ? pc::kMonoVideo : pc::kColourVideo);

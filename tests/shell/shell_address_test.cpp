@@ -20,21 +20,21 @@ TEST(ConvertAddress, Table) {
              {"   42", 42},
              {"2147483647", 0x7FFFFFFFu},
              {"-2147483648", 0x80000000u},
-             {"2147483648", 0},    // out of the signed range: no address
+             {"2147483648", 0},  // out of the signed range: no address
              {"-2147483649", 0},
              {"99999999999999999999", 0},
              {"$B8000000", 0xB8000000u},
              {"$b800000f", 0xB800000Fu},
              {"-$10", 0xFFFFFFF0u},
              {"$FFFFFFFF", 0xFFFFFFFFu},
-             {"$100000000", 0},    // more than 32 bits
+             {"$100000000", 0},  // more than 32 bits
              {"$", 0},
              {"", 0},
              {"   ", 0},
              {"+", 0},
              {"12a", 0},
              {"ABC", 0},
-             {"12 ", 0},           // trailing text does not convert
+             {"12 ", 0},  // trailing text does not convert
              {"0x10", 0},
              {"$G1", 0},
              {"1-2", 0},
@@ -92,8 +92,8 @@ struct PromptCase {
 };
 
 TEST_F(ShellStartTest, ContinuePromptColourRule) {
-    for (PromptCase c : {PromptCase{0x07, 0x1F}, {0x17, 0x4F}, {0x1E, 0x4F}, {0x9F, 0x1F}, {0x70, 0x1F},
-                         {0x2F, 0x1F}}) {
+    for (PromptCase c :
+         {PromptCase{0x07, 0x1F}, {0x17, 0x4F}, {0x1E, 0x4F}, {0x9F, 0x1F}, {0x70, 0x1F}, {0x2F, 0x1F}}) {
         SCOPED_TRACE(int(c.cornerAttr));
         pc::StartHeadlessMachine(dir_.c_str());
         uint8_t* cells = Cells();
@@ -104,7 +104,7 @@ TEST_F(ShellStartTest, ContinuePromptColourRule) {
         ASSERT_TRUE(ShowContinuePrompt());
         EXPECT_EQ(Text(1, 25, 25), "Press any Key to continue");
         for (int col = 1; col <= 25; ++col) EXPECT_EQ(At(col, 25), c.promptAttr) << col;
-        EXPECT_EQ(Text(1, 2, 8), left);  // the old text is still seen behind the prompt
+        EXPECT_EQ(Text(1, 2, 8), left);      // the old text is still seen behind the prompt
         pc::BiosPushKey(uint16_t(60 << 8));  // F2: its scan code is taken with it
         FinishContinuePrompt(true);
         EXPECT_FALSE(pc::BiosKeyAvailable());
@@ -116,7 +116,7 @@ TEST_F(ShellStartTest, ContinuePromptColourRule) {
 
 TEST_F(ShellStartTest, NoPromptOnABlankScreen) {
     uint8_t* cells = Cells();
-    cells[2 * 500] = 0;  // NUL counts as blank
+    cells[2 * 500] = 0;         // NUL counts as blank
     cells[2 * 501 + 1] = 0x4F;  // so does a coloured space
     InitConsole();
     EXPECT_FALSE(ShowContinuePrompt());

@@ -12,7 +12,7 @@ namespace shelltest {
 namespace {
 
 class ShellDispatchTest : public ShellTest {
-protected:
+   protected:
     // A root menu of link items, item i opening SUBi.TMU titled "Menu i".
     void LinkMenu(std::initializer_list<std::string> titles) {
         std::vector<std::string> lines{"Main"};
@@ -59,10 +59,15 @@ TEST_F(ShellDispatchTest, HotLetterSearch) {
         uint16_t key;
         const char* front;
     };
-    for (Case c : {Case{Char('p'), "Menu 2"}, {Char('P'), "Menu 2"}, {Char('a'), "Menu 1"},
-                   {Char('r'), "Menu 3"}, {Char(' '), "Menu 4"},  // "XX" found no letter: space
-                   {Char('l'), "Main"}, {Char('z'), "Main"}, {Char(3), "Main"},  // Ctrl-C
-                   {0x0000, "Main"},  // Ctrl-Break
+    for (Case c : {Case{Char('p'), "Menu 2"},
+                   {Char('P'), "Menu 2"},
+                   {Char('a'), "Menu 1"},
+                   {Char('r'), "Menu 3"},
+                   {Char(' '), "Menu 4"},  // "XX" found no letter: space
+                   {Char('l'), "Main"},
+                   {Char('z'), "Main"},
+                   {Char(3), "Main"},              // Ctrl-C
+                   {0x0000, "Main"},               // Ctrl-Break
                    {uint16_t(0x2C00), "Main"}}) {  // Alt+Z: an extended key with no meaning
         SCOPED_TRACE(c.key);
         EXPECT_EQ(FrontAfter(c.key), c.front);
@@ -143,8 +148,14 @@ TEST_F(ShellDispatchTest, EditorKeysRedrawTheStatusLinesExceptOnTheExitEntry) {
         int key;
         bool redrawn;
     };
-    for (Case c : {Case{1, 1, true}, {1, 2, true}, {1, 3, true}, {1, 4, true}, {2, 1, true},
-                   {2, 2, false}, {2, 3, false}, {2, 4, true}}) {
+    for (Case c : {Case{1, 1, true},
+                   {1, 2, true},
+                   {1, 3, true},
+                   {1, 4, true},
+                   {2, 1, true},
+                   {2, 2, false},
+                   {2, 3, false},
+                   {2, 4, true}}) {
         SCOPED_TRACE(testing::Message() << "bar " << c.bar << " Shift+F" << c.key);
         while (Menu().bar < c.bar) Press(kDown);
         while (Menu().bar > c.bar) Press(kUp);
@@ -183,7 +194,8 @@ TEST_F(ShellDispatchTest, SoundEffectsEndInSilence) {
     };
     // Alt+W climbs from 175 Hz to 2750 Hz in 1912 ms; Alt+S sweeps 500-2000 Hz four times, 1 ms a
     // step, waiting before each tone.
-    for (Case c : {Case{0x1100, 175, 2750, 1912}, {0x1F00, 500, 2000, 4 * 3002 - 1}, {0x3000, 5000, 5000, 0}}) {
+    for (Case c :
+         {Case{0x1100, 175, 2750, 1912}, {0x1F00, 500, 2000, 4 * 3002 - 1}, {0x3000, 5000, 5000, 0}}) {
         SCOPED_TRACE(c.key);
         pc::SpeakerClearRecord();
         Press(c.key);
@@ -202,7 +214,7 @@ TEST_F(ShellDispatchTest, SoundEffectsEndInSilence) {
 }
 
 class ShellMouseTest : public ShellDispatchTest {
-protected:
+   protected:
     void SetUp() override {
         ShellDispatchTest::SetUp();
         pc::MouseAttachHeadless();
@@ -226,8 +238,10 @@ TEST_F(ShellMouseTest, LeftIsEnterRightIsEsc) {
     LinkMenu({"One", "Two"});
     Start();
     ASSERT_TRUE(Shell().mousePresent);
+    EXPECT_EQ(pc::Machine().mouse.y, (4 - 1) * 8);  // the pointer on the window's top border row
     Button(0, true);
     EXPECT_EQ(Front(), "Menu 1");
+    EXPECT_EQ(pc::Machine().mouse.y, (6 - 1) * 8);
     Button(0, false);
     EXPECT_EQ(Front(), "Menu 1");  // the release does nothing
     Button(2, true);

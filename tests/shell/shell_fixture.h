@@ -19,12 +19,18 @@
 namespace shelltest {
 
 constexpr uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kUp = 0x4800, kDown = 0x5000;
-inline uint16_t F(int n) { return uint16_t((58 + n) << 8); }
-inline uint16_t ShiftF(int n) { return uint16_t((83 + n) << 8); }
-inline uint16_t Char(char c) { return uint8_t(c); }
+inline uint16_t F(int n) {
+    return uint16_t((58 + n) << 8);
+}
+inline uint16_t ShiftF(int n) {
+    return uint16_t((83 + n) << 8);
+}
+inline uint16_t Char(char c) {
+    return uint8_t(c);
+}
 
 class ShellTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         static int serial = 0;
         dir_ = std::filesystem::temp_directory_path() /

@@ -39,7 +39,8 @@ TEST_F(ShellScreenTest, StatusLinesFollowShift) {
     WriteMenu("TAVREN.TMU", {"Main"});
     Start();
     std::string row24 = Text(1, 24, 80);
-    std::string expected = std::string("      \x18\x19 Move bar            \x11\xC4\xD9 Select            ? Help");
+    std::string expected =
+        std::string("      \x18\x19 Move bar            \x11\xC4\xD9 Select            ? Help");
     EXPECT_EQ(row24, expected + std::string(80 - expected.size(), ' '));
     EXPECT_EQ(Text(1, 25, 21), "Shift/F1-Change title");
     EXPECT_EQ(Text(25, 25, 15), "Shift/F2-Delete");
@@ -55,13 +56,13 @@ TEST_F(ShellScreenTest, StatusLinesFollowShift) {
         SetShift(e.shift);
         Run();  // the next poll sees the change and draws the lines again
         SCOPED_TRACE(e.shift ? "Shift held" : "Shift up");
-        EXPECT_EQ(At(7, 24), e.keyName);    // up arrow
-        EXPECT_EQ(At(8, 24), e.keyName);    // down arrow
-        EXPECT_EQ(At(10, 24), e.keyText);   // "Move bar"
-        EXPECT_EQ(At(30, 24), e.keyName);   // Enter symbol
-        EXPECT_EQ(At(34, 24), e.keyText);   // "Select"
-        EXPECT_EQ(At(52, 24), e.shiftName); // "?"
-        EXPECT_EQ(At(54, 24), e.shiftText); // "Help"
+        EXPECT_EQ(At(7, 24), e.keyName);     // up arrow
+        EXPECT_EQ(At(8, 24), e.keyName);     // down arrow
+        EXPECT_EQ(At(10, 24), e.keyText);    // "Move bar"
+        EXPECT_EQ(At(30, 24), e.keyName);    // Enter symbol
+        EXPECT_EQ(At(34, 24), e.keyText);    // "Select"
+        EXPECT_EQ(At(52, 24), e.shiftName);  // "?"
+        EXPECT_EQ(At(54, 24), e.shiftText);  // "Help"
         for (int col : {1, 25, 45, 63}) {
             EXPECT_EQ(At(col, 25), e.shiftName) << col;
             EXPECT_EQ(At(col + 7, 25), e.shiftName) << col;
@@ -74,8 +75,8 @@ TEST_F(ShellScreenTest, StatusLinesFollowShift) {
 }
 
 TEST_F(ShellScreenTest, TenItemMenuLabelsRowsAndExitEntry) {
-    WriteMenu("TAVREN.TMU", {"Main", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight",
-                             "Nine", "Ten", "Eleven is never read"});
+    WriteMenu("TAVREN.TMU", {"Main", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine",
+                             "Ten", "Eleven is never read"});
     Start();
     ASSERT_EQ(Menu().count, 11);
     // Window at level 1: corners (4, 4), 14 x 37, white on blue frame, title centred.
@@ -274,7 +275,8 @@ TEST_F(ShellScreenTest, TooWideMessageBoxStaysOnTheScreen) {
         size_t length;
         int left, width;
     };
-    for (Case c : {Case{29, 18, 44}, Case{60, 3, 75}, Case{61, 3, 76}, Case{63, 3, 78}, Case{66, 3, 78}, Case{200, 3, 78}}) {
+    for (Case c : {Case{29, 18, 44}, Case{60, 3, 75}, Case{61, 3, 76}, Case{63, 3, 78}, Case{66, 3, 78},
+                   Case{200, 3, 78}}) {
         SCOPED_TRACE(c.length);
         std::string message = "Unable to find command '" + std::string(c.length - 26, 'C') + "'!";
         FillBlock(1, 1, 25, 80, 176, 0x2F);
