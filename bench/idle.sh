@@ -9,7 +9,7 @@
 # Usage: sh bench/idle.sh BUILD_DIR. Never fails the build: problems are printed and skipped.
 
 BUILD=${1:-build/release}
-POLLER="$BUILD/test-programs/idlepoll"
+POLLER="$(cd "$BUILD" 2>/dev/null && pwd)/test-programs/idlepoll"
 SOCKET="tavbench-idle-$$"
 TMUX_CMD="tmux -L $SOCKET -f /dev/null"
 WORK=$(mktemp -d)
@@ -165,7 +165,7 @@ done
 peer_esc=$(median < "$WORK/peer")
 echo "Esc latency (median, µs): ours seen $ours_esc, ours on screen $ours_esc_pane," \
      "dialog on screen $peer_esc, ratio on screen $(ratio $ours_esc_pane $peer_esc)"
-echo "goals: idle CPU not measurable, key within 2000 µs, Esc within 50000 µs (ours seen)"
+echo "goals: idle CPU not measurable; key seen within 2000 µs of the floor; Esc seen within 50000 µs"
 
 $TMUX_CMD send-keys -t ours q
 exit 0

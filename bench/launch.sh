@@ -1,7 +1,9 @@
 #!/bin/sh
 # Round trip of running a program from the menus: choosing an item that runs `true` until the
 # root menu is fully drawn again (tavrun, pacing off), beside a shell loop that starts
-# `dialog --menu`, answers it and starts it again. Prints both and the ratio.
+# `dialog --menu`, is answered, runs the same `true` program and starts dialog again. Both are
+# driven through a pseudo-terminal of 80 x 25; a round ends when the menu's last line is drawn.
+# Prints both and the ratio.
 #   sh bench/launch.sh BUILD_DIR
 build=${1:-build/release}
 bin=$(cd "$build/bin" 2>/dev/null && pwd)
@@ -22,10 +24,10 @@ done
 ln -s "$truth" "$work/BIN/TRUE"
 printf '%s\r\n' "Bench" 'Run true||D:\BIN\TRUE|' 'Other||D:\BIN\TRUE|' > "$work/MENUS/TAVREN.TMU"
 
-python3 - "$bin/tavrun" "$work" "$rounds" <<'PY'
+python3 - "$bin/tavrun" "$work" "$rounds" "$truth" <<'PY'
 import fcntl, os, pty, select, struct, sys, termios, time
 
-tavrun, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+tavrun, work, rounds, truth = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 
 def spawn(argv):
     pid, fd = pty.fork()
@@ -84,10 +86,8 @@ def measure(argv, marker, key):
     return elapsed
 
 tav = measure([tavrun, "--pace=off", "--drive", "D=" + work, "--menus", work + "/MENUS"], b"it to Dos", b"\x1bOP")
-loop = ("while :; do dialog --menu Bench 12 40 2 1 'Run true' 2 Other 2>/dev/null >/dev/null "
-        "</dev/tty && true; done")
-dia = measure(["sh", "-c", "exec 2>&1; " + loop.replace(" 2>/dev/null >/dev/null", " 2>/dev/null")],
-              b"Cancel", b"\r")
+loop = "while :; do dialog --menu Bench 12 40 2 1 'Run true' 2 Other 2>/dev/null && '%s'; done" % truth
+dia = measure(["sh", "-c", loop], b"Cancel", b"\r")
 if tav:
     print("tavrun: item running true to the root menu again: %.1f ms per round trip" % (tav * 1000))
 if dia:

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -29,6 +28,11 @@ constexpr uint8_t kCga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0}, 
                                  {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
                                  {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
                                  {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+// What the terminal module turns on for the menus and a host program must not get: mouse
+// reports and the keyboard protocol (flags 1, pushed), with the cursor hidden.
+constexpr char kPauseMenuModes[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+constexpr char kResumeMenuModes[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>1u\x1b[?25l";
 
 uint8_t NearestDos(int r, int g, int b) {
     uint8_t best = 0;
@@ -146,12 +150,12 @@ void WriteAll(int fd, const char* data, size_t length) {
 }  // namespace
 
 std::string RunPassThrough(const HostCommand& command) {
+    // The terminal stays in the menus' raw mode, so keys reach the program byte for byte and
+    // nothing typed ahead is lost; only the menus' mouse reports and keyboard protocol pause.
     bool realTerminal = pc::TerminalOpen();
     int input = realTerminal ? pc::TerminalInputFd() : -1;
-    termios cooked{};
     if (realTerminal) {
-        pc::SuspendTerminal();
-        tcgetattr(input, &cooked);
+        pc::WriteTerminal(kPauseMenuModes, sizeof kPauseMenuModes - 1);
         SeedRealTerminal(true);
     }
 
@@ -170,7 +174,7 @@ std::string RunPassThrough(const HostCommand& command) {
     size.ws_row = pc::kRows;
     size.ws_col = pc::kColumns;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, realTerminal ? &cooked : nullptr, &size);
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);  // the line discipline's own defaults
     if (pid == 0) {
         unsetenv("COLUMNS");
         unsetenv("LINES");
@@ -184,11 +188,6 @@ std::string RunPassThrough(const HostCommand& command) {
     } else {
         if (errorPipe[1] >= 0) close(errorPipe[1]);
         if (errorPipe[0] >= 0) execError = ReadExecError(errorPipe[0]);
-        if (realTerminal) {
-            termios raw = cooked;
-            cfmakeraw(&raw);
-            tcsetattr(input, TCSANOW, &raw);
-        }
         bool inputOpen = realTerminal;
         bool childDone = false;
         char buffer[8192];
@@ -196,9 +195,11 @@ std::string RunPassThrough(const HostCommand& command) {
             pollfd fds[2] = {{master, POLLIN, 0}, {input, POLLIN, 0}};
             int r = poll(fds, inputOpen ? 2 : 1, childDone ? 0 : 50);
             if (r < 0 && errno == EINTR) continue;
+            bool gotOutput = false;
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 ssize_t n = read(master, buffer, sizeof buffer);
                 if (n > 0) {
+                    gotOutput = true;
                     vterm_input_write(vt, buffer, size_t(n));
                     if (realTerminal) pc::WriteTerminal(buffer, size_t(n));
                     // The emulator's answers (cursor reports ...) go back only when no real
@@ -209,21 +210,21 @@ std::string RunPassThrough(const HostCommand& command) {
                         if (got == 0) break;
                         if (!realTerminal) WriteAll(master, answer, got);
                     }
-                    continue;
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    break;  // every slave closed
                 }
-                if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;  // every slave closed
             }
             if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 ssize_t n = read(input, buffer, sizeof buffer);
                 if (n > 0) {
                     WriteAll(master, buffer, size_t(n));
-                } else if (n == 0 || errno != EINTR) {
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     inputOpen = false;
                 }
             }
             if (!childDone) {
                 childDone = waitpid(pid, &status, WNOHANG) == pid;
-            } else if (r == 0) {
+            } else if (!gotOutput) {
                 break;  // the program is gone and its descendants are quiet
             }
         }
@@ -236,10 +237,9 @@ std::string RunPassThrough(const HostCommand& command) {
     }
 
     if (realTerminal) {
-        tcsetattr(input, TCSANOW, &cooked);
         ResetTerminalModes();
-        pc::ResumeTerminal();
-        pc::Machine().display.shownValid = false;
+        pc::WriteTerminal(kResumeMenuModes, sizeof kResumeMenuModes - 1);
+        pc::Machine().display.shownValid = false;  // the program drew over the menus' frame
     }
     CopyToVideo(vt, screen);
     vterm_free(vt);

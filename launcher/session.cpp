@@ -56,6 +56,10 @@ std::string ReadHandoffBuffer(int k) {
 }
 
 int RunLauncher(const Options& options) {
+    if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "tavrun: needs a terminal, and standard input or output is not one\n");
+        return 1;
+    }
     std::string menus = options.menus.empty() ? DefaultMenuDirectory() : options.menus;
     if (menus.empty()) {
         std::fprintf(stderr, "tavrun: no menu directory: HOME is not set; name one with --menus DIR\n");
@@ -95,10 +99,6 @@ int RunLauncher(const Options& options) {
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 
-    if (!pc::StdoutIsTerminal() || !isatty(STDIN_FILENO)) {
-        std::fprintf(stderr, "tavrun: needs a terminal, and standard input or output is not one\n");
-        return 1;
-    }
     if (!pc::OpenTerminal()) {
         std::fprintf(stderr, "tavrun: cannot take over the terminal\n");
         return 1;

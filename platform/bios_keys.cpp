@@ -50,7 +50,9 @@ uint16_t PopKey() {
 }
 
 // A machine without a terminal can never get another key.
-bool NoInput() { return Machine().settings.headless || TerminalInputFd() < 0; }
+bool NoInput() {
+    return Machine().settings.headless || TerminalInputFd() < 0 || TerminalInputEnded();
+}
 
 }  // namespace
 
@@ -72,7 +74,7 @@ void BiosFlushKeys() {
 
 bool BiosKeyAvailable() {
     bool arrived = PumpInput(0);
-    bool waiting = !BufferEmpty();
+    bool waiting = !BufferEmpty() || TerminalInputEnded();
     IdlePoll(arrived || waiting);
     return waiting;
 }
@@ -82,8 +84,8 @@ uint16_t BiosReadKey() {
     for (;;) {
         PumpInput(0);
         if (!BufferEmpty()) return PopKey();
-        // Without a terminal nothing can arrive; a test that typed too few keys gets Esc, which
-        // backs out of every loop, instead of hanging.
+        // Without a terminal (or after it hung up) nothing can arrive; a test that typed too few
+        // keys gets Esc, which backs out of every loop, instead of hanging.
         if (NoInput()) return 0x011B;
         PumpInput(~uint64_t(0));  // sleeps until a byte, a signal, or the Esc timeout
         PresentScreen();          // the mouse pointer may have moved

@@ -4,6 +4,7 @@
 // sequence split between two reads, or between a parent and its child, still decodes.
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,10 +35,12 @@ constexpr unsigned kConsoleShift = 1u << 0, kConsoleShiftLeft = 1u << 4, kConsol
 struct ModuleState {
     int emptyPolls = 0;
     bool probed = false;
-    bool linuxTerm = false;       // TERM=linux: the console's key strings
-    bool consoleShift = false;    // the terminal is a Linux virtual console: Shift by ioctl
+    bool linuxTerm = false;     // TERM=linux: the console's key strings
+    bool consoleShift = false;  // the terminal is a Linux virtual console: Shift by ioctl
     uint64_t lastShiftPollUs = 0;
-    bool terminalGone = false;    // end of input: nothing more will ever come
+    bool terminalGone = false;  // end of input: nothing more will ever come
+    dev_t goneDevice = 0;       // ... on this file (standard input may be given another)
+    ino_t goneInode = 0;
 };
 ModuleState state;
 
@@ -105,10 +108,27 @@ void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
     }
 }
 
+void NoteHangUp(int fd) {
+    struct stat st {};
+    fstat(fd, &st);
+    state.terminalGone = true;
+    state.goneDevice = st.st_dev;
+    state.goneInode = st.st_ino;
+}
+
 int InputFd() {
     MachineState& m = Machine();
-    if (m.settings.headless || state.terminalGone) return -1;
-    return TerminalInputFd();
+    if (m.settings.headless) return -1;
+    int fd = TerminalInputFd();
+    if (state.terminalGone) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (st.st_dev != state.goneDevice || st.st_ino != state.goneInode)) {
+            state.terminalGone = false;
+        } else {
+            return -1;
+        }
+    }
+    return fd;
 }
 
 // How long a wait may last before something has to be looked at without a byte to wake us: the
@@ -172,7 +192,7 @@ bool PumpInput(uint64_t waitUs) {
             length += size_t(n);
             gotBytes = true;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            state.terminalGone = true;  // hang-up: never poll a dead descriptor in a loop
+            NoteHangUp(fd);  // never poll a dead descriptor in a loop
             break;
         }
         pollfd p{fd, POLLIN, 0};
@@ -206,6 +226,10 @@ bool PumpInput(uint64_t waitUs) {
     std::memmove(k.pending, buffer + pos, left);
     k.pendingLength = uint8_t(left);
     return arrived;
+}
+
+bool TerminalInputEnded() {
+    return !Machine().settings.headless && state.terminalGone && InputFd() < 0;
 }
 
 void IdlePoll(bool somethingHappened) {

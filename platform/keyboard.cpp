@@ -3,10 +3,11 @@
 // Covers the xterm, VT220 and Linux-console conventions, the kitty keyboard protocol and SGR
 // mouse reports. Every complete escape sequence that we do not know is dropped whole, so that a
 // terminal reply or an exotic key never turns into a string of typed keys.
+#include "platform/keyboard.h"
+
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/keyboard.h"
 #include "platform/keyboard_tables.h"
 
 namespace pc {
@@ -26,7 +27,7 @@ constexpr int kKittyKeypadLast = 57427;   // KP_BEGIN
 struct Params {
     int value[kMaxParams][kMaxSubs];
     int count = 0;
-    uint8_t privateMark = 0;   // '<', '=', '>' or '?' right after CSI
+    uint8_t privateMark = 0;    // '<', '=', '>' or '?' right after CSI
     bool intermediate = false;  // bytes 20h-2Fh before the final byte
     int Get(int i, int sub = 0, int fallback = -1) const {
         return i < count && value[i][sub] >= 0 ? value[i][sub] : fallback;
@@ -47,10 +48,14 @@ DecodeOutput KeyOutput(uint16_t word, size_t consumed) {
     return out;
 }
 
-DecodeOutput Ignore(size_t consumed) { return Output(DecodeResult::Ignore, consumed); }
+DecodeOutput Ignore(size_t consumed) {
+    return Output(DecodeResult::Ignore, consumed);
+}
 
 // Modifier parameter as terminals send it (1 + bits); 0 when absent.
-unsigned Mods(int param) { return param > 1 ? unsigned(param - 1) : 0; }
+unsigned Mods(int param) {
+    return param > 1 ? unsigned(param - 1) : 0;
+}
 
 DecodeOutput ExtendedOutput(ExtendedKey key, unsigned mods, size_t consumed) {
     return KeyOutput(ExtendedKeyWord(key, mods), consumed);
@@ -60,15 +65,42 @@ DecodeOutput ExtendedOutput(ExtendedKey key, unsigned mods, size_t consumed) {
 // (F13.. on the Shift row: 25~ 26~ 28~ 29~ ...) and xterm-alikes (F11.. on it: 23~ 24~ 25~ ...).
 bool TildeKey(int n, bool linuxConsole, ExtendedKey& key, unsigned& mods) {
     switch (n) {
-        case 1: case 7: key = ExtendedKey::Home; return true;
-        case 2: key = ExtendedKey::Insert; return true;
-        case 3: key = ExtendedKey::Delete; return true;
-        case 4: case 8: key = ExtendedKey::End; return true;
-        case 5: key = ExtendedKey::PageUp; return true;
-        case 6: key = ExtendedKey::PageDown; return true;
-        case 11: case 12: case 13: case 14: case 15: key = FunctionKey(n - 10); return true;
-        case 17: case 18: case 19: case 20: case 21: key = FunctionKey(n - 11); return true;
-        default: break;
+        case 1:
+        case 7:
+            key = ExtendedKey::Home;
+            return true;
+        case 2:
+            key = ExtendedKey::Insert;
+            return true;
+        case 3:
+            key = ExtendedKey::Delete;
+            return true;
+        case 4:
+        case 8:
+            key = ExtendedKey::End;
+            return true;
+        case 5:
+            key = ExtendedKey::PageUp;
+            return true;
+        case 6:
+            key = ExtendedKey::PageDown;
+            return true;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            key = FunctionKey(n - 10);
+            return true;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            key = FunctionKey(n - 11);
+            return true;
+        default:
+            break;
     }
     // The Shift row: F11 upwards as numbered by the terminal.
     static constexpr int kShiftRow[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
@@ -91,17 +123,38 @@ bool TildeKey(int n, bool linuxConsole, ExtendedKey& key, unsigned& mods) {
 
 bool LetterKey(uint8_t final, ExtendedKey& key) {
     switch (final) {
-        case 'A': key = ExtendedKey::Up; return true;
-        case 'B': key = ExtendedKey::Down; return true;
-        case 'C': key = ExtendedKey::Right; return true;
-        case 'D': key = ExtendedKey::Left; return true;
-        case 'H': key = ExtendedKey::Home; return true;
-        case 'F': key = ExtendedKey::End; return true;
-        case 'P': key = ExtendedKey::F1; return true;
-        case 'Q': key = ExtendedKey::F2; return true;
-        case 'R': key = ExtendedKey::F3; return true;
-        case 'S': key = ExtendedKey::F4; return true;
-        default: return false;
+        case 'A':
+            key = ExtendedKey::Up;
+            return true;
+        case 'B':
+            key = ExtendedKey::Down;
+            return true;
+        case 'C':
+            key = ExtendedKey::Right;
+            return true;
+        case 'D':
+            key = ExtendedKey::Left;
+            return true;
+        case 'H':
+            key = ExtendedKey::Home;
+            return true;
+        case 'F':
+            key = ExtendedKey::End;
+            return true;
+        case 'P':
+            key = ExtendedKey::F1;
+            return true;
+        case 'Q':
+            key = ExtendedKey::F2;
+            return true;
+        case 'R':
+            key = ExtendedKey::F3;
+            return true;
+        case 'S':
+            key = ExtendedKey::F4;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -145,7 +198,7 @@ DecodeOutput KittyKey(const Params& p, size_t consumed) {
             return KeyOutput(KeypadKeyWord(uint8_t(kKeypadText[k])), consumed);
         }
         static constexpr ExtendedKey kKeypadKeys[] = {
-            ExtendedKey::Left, ExtendedKey::Right, ExtendedKey::Up, ExtendedKey::Down,
+            ExtendedKey::Left,   ExtendedKey::Right,    ExtendedKey::Up,   ExtendedKey::Down,
             ExtendedKey::PageUp, ExtendedKey::PageDown, ExtendedKey::Home, ExtendedKey::End,
             ExtendedKey::Insert, ExtendedKey::Delete};
         if (k - 18 < 10) return ExtendedOutput(kKeypadKeys[k - 18], mods, consumed);
@@ -153,19 +206,24 @@ DecodeOutput KittyKey(const Params& p, size_t consumed) {
     }
     if (code >= 0xE000 && code <= 0xF8FF) return Ignore(consumed);  // locks, media, other modifiers
     switch (code) {
-        case 27: return KeyOutput(0x011B, consumed);
+        case 27:
+            return KeyOutput(0x011B, consumed);
         case 13:
-            return KeyOutput(mods & kModCtrl ? 0x1C0A : (mods & (kModAlt | kModMeta)) ? 0x1C00 : 0x1C0D,
+            return KeyOutput(mods & kModCtrl                 ? 0x1C0A
+                             : (mods & (kModAlt | kModMeta)) ? 0x1C00
+                                                             : 0x1C0D,
                              consumed);
         case 9:
             if (mods & kModCtrl) return KeyOutput(0x9400, consumed);
             if (mods & (kModAlt | kModMeta)) return KeyOutput(0xA500, consumed);
             return KeyOutput(mods & kModShift ? 0x0F00 : 0x0F09, consumed);
-        case 8: case 127:
+        case 8:
+        case 127:
             if (mods & kModCtrl) return KeyOutput(0x0E7F, consumed);
             if (mods & (kModAlt | kModMeta)) return KeyOutput(0x0E00, consumed);
             return KeyOutput(0x0E08, consumed);
-        default: break;
+        default:
+            break;
     }
     if (code < 0x20) return Ignore(consumed);
     if (code < 0x7F && (mods & kModCtrl)) {
@@ -297,7 +355,8 @@ DecodeOutput Ss3(const uint8_t* b, size_t length, bool timedOut) {
     size_t i = 2;
     int modParam = 0;
     while (i < length && b[i] >= '0' && b[i] <= '9') modParam = modParam * 10 + (b[i++] - '0');  // ESC O 2 P
-    if (i == length) return timedOut || length >= kMaxSequence ? Ignore(length) : Output(DecodeResult::NeedMore, 0);
+    if (i == length)
+        return timedOut || length >= kMaxSequence ? Ignore(length) : Output(DecodeResult::NeedMore, 0);
     uint8_t c = b[i];
     size_t consumed = i + 1;
     if (c < 0x40 || c > 0x7E) return i == 2 ? KeyOutput(AltKeyWord('O'), 2) : Ignore(i);
@@ -339,7 +398,8 @@ DecodeOutput Utf8(const uint8_t* b, size_t length, bool timedOut) {
         return Output(DecodeResult::Reject, 1);
     }
     for (size_t i = 1; i < need; ++i) {
-        if (i >= length) return timedOut ? Output(DecodeResult::Reject, 1) : Output(DecodeResult::NeedMore, 0);
+        if (i >= length)
+            return timedOut ? Output(DecodeResult::Reject, 1) : Output(DecodeResult::NeedMore, 0);
         if ((b[i] & 0xC0) != 0x80) return Output(DecodeResult::Reject, 1);
         cp = cp << 6 | (b[i] & 0x3F);
     }
@@ -364,13 +424,24 @@ DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, con
     }
     uint8_t b1 = bytes[1];
     switch (b1) {
-        case '[': return Csi(bytes, length, timedOut, options);
-        case 'O': return Ss3(bytes, length, timedOut);
-        case 'P': case ']': case '_': case '^': return ControlString(bytes, length, timedOut);
-        case kEsc: return KeyOutput(0x011B, 1);  // Esc typed twice: the second starts anew
-        case 0x7F: case 0x08: return KeyOutput(0x0E00, 2);  // Alt+Backspace
-        case 0x0D: return KeyOutput(0x1C00, 2);              // Alt+Enter
-        default: break;
+        case '[':
+            return Csi(bytes, length, timedOut, options);
+        case 'O':
+            return Ss3(bytes, length, timedOut);
+        case 'P':
+        case ']':
+        case '_':
+        case '^':
+            return ControlString(bytes, length, timedOut);
+        case kEsc:
+            return KeyOutput(0x011B, 1);  // Esc typed twice: the second starts anew
+        case 0x7F:
+        case 0x08:
+            return KeyOutput(0x0E00, 2);  // Alt+Backspace
+        case 0x0D:
+            return KeyOutput(0x1C00, 2);  // Alt+Enter
+        default:
+            break;
     }
     if (b1 >= 0x20 && b1 < 0x7F) return KeyOutput(AltKeyWord(b1), 2);
     return Output(DecodeResult::Reject, 1);  // Esc, then the control code as typed

@@ -67,4 +67,8 @@ bool PumpInput(uint64_t waitUs);
 // cannot wake us). Call with whether this poll found something.
 void IdlePoll(bool somethingHappened);
 
+// The terminal hung up (end of input): no key will ever come again. The keyboard then reads Esc,
+// so that every program's loops wind down instead of polling a dead terminal for ever.
+bool TerminalInputEnded();
+
 }  // namespace pc

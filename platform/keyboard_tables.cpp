@@ -1,9 +1,10 @@
 // Scan codes of the US PC keyboard and the BIOS words of extended keys.
+#include "platform/keyboard_tables.h"
+
 #include <cctype>
 
-#include "platform/keyboard.h"
-#include "platform/keyboard_tables.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
 
 namespace pc {
 namespace {
@@ -13,10 +14,9 @@ struct ExtendedCodes {
 };
 
 constexpr ExtendedCodes kExtended[size_t(ExtendedKey::Count)] = {
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},
+    {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
     {0x48, 0x48, 0x8D, 0x98},  // Up
     {0x50, 0x50, 0x91, 0xA0},  // Down
     {0x4B, 0x4B, 0x73, 0x9B},  // Left
@@ -60,9 +60,13 @@ uint16_t ExtendedKeyWord(ExtendedKey key, unsigned mods) {
     return uint16_t(scan << 8);
 }
 
-ExtendedKey FunctionKey(int n) { return ExtendedKey(uint8_t(int(ExtendedKey::F1) + n - 1)); }
+ExtendedKey FunctionKey(int n) {
+    return ExtendedKey(uint8_t(int(ExtendedKey::F1) + n - 1));
+}
 
-uint8_t ScanCodeOf(uint8_t ch) { return ch >= 0x20 && ch < 0x7F ? kAsciiScan[ch - 0x20] : 0; }
+uint8_t ScanCodeOf(uint8_t ch) {
+    return ch >= 0x20 && ch < 0x7F ? kAsciiScan[ch - 0x20] : 0;
+}
 
 uint16_t AltKeyWord(uint8_t ch) {
     if (ch >= '1' && ch <= '9') return uint16_t((0x78 + ch - '1') << 8);
@@ -77,11 +81,22 @@ uint16_t KeypadKeyWord(uint8_t ch) {
     static constexpr uint8_t kDigits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
     uint8_t scan;
     switch (ch) {
-        case '*': scan = 0x37; break;
-        case '-': scan = 0x4A; break;
-        case '+': scan = 0x4E; break;
-        case '.': case ',': scan = 0x53; break;
-        case '\r': scan = 0x1C; break;
+        case '*':
+            scan = 0x37;
+            break;
+        case '-':
+            scan = 0x4A;
+            break;
+        case '+':
+            scan = 0x4E;
+            break;
+        case '.':
+        case ',':
+            scan = 0x53;
+            break;
+        case '\r':
+            scan = 0x1C;
+            break;
         default:
             if (ch >= '0' && ch <= '9') {
                 scan = kDigits[ch - '0'];
@@ -98,29 +113,52 @@ uint16_t CtrlKeyWord(uint8_t ch) {
         return uint16_t(ScanCodeOf(ch) << 8 | code);
     }
     switch (ch) {
-        case '@': case '2': case ' ': return 0x0300;
-        case '[': return 0x1A1B;
-        case '\\': return 0x2B1C;
-        case ']': return 0x1B1D;
-        case '^': case '6': return 0x071E;
-        case '_': case '-': return 0x0C1F;
-        default: return 0;
+        case '@':
+        case '2':
+        case ' ':
+            return 0x0300;
+        case '[':
+            return 0x1A1B;
+        case '\\':
+            return 0x2B1C;
+        case ']':
+            return 0x1B1D;
+        case '^':
+        case '6':
+            return 0x071E;
+        case '_':
+        case '-':
+            return 0x0C1F;
+        default:
+            return 0;
     }
 }
 
 uint16_t KeyWordForByte(uint8_t byte) {
     switch (byte) {
-        case 0x00: return 0x0300;
-        case 0x08: case 0x7F: return 0x0E08;  // Backspace: terminals send either
-        case 0x09: return 0x0F09;
-        case 0x0A: return 0x240A;  // Ctrl+J (Ctrl+Enter on most terminals)
-        case 0x0D: return 0x1C0D;
-        case 0x1B: return 0x011B;
-        case 0x1C: return 0x2B1C;
-        case 0x1D: return 0x1B1D;
-        case 0x1E: return 0x071E;
-        case 0x1F: return 0x0C1F;
-        default: break;
+        case 0x00:
+            return 0x0300;
+        case 0x08:
+        case 0x7F:
+            return 0x0E08;  // Backspace: terminals send either
+        case 0x09:
+            return 0x0F09;
+        case 0x0A:
+            return 0x240A;  // Ctrl+J (Ctrl+Enter on most terminals)
+        case 0x0D:
+            return 0x1C0D;
+        case 0x1B:
+            return 0x011B;
+        case 0x1C:
+            return 0x2B1C;
+        case 0x1D:
+            return 0x1B1D;
+        case 0x1E:
+            return 0x071E;
+        case 0x1F:
+            return 0x0C1F;
+        default:
+            break;
     }
     if (byte < 0x20) return CtrlKeyWord(uint8_t('@' + byte));
     if (byte < 0x7F) return uint16_t(ScanCodeOf(byte) << 8 | byte);

@@ -7,8 +7,28 @@ namespace pc {
 
 // Keys that have no character: their scan codes alone, plain and with Shift, Ctrl or Alt.
 enum class ExtendedKey : uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
     Count
 };
 

@@ -20,7 +20,9 @@ constexpr int16_t kMaxX = (kColumns - 1) * kUnitsPerCell;
 constexpr int16_t kMaxY = (kRows - 1) * kUnitsPerCell;
 constexpr uint16_t kLeft = 1, kRight = 2, kMiddle = 4;
 
-int16_t Clamp(int v, int lo, int hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
+int16_t Clamp(int v, int lo, int hi) {
+    return int16_t(v < lo ? lo : v > hi ? hi : v);
+}
 
 void Confine(MouseState& s) {
     s.x = Clamp(s.x, s.minX, s.maxX);
@@ -30,10 +32,14 @@ void Confine(MouseState& s) {
 // The terminal's button numbers (0 left, 1 middle, 2 right) as the driver's bits.
 uint16_t ButtonBit(uint16_t button) {
     switch (button) {
-        case 0: return kLeft;
-        case 1: return kMiddle;
-        case 2: return kRight;
-        default: return 0;
+        case 0:
+            return kLeft;
+        case 1:
+            return kMiddle;
+        case 2:
+            return kRight;
+        default:
+            return 0;
     }
 }
 
@@ -157,7 +163,9 @@ void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool mot
     }
 }
 
-void MouseAttachHeadless() { Machine().mouse.available = true; }
+void MouseAttachHeadless() {
+    Machine().mouse.available = true;
+}
 
 bool MousePointerCell(int& col, int& row, uint16_t& screenMask, uint16_t& cursorMask) {
     const MouseState& s = Machine().mouse;

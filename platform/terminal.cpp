@@ -170,9 +170,9 @@ void OnResize(int) {
     errno = savedErrno;
 }
 
-void InstallStopHandler();
-
 // A stop (kill -TSTP; the keyboard cannot send one in raw mode) gives the terminal back first.
+// The stop itself is SIGSTOP: a SIGTSTP would be discarded in an orphaned process group, and the
+// program would run on with the terminal cooked.
 void OnStop(int) {
     int savedErrno = errno;
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
@@ -180,8 +180,7 @@ void OnStop(int) {
         WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
         tcsetattr(kInputFd, TCSADRAIN, &state.saved);
     }
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+    raise(SIGSTOP);
     errno = savedErrno;
 }
 
@@ -191,7 +190,6 @@ void OnContinue(int) {
         tcsetattr(kInputFd, TCSANOW, &state.raw);
         WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
     }
-    InstallStopHandler();
     NoteChange();
     errno = savedErrno;
 }

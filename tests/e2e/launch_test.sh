@@ -22,6 +22,7 @@ fail() {
         echo "---- screen ----"
         screen
         echo "----------------"
+        if [ -s "$work/rc" ]; then echo "tavrun ended: $(cat "$work/rc"); $(cat "$work/err" 2>/dev/null)"; fi
     fi
     failures=$((failures + 1))
 }
@@ -42,15 +43,19 @@ root_menu() { expect "it to Dos" "root menu ($1)"; }  # the exit entry reads "eX
 mkdir -p "$work/BIN" "$work/MENUS" "$work/OTHER"
 for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$work/BIN/$(echo $p | tr a-z A-Z)"; done
 touch "$work/OTHER/alpha.txt" "$work/OTHER/beta.txt"
+# A batch file that wrecks the terminal's modes and is killed half-way.
+printf '%s\n' 'stty raw -echo' "printf '\\033[?25l\\033[?1000h'" 'echo wrecking' 'kill -9 $$' > "$work/OTHER/CRASH.BAT"
 printf '%s\r\n' "Launch Test" \
     'Echo||D:\BIN\ECHO|hello-from-echo' \
     'Shell|D:\OTHER|D:\BIN\SH|*' \
     'List|D:\OTHER|D:\BIN\LS|?' \
     'Where|D:\OTHER|D:\BIN\PWD|' \
-    'Missing||NOSUCH|' > "$work/MENUS/TAVREN.TMU"
+    'Missing||NOSUCH|' \
+    'Crash|D:\OTHER|CRASH|' \
+    'Crash direct|D:\OTHER|CRASH|||Y' > "$work/MENUS/TAVREN.TMU"
 
 tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color PS1='tav-sh> ' '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS'; \
+    "env TERM=xterm-256color PS1='tav-sh> ' '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS' 2>'$work/err'; \
      echo \"rc=\$?\" > '$work/rc'; stty -a > '$work/stty'; sleep 60"
 
 root_menu "start"
@@ -101,11 +106,28 @@ if screen | grep -qF "Unable to find command"; then
 fi
 root_menu "after the message box"
 
+# A program killed by a signal: said under the prompt, on the pass-through and with the real
+# terminal handed over (whose modes it changed); the menus work afterwards.
+keys F6
+expect "ended on signal 9" "killed program reported (pass-through)"
+expect "Press any Key to continue" "prompt after the killed program"
+keys x
+root_menu "after the killed program"
+keys F7
+expect "ended on signal 9" "killed program reported (direct)"
+keys x
+root_menu "after the killed direct program"
+keys Down
+sleep 0.2
+keys Up
+root_menu "keys still work"
+
 # Esc in the root menu ends tavrun with exit code 0; the terminal is cooked again.
 keys Escape
 for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
 if [ "$(cat "$work/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$work/rc" 2>/dev/null)"; fi
-if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
+if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty" ||
+    ! grep -qE '(^| )icrnl( |$)' "$work/stty"; then
     fail "terminal not sane after tavrun: $(cat "$work/stty" 2>/dev/null | tr '\n' ' ')"
 fi
 

@@ -262,9 +262,9 @@ TEST_F(LauncherTest, CrashAndFailedStartAreShownUnderThePrompt) {
     command.program = root_ + "/BIN/ARGDUMP";
     command.directory = root_;
     std::string message = tavrun::RunPassThrough(command);
-    EXPECT_NE(message.find("signal 11"), std::string::npos) << message;
+    EXPECT_NE(message.find("signal 9"), std::string::npos) << message;
     int row = 0;
-    EXPECT_TRUE(ScreenHas("signal 11", &row));
+    EXPECT_TRUE(ScreenHas("signal 9", &row));
     EXPECT_EQ(row, 24);
     EXPECT_EQ(Row(25), std::string(80, ' '));  // the continue prompt's row is free
     unsetenv("ARGDUMP_CRASH");

@@ -10,7 +10,7 @@ namespace pc {
 namespace {
 
 class BiosKeys : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { StartHeadlessMachine(); }
 };
 

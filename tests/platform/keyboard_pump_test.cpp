@@ -24,7 +24,7 @@ uint64_t ThreadCpuUs() {
 }
 
 class Pump : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         StartHeadlessMachine();
         // A machine with a terminal whose input is our pipe; the presenter stays quiet.
@@ -46,7 +46,9 @@ protected:
         for (int fd : {input_[0], input_[1], output_[0], output_[1], savedIn_, savedOut_}) close(fd);
         Machine().settings.headless = true;
     }
-    void Send(const std::string& bytes) { ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     std::string Written() {
         char buffer[256];
         ssize_t n = read(output_[0], buffer, sizeof buffer);
@@ -145,6 +147,18 @@ TEST_F(Pump, AnIdlePollingLoopSleepsAndStillAnswersAKeyAtOnce) {
     EXPECT_LT(polls, 100u) << "the loop did not sleep";
     EXPECT_LT(cpu, 30000u) << "processor time while idle";
     EXPECT_LT(seenAt - sentAt, 20000u) << "key latency";
+}
+
+TEST_F(Pump, AHungUpTerminalReadsEscSoLoopsWindDown) {
+    Send("a");
+    close(input_[1]);
+    input_[1] = -1;
+    ASSERT_TRUE(BiosKeyAvailable());
+    EXPECT_EQ(BiosReadKey(), 0x1E61);  // what came before the hang-up is still read
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(BiosKeyAvailable());
+        EXPECT_EQ(BiosReadKey(), 0x011B);
+    }
 }
 
 TEST(PumpHeadless, PollingNeverBlocksWithoutATerminal) {

@@ -1,10 +1,10 @@
 // The decoder, from terminal bytes to events, table by table.
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/keyboard.h"
 
 namespace pc {
 namespace {
@@ -45,68 +45,153 @@ struct KeyCase {
 
 // What xterm-alikes (xterm, VTE, tmux, rxvt) send, in normal and application cursor mode.
 const KeyCase kXtermKeys[] = {
-    {"a", 0x1E61, "a"}, {"A", 0x1E41, "A"}, {"z", 0x2C7A, "z"}, {"x", 0x2D78, "x"},
-    {"X", 0x2D58, "X"}, {"1", 0x0231, "1"}, {"0", 0x0B30, "0"}, {"?", 0x353F, "?"},
-    {" ", 0x3920, "space"}, {"\r", 0x1C0D, "Enter"}, {"\t", 0x0F09, "Tab"},
-    {"\x7f", 0x0E08, "Backspace (DEL)"}, {"\x08", 0x0E08, "Backspace (BS)"},
-    {"\x03", 0x2E03, "Ctrl+C"}, {"\x01", 0x1E01, "Ctrl+A"}, {"\x1a", 0x2C1A, "Ctrl+Z"},
-    {"-", 0x0C2D, "-"}, {"=", 0x0D3D, "="}, {"[", 0x1A5B, "["}, {"\\", 0x2B5C, "backslash"},
-    {";", 0x273B, ";"}, {"'", 0x2827, "quote"}, {",", 0x332C, ","}, {".", 0x342E, "."},
-    {"/", 0x352F, "/"}, {"`", 0x2960, "`"}, {"!", 0x0221, "!"}, {"|", 0x2B7C, "|"},
-    {"\x1bw", 0x1100, "Alt+W"}, {"\x1bs", 0x1F00, "Alt+S"}, {"\x1b" "b", 0x3000, "Alt+B"},
-    {"\x1bW", 0x1100, "Alt+Shift+W"}, {"\x1bq", 0x1000, "Alt+Q"}, {"\x1bm", 0x3200, "Alt+M"},
-    {"\x1b" "1", 0x7800, "Alt+1"}, {"\x1b" "0", 0x8100, "Alt+0"},
-    {"\x1b[A", 0x4800, "Up"}, {"\x1b[B", 0x5000, "Down"}, {"\x1b[D", 0x4B00, "Left"},
-    {"\x1b[C", 0x4D00, "Right"}, {"\x1bOA", 0x4800, "Up (application)"},
-    {"\x1bOB", 0x5000, "Down (application)"}, {"\x1bOD", 0x4B00, "Left (application)"},
+    {"a", 0x1E61, "a"},
+    {"A", 0x1E41, "A"},
+    {"z", 0x2C7A, "z"},
+    {"x", 0x2D78, "x"},
+    {"X", 0x2D58, "X"},
+    {"1", 0x0231, "1"},
+    {"0", 0x0B30, "0"},
+    {"?", 0x353F, "?"},
+    {" ", 0x3920, "space"},
+    {"\r", 0x1C0D, "Enter"},
+    {"\t", 0x0F09, "Tab"},
+    {"\x7f", 0x0E08, "Backspace (DEL)"},
+    {"\x08", 0x0E08, "Backspace (BS)"},
+    {"\x03", 0x2E03, "Ctrl+C"},
+    {"\x01", 0x1E01, "Ctrl+A"},
+    {"\x1a", 0x2C1A, "Ctrl+Z"},
+    {"-", 0x0C2D, "-"},
+    {"=", 0x0D3D, "="},
+    {"[", 0x1A5B, "["},
+    {"\\", 0x2B5C, "backslash"},
+    {";", 0x273B, ";"},
+    {"'", 0x2827, "quote"},
+    {",", 0x332C, ","},
+    {".", 0x342E, "."},
+    {"/", 0x352F, "/"},
+    {"`", 0x2960, "`"},
+    {"!", 0x0221, "!"},
+    {"|", 0x2B7C, "|"},
+    {"\x1bw", 0x1100, "Alt+W"},
+    {"\x1bs", 0x1F00, "Alt+S"},
+    {"\x1b"
+     "b",
+     0x3000, "Alt+B"},
+    {"\x1bW", 0x1100, "Alt+Shift+W"},
+    {"\x1bq", 0x1000, "Alt+Q"},
+    {"\x1bm", 0x3200, "Alt+M"},
+    {"\x1b"
+     "1",
+     0x7800, "Alt+1"},
+    {"\x1b"
+     "0",
+     0x8100, "Alt+0"},
+    {"\x1b[A", 0x4800, "Up"},
+    {"\x1b[B", 0x5000, "Down"},
+    {"\x1b[D", 0x4B00, "Left"},
+    {"\x1b[C", 0x4D00, "Right"},
+    {"\x1bOA", 0x4800, "Up (application)"},
+    {"\x1bOB", 0x5000, "Down (application)"},
+    {"\x1bOD", 0x4B00, "Left (application)"},
     {"\x1bOC", 0x4D00, "Right (application)"},
-    {"\x1b[H", 0x4700, "Home CSI H"}, {"\x1bOH", 0x4700, "Home SS3 H"}, {"\x1b[1~", 0x4700, "Home 1~"},
-    {"\x1b[7~", 0x4700, "Home 7~"}, {"\x1b[F", 0x4F00, "End CSI F"}, {"\x1bOF", 0x4F00, "End SS3 F"},
-    {"\x1b[4~", 0x4F00, "End 4~"}, {"\x1b[8~", 0x4F00, "End 8~"},
-    {"\x1b[2~", 0x5200, "Ins"}, {"\x1b[3~", 0x5300, "Del"}, {"\x1b[5~", 0x4900, "PgUp"},
+    {"\x1b[H", 0x4700, "Home CSI H"},
+    {"\x1bOH", 0x4700, "Home SS3 H"},
+    {"\x1b[1~", 0x4700, "Home 1~"},
+    {"\x1b[7~", 0x4700, "Home 7~"},
+    {"\x1b[F", 0x4F00, "End CSI F"},
+    {"\x1bOF", 0x4F00, "End SS3 F"},
+    {"\x1b[4~", 0x4F00, "End 4~"},
+    {"\x1b[8~", 0x4F00, "End 8~"},
+    {"\x1b[2~", 0x5200, "Ins"},
+    {"\x1b[3~", 0x5300, "Del"},
+    {"\x1b[5~", 0x4900, "PgUp"},
     {"\x1b[6~", 0x5100, "PgDn"},
-    {"\x1bOP", 0x3B00, "F1"}, {"\x1bOQ", 0x3C00, "F2"}, {"\x1bOR", 0x3D00, "F3"}, {"\x1bOS", 0x3E00, "F4"},
-    {"\x1b[11~", 0x3B00, "F1 11~"}, {"\x1b[12~", 0x3C00, "F2 12~"}, {"\x1b[13~", 0x3D00, "F3 13~"},
-    {"\x1b[14~", 0x3E00, "F4 14~"}, {"\x1b[15~", 0x3F00, "F5"}, {"\x1b[17~", 0x4000, "F6"},
-    {"\x1b[18~", 0x4100, "F7"}, {"\x1b[19~", 0x4200, "F8"}, {"\x1b[20~", 0x4300, "F9"},
-    {"\x1b[21~", 0x4400, "F10"}, {"\x1b[P", 0x3B00, "F1 CSI P"}, {"\x1b[R", 0x3D00, "F3 CSI R"},
-    {"\x1b[1;2P", 0x5400, "Shift+F1"}, {"\x1b[1;2Q", 0x5500, "Shift+F2"}, {"\x1b[1;2R", 0x5600, "Shift+F3"},
-    {"\x1b[1;2S", 0x5700, "Shift+F4"}, {"\x1b[23~", 0x5400, "Shift+F1 23~"}, {"\x1b[24~", 0x5500, "Shift+F2 24~"},
-    {"\x1b[25~", 0x5600, "Shift+F3 25~"}, {"\x1b[26~", 0x5700, "Shift+F4 26~"},
-    {"\x1bO2P", 0x5400, "Shift+F1 SS3 2 P"}, {"\x1b[15;2~", 0x5800, "Shift+F5"}, {"\x1b[21;2~", 0x5D00, "Shift+F10"},
-    {"\x1b[1;5P", 0x5E00, "Ctrl+F1"}, {"\x1b[1;3P", 0x6800, "Alt+F1"},
-    {"\x1b[1;2A", 0x4800, "Shift+Up"}, {"\x1b[1;5A", 0x8D00, "Ctrl+Up"}, {"\x1b[1;3A", 0x9800, "Alt+Up"},
-    {"\x1b[1;5D", 0x7300, "Ctrl+Left"}, {"\x1b[1;5C", 0x7400, "Ctrl+Right"}, {"\x1b[5;5~", 0x8400, "Ctrl+PgUp"},
-    {"\x1b[3;5~", 0x9300, "Ctrl+Del"}, {"\x1b[1;5H", 0x7700, "Ctrl+Home"}, {"\x1b[Z", 0x0F00, "Shift+Tab"},
-    {"\x1bOM", 0x1C0D, "keypad Enter"}, {"\x1bOq", 0x4F31, "keypad 1"}, {"\x1bOk", 0x4E2B, "keypad +"},
-    {"\xc3\xa9", 0x0082, "e acute (UTF-8)"}, {"\xc3\xbc", 0x0081, "u umlaut"}, {"\xe2\x96\x91", 0x00B0, "light shade"},
+    {"\x1bOP", 0x3B00, "F1"},
+    {"\x1bOQ", 0x3C00, "F2"},
+    {"\x1bOR", 0x3D00, "F3"},
+    {"\x1bOS", 0x3E00, "F4"},
+    {"\x1b[11~", 0x3B00, "F1 11~"},
+    {"\x1b[12~", 0x3C00, "F2 12~"},
+    {"\x1b[13~", 0x3D00, "F3 13~"},
+    {"\x1b[14~", 0x3E00, "F4 14~"},
+    {"\x1b[15~", 0x3F00, "F5"},
+    {"\x1b[17~", 0x4000, "F6"},
+    {"\x1b[18~", 0x4100, "F7"},
+    {"\x1b[19~", 0x4200, "F8"},
+    {"\x1b[20~", 0x4300, "F9"},
+    {"\x1b[21~", 0x4400, "F10"},
+    {"\x1b[P", 0x3B00, "F1 CSI P"},
+    {"\x1b[R", 0x3D00, "F3 CSI R"},
+    {"\x1b[1;2P", 0x5400, "Shift+F1"},
+    {"\x1b[1;2Q", 0x5500, "Shift+F2"},
+    {"\x1b[1;2R", 0x5600, "Shift+F3"},
+    {"\x1b[1;2S", 0x5700, "Shift+F4"},
+    {"\x1b[23~", 0x5400, "Shift+F1 23~"},
+    {"\x1b[24~", 0x5500, "Shift+F2 24~"},
+    {"\x1b[25~", 0x5600, "Shift+F3 25~"},
+    {"\x1b[26~", 0x5700, "Shift+F4 26~"},
+    {"\x1bO2P", 0x5400, "Shift+F1 SS3 2 P"},
+    {"\x1b[15;2~", 0x5800, "Shift+F5"},
+    {"\x1b[21;2~", 0x5D00, "Shift+F10"},
+    {"\x1b[1;5P", 0x5E00, "Ctrl+F1"},
+    {"\x1b[1;3P", 0x6800, "Alt+F1"},
+    {"\x1b[1;2A", 0x4800, "Shift+Up"},
+    {"\x1b[1;5A", 0x8D00, "Ctrl+Up"},
+    {"\x1b[1;3A", 0x9800, "Alt+Up"},
+    {"\x1b[1;5D", 0x7300, "Ctrl+Left"},
+    {"\x1b[1;5C", 0x7400, "Ctrl+Right"},
+    {"\x1b[5;5~", 0x8400, "Ctrl+PgUp"},
+    {"\x1b[3;5~", 0x9300, "Ctrl+Del"},
+    {"\x1b[1;5H", 0x7700, "Ctrl+Home"},
+    {"\x1b[Z", 0x0F00, "Shift+Tab"},
+    {"\x1bOM", 0x1C0D, "keypad Enter"},
+    {"\x1bOq", 0x4F31, "keypad 1"},
+    {"\x1bOk", 0x4E2B, "keypad +"},
+    {"\xc3\xa9", 0x0082, "e acute (UTF-8)"},
+    {"\xc3\xbc", 0x0081, "u umlaut"},
+    {"\xe2\x96\x91", 0x00B0, "light shade"},
     {"\xc2\xa3", 0x009C, "pound sign"},
 };
 
 // What the Linux console sends (TERM=linux).
 const KeyCase kConsoleKeys[] = {
-    {"\x1b[[A", 0x3B00, "F1"}, {"\x1b[[B", 0x3C00, "F2"}, {"\x1b[[C", 0x3D00, "F3"}, {"\x1b[[D", 0x3E00, "F4"},
-    {"\x1b[[E", 0x3F00, "F5"}, {"\x1b[17~", 0x4000, "F6"}, {"\x1b[21~", 0x4400, "F10"},
-    {"\x1b[25~", 0x5400, "Shift+F1"}, {"\x1b[26~", 0x5500, "Shift+F2"}, {"\x1b[28~", 0x5600, "Shift+F3"},
-    {"\x1b[29~", 0x5700, "Shift+F4"}, {"\x1b[31~", 0x5800, "Shift+F5"}, {"\x1b[23~", 0x8500, "F11"},
-    {"\x1b[24~", 0x8600, "F12"}, {"\x1b[A", 0x4800, "Up"}, {"\x1b[B", 0x5000, "Down"}, {"\x1b[D", 0x4B00, "Left"},
-    {"\x1b[C", 0x4D00, "Right"}, {"\x1b[1~", 0x4700, "Home"}, {"\x1b[4~", 0x4F00, "End"},
-    {"\x1b[2~", 0x5200, "Ins"}, {"\x1b[3~", 0x5300, "Del"}, {"\x1b[5~", 0x4900, "PgUp"}, {"\x1b[6~", 0x5100, "PgDn"},
-    {"\x7f", 0x0E08, "Backspace"}, {"\r", 0x1C0D, "Enter"}, {"\x1bw", 0x1100, "Alt+W"},
+    {"\x1b[[A", 0x3B00, "F1"},        {"\x1b[[B", 0x3C00, "F2"},        {"\x1b[[C", 0x3D00, "F3"},
+    {"\x1b[[D", 0x3E00, "F4"},        {"\x1b[[E", 0x3F00, "F5"},        {"\x1b[17~", 0x4000, "F6"},
+    {"\x1b[21~", 0x4400, "F10"},      {"\x1b[25~", 0x5400, "Shift+F1"}, {"\x1b[26~", 0x5500, "Shift+F2"},
+    {"\x1b[28~", 0x5600, "Shift+F3"}, {"\x1b[29~", 0x5700, "Shift+F4"}, {"\x1b[31~", 0x5800, "Shift+F5"},
+    {"\x1b[23~", 0x8500, "F11"},      {"\x1b[24~", 0x8600, "F12"},      {"\x1b[A", 0x4800, "Up"},
+    {"\x1b[B", 0x5000, "Down"},       {"\x1b[D", 0x4B00, "Left"},       {"\x1b[C", 0x4D00, "Right"},
+    {"\x1b[1~", 0x4700, "Home"},      {"\x1b[4~", 0x4F00, "End"},       {"\x1b[2~", 0x5200, "Ins"},
+    {"\x1b[3~", 0x5300, "Del"},       {"\x1b[5~", 0x4900, "PgUp"},      {"\x1b[6~", 0x5100, "PgDn"},
+    {"\x7f", 0x0E08, "Backspace"},    {"\r", 0x1C0D, "Enter"},          {"\x1bw", 0x1100, "Alt+W"},
 };
 
 // Keys under the kitty keyboard protocol with every key reported (flags 1|2|8|16).
 const KeyCase kKittyKeys[] = {
-    {"\x1b[27u", 0x011B, "Esc"}, {"\x1b[97u", 0x1E61, "a"}, {"\x1b[97;2;65u", 0x1E41, "Shift+a with text"},
-    {"\x1b[97;2u", 0x1E41, "Shift+a without text"}, {"\x1b[49;2u", 0x0221, "Shift+1 without text"},
+    {"\x1b[27u", 0x011B, "Esc"},
+    {"\x1b[97u", 0x1E61, "a"},
+    {"\x1b[97;2;65u", 0x1E41, "Shift+a with text"},
+    {"\x1b[97;2u", 0x1E41, "Shift+a without text"},
+    {"\x1b[49;2u", 0x0221, "Shift+1 without text"},
     {"\x1b[55:47;2u", 0x352F, "Shift+7 reported with its shifted key"},
-    {"\x1b[97;;97u", 0x1E61, "a, mods omitted"}, {"\x1b[233;;233u", 0x0082, "e acute as text"},
-    {"\x1b[99;5u", 0x2E03, "Ctrl+C"}, {"\x1b[119;3u", 0x1100, "Alt+W"}, {"\x1b[115;3u", 0x1F00, "Alt+S"},
-    {"\x1b[98;3:1u", 0x3000, "Alt+B press"}, {"\x1b[98;3:2u", 0x3000, "Alt+B repeat"},
-    {"\x1b[13u", 0x1C0D, "Enter"}, {"\x1b[9u", 0x0F09, "Tab"}, {"\x1b[9;2u", 0x0F00, "Shift+Tab"},
-    {"\x1b[127u", 0x0E08, "Backspace"}, {"\x1b[32u", 0x3920, "space"},
-    {"\x1b[1;2:1P", 0x5400, "Shift+F1 press"}, {"\x1b[13;2~", 0x5600, "Shift+F3 (kitty sends 13~)"},
-    {"\x1b[1;1:1A", 0x4800, "Up press"}, {"\x1b[57414u", 0x1C0D, "keypad Enter"}, {"\x1b[57400u", 0x4F31, "keypad 1"},
+    {"\x1b[97;;97u", 0x1E61, "a, mods omitted"},
+    {"\x1b[233;;233u", 0x0082, "e acute as text"},
+    {"\x1b[99;5u", 0x2E03, "Ctrl+C"},
+    {"\x1b[119;3u", 0x1100, "Alt+W"},
+    {"\x1b[115;3u", 0x1F00, "Alt+S"},
+    {"\x1b[98;3:1u", 0x3000, "Alt+B press"},
+    {"\x1b[98;3:2u", 0x3000, "Alt+B repeat"},
+    {"\x1b[13u", 0x1C0D, "Enter"},
+    {"\x1b[9u", 0x0F09, "Tab"},
+    {"\x1b[9;2u", 0x0F00, "Shift+Tab"},
+    {"\x1b[127u", 0x0E08, "Backspace"},
+    {"\x1b[32u", 0x3920, "space"},
+    {"\x1b[1;2:1P", 0x5400, "Shift+F1 press"},
+    {"\x1b[13;2~", 0x5600, "Shift+F3 (kitty sends 13~)"},
+    {"\x1b[1;1:1A", 0x4800, "Up press"},
+    {"\x1b[57414u", 0x1C0D, "keypad Enter"},
+    {"\x1b[57400u", 0x4F31, "keypad 1"},
     {"\x1b[57419u", 0x4800, "keypad Up"},
 };
 
@@ -152,23 +237,25 @@ TEST(Decoder, KeysInARowDecodeInOrder) {
 
 TEST(Decoder, TerminalRepliesAndUnknownSequencesLeakNoKeys) {
     const char* replies[] = {
-        "\x1b[12;40R",          // cursor position report
-        "\x1b[1;1R",            // cursor position report at the top-left cell
-        "\x1b[?62;1;4c",        // primary device attributes
-        "\x1b[>1;95;0c",        // secondary device attributes
-        "\x1b[?2026;2$y",       // mode report
-        "\x1b[99X",             // unknown final byte
-        "\x1b[1;2:3Q",          // a release under kitty event types
-        "\x1b[97;1:3u",         // kitty release of a
-        "\x1b[57442;5u",        // kitty Ctrl pressed alone
-        "\x1b[200~",            // paste start
-        "\x1b[I", "\x1b[O",     // focus in / out
-        "\x1b[E",               // keypad 5
+        "\x1b[12;40R",     // cursor position report
+        "\x1b[1;1R",       // cursor position report at the top-left cell
+        "\x1b[?62;1;4c",   // primary device attributes
+        "\x1b[>1;95;0c",   // secondary device attributes
+        "\x1b[?2026;2$y",  // mode report
+        "\x1b[99X",        // unknown final byte
+        "\x1b[1;2:3Q",     // a release under kitty event types
+        "\x1b[97;1:3u",    // kitty release of a
+        "\x1b[57442;5u",   // kitty Ctrl pressed alone
+        "\x1b[200~",       // paste start
+        "\x1b[I",
+        "\x1b[O",                            // focus in / out
+        "\x1b[E",                            // keypad 5
         "\x1b]11;rgb:0000/0000/0000\x1b\\",  // colour answer, ST
         "\x1b]11;rgb:0000/0000/0000\x07",    // colour answer, BEL
         "\x1bP>|xterm(388)\x1b\\",           // version answer
-        "\x1b[<64;3;3M", "\x1b[<65;3;3M",    // wheel
-        "\xe2\x82\xac",                      // the euro sign, which the PC lacks
+        "\x1b[<64;3;3M",
+        "\x1b[<65;3;3M",  // wheel
+        "\xe2\x82\xac",   // the euro sign, which the PC lacks
     };
     for (const char* r : replies) {
         EXPECT_EQ(Keys(std::string(r) + "x"), std::vector<uint16_t>{0x2D78}) << "reply " << r + 1;
@@ -192,8 +279,8 @@ TEST(Decoder, LoneEscWaitsForTheTimeoutUnlessDisambiguated) {
 }
 
 TEST(Decoder, IncompleteSequencesWaitThenGiveWayAfterTheTimeout) {
-    const char* prefixes[] = {"\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;2", "\x1bO", "\x1b[<0;10", "\x1b[[",
-                              "\x1b]11;rgb", "\xc3", "\xe2\x96"};
+    const char* prefixes[] = {"\x1b[",      "\x1b[1", "\x1b[1;",     "\x1b[1;2", "\x1bO",
+                              "\x1b[<0;10", "\x1b[[", "\x1b]11;rgb", "\xc3",     "\xe2\x96"};
     for (const char* p : prefixes) {
         EXPECT_EQ(One(p, {}, 0).result, DecodeResult::NeedMore) << p + 1;
         EXPECT_NE(One(p, {}, kEscTimeoutUs).result, DecodeResult::NeedMore) << p + 1;
@@ -205,8 +292,8 @@ TEST(Decoder, IncompleteSequencesWaitThenGiveWayAfterTheTimeout) {
 }
 
 TEST(Decoder, ASequenceSplitAnywhereDecodesOnceWhole) {
-    const std::string sequences[] = {"\x1b[1;2P", "\x1bOA", "\x1b[21~", "\x1b[<0;12;7M", "\xe2\x96\x91",
-                                     "\x1b[57441;2u"};
+    const std::string sequences[] = {"\x1b[1;2P",     "\x1bOA",       "\x1b[21~",
+                                     "\x1b[<0;12;7M", "\xe2\x96\x91", "\x1b[57441;2u"};
     for (const std::string& s : sequences) {
         DecodeOutput whole = One(s);
         ASSERT_EQ(whole.result, DecodeResult::Accept) << s.substr(1);
@@ -220,10 +307,10 @@ TEST(Decoder, ASequenceSplitAnywhereDecodesOnceWhole) {
 TEST(Decoder, InvalidUtf8BytesGoOnAsTypedKeys) {
     DecodeOutput stray = One("\x80x");
     EXPECT_EQ(stray.result, DecodeResult::Reject);
-    EXPECT_EQ(One("\xc3x").result, DecodeResult::Reject);     // lead byte without continuation
+    EXPECT_EQ(One("\xc3x").result, DecodeResult::Reject);         // lead byte without continuation
     EXPECT_EQ(One("\xe0\x80\x80").result, DecodeResult::Reject);  // overlong
     EXPECT_EQ(One("\xed\xa0\x80").result, DecodeResult::Reject);  // surrogate
-    EXPECT_EQ(KeyWordForByte(0xE9), 0x0082);  // read as Latin-1: e acute
+    EXPECT_EQ(KeyWordForByte(0xE9), 0x0082);                      // read as Latin-1: e acute
 }
 
 TEST(Decoder, SgrMouseReports) {
@@ -234,8 +321,8 @@ TEST(Decoder, SgrMouseReports) {
     };
     const MouseCase cases[] = {
         {"\x1b[<0;10;5M", 9, 4, 0, true, false},    {"\x1b[<0;10;5m", 9, 4, 0, false, false},
-        {"\x1b[<2;80;25M", 79, 24, 2, true, false},  {"\x1b[<1;1;1M", 0, 0, 1, true, false},
-        {"\x1b[<35;40;12M", 39, 11, 3, true, true},  {"\x1b[<32;3;4M", 2, 3, 0, true, true},
+        {"\x1b[<2;80;25M", 79, 24, 2, true, false}, {"\x1b[<1;1;1M", 0, 0, 1, true, false},
+        {"\x1b[<35;40;12M", 39, 11, 3, true, true}, {"\x1b[<32;3;4M", 2, 3, 0, true, true},
         {"\x1b[<4;2;2M", 1, 1, 0, true, false},  // Shift held: the modifier bits are dropped
     };
     for (const MouseCase& c : cases) {

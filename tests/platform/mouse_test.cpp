@@ -1,8 +1,9 @@
 // The mouse driver over reports as the terminal sends them (0-based cell, xterm button number).
+#include "platform/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/mouse.h"
 
 namespace pc {
 namespace {
@@ -21,7 +22,7 @@ Reading Read() {
 }
 
 class MouseDriver : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         StartHeadlessMachine();
         MouseAttachHeadless();

@@ -86,6 +86,29 @@ TEST(Terminal, RestoredWhenEndedBySignal) {
     }
 }
 
+// A stop gives the terminal back while the program is stopped; a continue takes it again.
+TEST(Terminal, StopAndContinue) {
+    PtyChild child("keys");
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.ReadUntil("ready"));
+    kill(child.pid(), SIGTSTP);
+    int status = 0;
+    // Never wait without a limit: a program that ignored the stop must fail the test, not hang it.
+    for (int i = 0; i < 500 && waitpid(child.pid(), &status, WUNTRACED | WNOHANG) == 0; ++i) usleep(10000);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    termios t{};
+    ASSERT_EQ(tcgetattr(child.slave(), &t), 0);
+    EXPECT_NE(t.c_lflag & ICANON, 0u);
+    EXPECT_NE(t.c_lflag & ECHO, 0u);
+    kill(child.pid(), SIGCONT);
+    child.Send("k");
+    ASSERT_TRUE(child.ReadUntil("key 6B")) << "raw again: a key arrives without Enter";
+    ExpectRaw(child.slave());
+    child.Send("q");
+    ASSERT_TRUE(child.Wait());
+    ExpectRestored(child);
+}
+
 TEST(Terminal, RestoredAfterARealCrash) {
     PtyChild child("keys");
     ASSERT_TRUE(child.started());

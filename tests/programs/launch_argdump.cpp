@@ -1,6 +1,6 @@
 // A host program for the launcher tests: writes each argument on a line of its own to the file
 // named by ARGDUMP_FILE (with the working directory first), prints a short line, and crashes on
-// purpose when ARGDUMP_CRASH is set.
+// purpose when ARGDUMP_CRASH is set (by SIGKILL, which no sanitizer catches).
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
     }
     std::printf("argdump: %d arguments\n", argc - 1);
     std::fflush(stdout);
-    if (std::getenv("ARGDUMP_CRASH")) std::raise(SIGSEGV);
+    if (std::getenv("ARGDUMP_CRASH")) std::raise(SIGKILL);
     return 0;
 }
