@@ -2,6 +2,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "screen/video.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -101,6 +102,7 @@ TEST_F(ShellStartTest, ContinuePromptColourRule) {
         for (size_t i = 0; i < left.size(); ++i) cells[2 * (80 + i)] = uint8_t(left[i]);
         cells[1] = c.cornerAttr;
         InitConsole();
+        SetupVideo();  // start-up runs the video set-up before the prompt looks at the screen
         ASSERT_TRUE(ShowContinuePrompt());
         EXPECT_EQ(Text(1, 25, 25), "Press any Key to continue");
         for (int col = 1; col <= 25; ++col) EXPECT_EQ(At(col, 25), c.promptAttr) << col;
@@ -119,6 +121,7 @@ TEST_F(ShellStartTest, NoPromptOnABlankScreen) {
     cells[2 * 500] = 0;         // NUL counts as blank
     cells[2 * 501 + 1] = 0x4F;  // so does a coloured space
     InitConsole();
+    SetupVideo();
     EXPECT_FALSE(ShowContinuePrompt());
     EXPECT_EQ(Text(1, 25, 5), "     ");
 }
