@@ -61,9 +61,11 @@ DecodeOutput ExtendedOutput(ExtendedKey key, unsigned mods, size_t consumed) {
     return KeyOutput(ExtendedKeyWord(key, mods), consumed);
 }
 
-// CSI n ~ : editing and function keys. The Shift+F1.. forms differ between the Linux console
-// (F13.. on the Shift row: 25~ 26~ 28~ 29~ ...) and xterm-alikes (F11.. on it: 23~ 24~ 25~ ...).
-bool TildeKey(int n, bool linuxConsole, ExtendedKey& key, unsigned& mods) {
+// CSI n ~ : editing and function keys. 23~ and 24~ are F11 and F12 on xterm-alikes and the Linux
+// console alike; the VT220's F13.. (25~ 26~ 28~ 29~ ...) stand for Shift+F1.., which is what the
+// Linux console sends for them. (rxvt sends 23~ for Shift+F1 too, but reading F12 as an editor
+// command on every xterm-alike would be the worse mistake.)
+bool TildeKey(int n, ExtendedKey& key, unsigned& mods) {
     switch (n) {
         case 1:
         case 7:
@@ -109,13 +111,11 @@ bool TildeKey(int n, bool linuxConsole, ExtendedKey& key, unsigned& mods) {
         if (kShiftRow[i] == n) index = i;
     }
     if (index < 0) return false;
-    if (linuxConsole) {
-        if (index < 2) {  // 23~ 24~ are F11 and F12 there
-            key = FunctionKey(11 + index);
-            return true;
-        }
-        index -= 2;
+    if (index < 2) {
+        key = FunctionKey(11 + index);
+        return true;
     }
+    index -= 2;
     key = FunctionKey(index + 1);
     mods |= kModShift;
     return true;
@@ -273,7 +273,7 @@ DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed, const 
     ExtendedKey key;
     switch (final) {
         case '~':
-            if (!TildeKey(p.Get(0, 0, 0), options.linuxConsole, key, mods)) return Ignore(consumed);
+            if (!TildeKey(p.Get(0, 0, 0), key, mods)) return Ignore(consumed);
             return ExtendedOutput(key, mods, consumed);
         case 'Z':
             return KeyOutput(0x0F00, consumed);  // Shift+Tab
