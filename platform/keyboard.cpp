@@ -255,7 +255,7 @@ DecodeOutput SgrMouse(const Params& p, uint8_t final, size_t consumed) {
     return out;
 }
 
-DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed, const DecoderOptions& options) {
+DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
     if (p.privateMark == '<' && (final == 'M' || final == 'm') && !p.intermediate) {
         return SgrMouse(p, final, consumed);
     }
@@ -340,7 +340,7 @@ DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut, const DecoderOp
             p.intermediate = true;
         } else if (c >= 0x40 && c <= 0x7E) {
             p.count = any ? (param < kMaxParams ? param + 1 : kMaxParams) : 0;
-            return CsiComplete(p, c, i + 1, options);
+            return CsiComplete(p, c, i + 1);
         } else {
             return Ignore(i);  // a broken sequence: drop what came of it
         }
