@@ -290,7 +290,7 @@ DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
 }
 
 // ESC [ ... ; `i` indexes the byte after "ESC [".
-DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut, const DecoderOptions& options) {
+DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut) {
     size_t i = 2;
     if (length == 2) {
         return timedOut ? KeyOutput(AltKeyWord('['), 2) : Output(DecodeResult::NeedMore, 0);
@@ -425,7 +425,7 @@ DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, con
     uint8_t b1 = bytes[1];
     switch (b1) {
         case '[':
-            return Csi(bytes, length, timedOut, options);
+            return Csi(bytes, length, timedOut);
         case 'O':
             return Ss3(bytes, length, timedOut);
         case 'P':
