@@ -183,7 +183,6 @@ int ResolvePath(const char* dosPath, std::string& hostPath) {
 
 bool HostToDos(const char* hostPath, std::string& dosPath) {
     if (!hostPath || !*hostPath) return false;
-    dosimpl::SyncHostCwd();
     std::string path;
     if (hostPath[0] != '/') {
         char cwd[PATH_MAX];

@@ -15,7 +15,8 @@ std::string ReadAll(const char* dos, int* error = nullptr) {
     if (e != pc::kErrNone) return text;
     char buffer[3];  // small, so that reading takes several calls
     size_t got = 0;
-    while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0) text.append(buffer, got);
+    while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0)
+        text.append(buffer, got);
     EXPECT_EQ(pc::FileClose(handle), pc::kErrNone);
     return text;
 }
@@ -86,7 +87,8 @@ TEST_F(DosTest, HandlesRunOut) {
     File("a.txt", "a");
     std::vector<int> handles;
     int handle = 0, error = pc::kErrNone;
-    while (handles.size() < 100 && (error = pc::FileOpen("C:\\A.TXT", OpenMode::Read, handle)) == pc::kErrNone)
+    while (handles.size() < 100 &&
+           (error = pc::FileOpen("C:\\A.TXT", OpenMode::Read, handle)) == pc::kErrNone)
         handles.push_back(handle);
     EXPECT_EQ(error, pc::kErrTooManyFiles);
     EXPECT_GE(handles.size(), 15u);

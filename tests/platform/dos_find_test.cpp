@@ -35,12 +35,9 @@ TEST_F(DosFind, AttributesOfEveryKindOfEntry) {
     std::map<std::string, uint8_t> attrs = Attrs("C:\\D\\*.*");
     bool root = geteuid() == 0;  // root may write everything: no read-only files then
     std::map<std::string, uint8_t> expected = {
-        {".", 0x10},           {"..", 0x10},
-        {"PLAIN.TXT", 0x20},   {"LOCKED.TXT", uint8_t(root ? 0x20 : 0x21)},
-        {"PROFIL~1", 0x22},    {"SUB", 0x10},
-        {"GIT~1", 0x12},       {"PIPE", 0x04},
-        {"TOFILE", 0x20},      {"TODIR", 0x14},
-        {"DANGLING", 0x04},    {"LOOP", 0x04},
+        {".", 0x10},        {"..", 0x10},    {"PLAIN.TXT", 0x20}, {"LOCKED.TXT", uint8_t(root ? 0x20 : 0x21)},
+        {"PROFIL~1", 0x22}, {"SUB", 0x10},   {"GIT~1", 0x12},     {"PIPE", 0x04},
+        {"TOFILE", 0x20},   {"TODIR", 0x14}, {"DANGLING", 0x04},  {"LOOP", 0x04},
     };
     EXPECT_EQ(attrs, expected);
     // A link to a file is the file: its size too.

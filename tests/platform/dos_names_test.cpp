@@ -10,7 +10,7 @@ namespace {
 
 struct NameCase {
     const char* what;
-    std::vector<std::string> hostNames;  // created in this order; a trailing '*' makes it executable
+    std::vector<std::string> hostNames;           // created in this order; a trailing '*' makes it executable
     std::map<std::string, std::string> expected;  // host name -> DOS name
 };
 
@@ -21,7 +21,8 @@ class DosNames : public DosTest, public ::testing::WithParamInterface<NameCase> 
 std::map<std::string, std::string> DosNamesOf(const std::string& folder) {
     std::map<std::string, std::string> byHost;
     pc::SearchRec rec;
-    for (int r = pc::FindFirst((folder + "\\*.*").c_str(), pc::kAttrAny, rec); r == 0; r = pc::FindNext(rec)) {
+    for (int r = pc::FindFirst((folder + "\\*.*").c_str(), pc::kAttrAny, rec); r == 0;
+         r = pc::FindNext(rec)) {
         std::string name = rec.name;
         if (name == "." || name == "..") continue;
         std::string host;
@@ -51,29 +52,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"readme.txt", "README.TXT"}, {"Makefile", "MAKEFILE"}, {"A.B", "A.B"}, {"x1", "X1"}}},
         NameCase{"long names get numbered aliases in host name order",
                  {"longfilename2.txt", "longfilename.txt", "page.html"},
-                 {{"longfilename.txt", "LONGFI~1.TXT"}, {"longfilename2.txt", "LONGFI~2.TXT"},
+                 {{"longfilename.txt", "LONGFI~1.TXT"},
+                  {"longfilename2.txt", "LONGFI~2.TXT"},
                   {"page.html", "PAGE~1.HTM"}}},
         NameCase{"a real name with a tilde keeps it, the alias takes the next number",
                  {"longfilename.txt", "longfi~1.txt"},
                  {{"longfi~1.txt", "LONGFI~1.TXT"}, {"longfilename.txt", "LONGFI~2.TXT"}}},
-        NameCase{"exact upper case twin keeps the name",
-                 {"readme.txt", "README.TXT", "ReadMe.txt"},
-                 {{"README.TXT", "README.TXT"}, {"ReadMe.txt", "README~1.TXT"}, {"readme.txt", "README~2.TXT"}}},
+        NameCase{
+            "exact upper case twin keeps the name",
+            {"readme.txt", "README.TXT", "ReadMe.txt"},
+            {{"README.TXT", "README.TXT"}, {"ReadMe.txt", "README~1.TXT"}, {"readme.txt", "README~2.TXT"}}},
         NameCase{"without an upper case twin the first in byte order keeps it",
                  {"readme.txt", "Readme.txt"},
                  {{"Readme.txt", "README.TXT"}, {"readme.txt", "README~1.TXT"}}},
         NameCase{"dots, blanks and forbidden characters",
                  {".bashrc", "a.b.c", "my file.txt", "a+b[1].txt", "foo.", "x=y"},
-                 {{".bashrc", "BASHRC~1"}, {"a.b.c", "AB~1.C"}, {"my file.txt", "MYFILE~1.TXT"},
-                  {"a+b[1].txt", "A_B_1_~1.TXT"}, {"foo.", "FOO~1"}, {"x=y", "X_Y~1"}}},
+                 {{".bashrc", "BASHRC~1"},
+                  {"a.b.c", "AB~1.C"},
+                  {"my file.txt", "MYFILE~1.TXT"},
+                  {"a+b[1].txt", "A_B_1_~1.TXT"},
+                  {"foo.", "FOO~1"},
+                  {"x=y", "X_Y~1"}}},
         NameCase{"code page 437 letters show as themselves, others as _",
                  {"caf\xC3\xA9.txt", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xC3\xA9t\xE2\x82\xAC"},
-                 {{"caf\xC3\xA9.txt", "CAF\x90.TXT"}, {"\xC3\xBC", "\x9A"}, {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
+                 {{"caf\xC3\xA9.txt", "CAF\x90.TXT"},
+                  {"\xC3\xBC", "\x9A"},
+                  {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
                   {"\xC3\xA9t\xE2\x82\xAC", "\x90T_~1"}}},
         NameCase{"executables without a dot show as .EXE",
                  {"tool*", "notes", "gnome-terminal*", "run.sh*", "TOOL2*"},
-                 {{"tool", "TOOL.EXE"}, {"notes", "NOTES"}, {"gnome-terminal", "GNOME-~1.EXE"},
-                  {"run.sh", "RUN.SH"}, {"TOOL2", "TOOL2.EXE"}}},
+                 {{"tool", "TOOL.EXE"},
+                  {"notes", "NOTES"},
+                  {"gnome-terminal", "GNOME-~1.EXE"},
+                  {"run.sh", "RUN.SH"},
+                  {"TOOL2", "TOOL2.EXE"}}},
         NameCase{"a real .EXE keeps its name before an executable without a dot",
                  {"tool*", "tool.exe"},
                  {{"tool.exe", "TOOL.EXE"}, {"tool", "TOOL~1.EXE"}}}),

@@ -172,8 +172,9 @@ TEST_F(DosTest, FullDosPathIsSyntaxOnly) {
         const char* out;
     };
     const Case cases[] = {
-        {"x\\y", "C:\\CUR\\X\\Y"},      {"\\a\\..\\b", "C:\\B"},   {"..\\z", "C:\\Z"},
-        {"c:file.txt", "C:\\CUR\\FILE.TXT"}, {"Z:\\tmp\\.", "Z:\\TMP"}, {"Z:nope", "Z:\\NOPE"},
+        {"x\\y", "C:\\CUR\\X\\Y"}, {"\\a\\..\\b", "C:\\B"},
+        {"..\\z", "C:\\Z"},        {"c:file.txt", "C:\\CUR\\FILE.TXT"},
+        {"Z:\\tmp\\.", "Z:\\TMP"}, {"Z:nope", "Z:\\NOPE"},
         {"", "C:\\CUR"},
     };
     for (const Case& c : cases) EXPECT_EQ(pc::FullDosPath(c.in), c.out) << c.in;
