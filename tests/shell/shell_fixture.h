@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -32,11 +33,11 @@ inline uint16_t Char(char c) {
 class ShellTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        static int serial = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tavshell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(serial++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(dir_);
+        // A folder of its own: tests of this fixture run in parallel processes.
+        char pattern[] = "/tmp/tavshell.XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
         pc::StartHeadlessMachine(dir_.c_str());
     }
     void TearDown() override {
