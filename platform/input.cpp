@@ -32,8 +32,19 @@ constexpr uint8_t kShiftBits = 0x03;
 // one-letter macros we keep out of this file).
 constexpr unsigned kConsoleShift = 1u << 0, kConsoleShiftLeft = 1u << 4, kConsoleShiftRight = 1u << 5;
 
+// What a poll compares with the previous one to tell whether the program drew in between: the
+// text buffer, the BIOS cursor and video mode, and the mouse pointer.
+struct ScreenStamp {
+    uint8_t cells[kRows * kColumns * 2] = {};
+    uint8_t mode = 0;
+    uint16_t cursorPos = 0, cursorShape = 0;
+    int16_t mouseX = 0, mouseY = 0, mouseVisible = 0;
+    bool valid = false;
+};
+
 struct ModuleState {
     int emptyPolls = 0;
+    ScreenStamp lastPoll;  // the screen as the previous poll saw it
     bool probed = false;
     bool linuxTerm = false;     // TERM=linux: the console's key strings
     bool consoleShift = false;  // the terminal is a Linux virtual console: Shift by ioctl
@@ -162,6 +173,31 @@ bool WaitForInput(int fd, int timeoutMs) {
     return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+// True when the screen differs from what the previous poll saw (the first poll counts as a
+// change); takes the new stamp.
+bool DrewSinceLastPoll(MachineState& m) {
+    ScreenStamp& s = state.lastPoll;
+    const uint8_t* video = MemoryAt(VideoBase());
+    const uint8_t* bda = m.memory + kBiosData;
+    uint8_t mode = bda[kBdaVideoMode];
+    uint16_t cursorPos = uint16_t(bda[kBdaCursorPos] | bda[kBdaCursorPos + 1] << 8);
+    uint16_t cursorShape = uint16_t(bda[kBdaCursorShape] | bda[kBdaCursorShape + 1] << 8);
+    const MouseState& mouse = m.mouse;
+    bool same = s.valid && mode == s.mode && cursorPos == s.cursorPos && cursorShape == s.cursorShape &&
+                mouse.x == s.mouseX && mouse.y == s.mouseY && mouse.visible == s.mouseVisible &&
+                std::memcmp(video, s.cells, sizeof s.cells) == 0;
+    if (same) return false;
+    std::memcpy(s.cells, video, sizeof s.cells);
+    s.mode = mode;
+    s.cursorPos = cursorPos;
+    s.cursorShape = cursorShape;
+    s.mouseX = mouse.x;
+    s.mouseY = mouse.y;
+    s.mouseVisible = mouse.visible;
+    s.valid = true;
+    return true;
+}
+
 }  // namespace
 
 bool PumpInput(uint64_t waitUs) {
@@ -232,15 +268,18 @@ bool TerminalInputEnded() {
     return !Machine().settings.headless && state.terminalGone && InputFd() < 0;
 }
 
+// A poll is empty when nothing arrived and the program drew nothing since the poll before: a
+// program that draws between its polls (the shell's start-up reads the mouse, the keys and Shift
+// on the way to its first menu) is at work, not idle, and must not sleep before its screen is up.
 void IdlePoll(bool somethingHappened) {
-    if (somethingHappened) {
+    int fd = InputFd();
+    if (fd < 0) return;  // headless: tests drive the machine, nothing to wait for
+    MachineState& m = Machine();
+    if (DrewSinceLastPoll(m) || somethingHappened) {
         state.emptyPolls = 0;
         return;
     }
     if (++state.emptyPolls < kEmptyPollsBeforeWait) return;
-    int fd = InputFd();
-    if (fd < 0) return;  // headless: tests drive the machine, nothing to wait for
-    MachineState& m = Machine();
     Probe(fd);
     PresentScreen();  // about to sleep: the user sees what was drawn
     WaitForInput(fd, WaitLimitMs(m));

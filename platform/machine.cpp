@@ -41,11 +41,13 @@ MachineState* MapState(int fd) {
 }
 
 // The PC as it is after power-on: BIOS data filled in, colour screen blank, keyboard buffer empty.
+// The state is a fresh memfd, which reads as zeros: the megabyte of memory is left as it is, so
+// that only the pages written below are ever touched (faulting in all 256 slowed every start).
 void PowerOn(MachineState& m) {
-    new (&m) MachineState();
+    new (&m) MachineState;  // default-initialised: the members with initialisers, not `memory`
     m.magic = kMagic;
     m.version = kVersion;
-    std::memset(m.memory, 0, sizeof m.memory);
+    m.generation = 0;
     uint8_t* bda = m.memory + kBiosData;
     auto word = [&](uint16_t off, uint16_t v) { bda[off] = uint8_t(v); bda[off + 1] = uint8_t(v >> 8); };
     word(kBdaEquipment, 0x0020 | 0x0001);  // 80 x 25 colour, a floppy drive

@@ -22,7 +22,9 @@ namespace {
 constexpr size_t kDefaultHeap = 640 * 1024;  // what a program has before it names its budget
 
 struct ModuleState {
-    std::string programPath;          // ParamStr(0)
+    std::string programHost;  // the running program's host path (or argv[0])
+    std::string programPath;  // ParamStr(0), worked out when first asked for
+    bool programPathKnown = false;
     std::vector<std::string> params;  // ParamStr(1..n)
     std::vector<const char*> environment;
     size_t heapBudget = kDefaultHeap;
@@ -30,18 +32,27 @@ struct ModuleState {
 };
 ModuleState state;
 
-// The DOS name of the running program, as DOS hands it to a program; the host name when no drive
-// holds it.
-std::string ProgramPath(const char* argv0) {
+// The host file of the running program. Its DOS name is only worked out when asked for: that
+// lists every directory on the way, and most programs never ask.
+std::string ProgramHost(const char* argv0) {
     char host[kHostPathMax];
     ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n > 0) {
-        host[n] = '\0';
-        std::string dos;
-        if (HostToDos(host, dos)) return dos;
-        return host;
-    }
+    if (n > 0) return std::string(host, size_t(n));
     return argv0 ? argv0 : "";
+}
+
+// The DOS name of the running program, as DOS hands it to a program; the host name when no drive
+// holds it.
+const std::string& ProgramPath() {
+    if (!state.programPathKnown) {
+        std::string dos;
+        state.programPath = !state.programHost.empty() && state.programHost[0] == '/' &&
+                                    HostToDos(state.programHost.c_str(), dos)
+                                ? dos
+                                : state.programHost;
+        state.programPathKnown = true;
+    }
+    return state.programPath;
 }
 
 bool IsBlank(char c) {
@@ -71,7 +82,8 @@ void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
         tail += argv[i];
     }
     state.params = SplitCommandTail(tail);
-    state.programPath = ProgramPath(argc > 0 ? argv[0] : nullptr);
+    state.programHost = ProgramHost(argc > 0 ? argv[0] : nullptr);
+    state.programPathKnown = false;
     SetHeapBudget(heapBudget);
 }
 
@@ -93,7 +105,7 @@ int ParamCount() {
 }
 
 std::string ParamStr(int n) {
-    if (n == 0) return state.programPath;
+    if (n == 0) return ProgramPath();
     if (n < 0 || n > ParamCount()) return {};
     return state.params[size_t(n - 1)];
 }

@@ -327,6 +327,9 @@ bool OpenTerminal() {
     m.display.termRows = uint16_t(rows);
     m.display.shownValid = false;
     m.display.tooSmall = false;
+    // The writers' 60-a-second flush counts from here: a program that draws its first screen at
+    // once shows it at its first wait, not a blank frame from its first write before it.
+    m.display.lastFlushUs = NowUs();
     return true;
 }
 

@@ -82,9 +82,7 @@ void StartShell(int count, std::string_view argument1, std::string_view argument
     FillBlock(1, 1, 25, 80, 176, 0x2F);
     ResetMenuStack();
     DrawTitleLine();
-    // The flag byte itself, as the key test above left it: the BIOS Shift read counts as an idle
-    // poll, and a third one in a row here would sleep before the first menu is drawn.
-    DrawStatusLines((pc::PeekByte(0x40, pc::kBdaKeyFlags) & 0x03) != 0);
+    DrawStatusLines(ShiftHeld());
     SetColours(0, 15);
     shell.redraw = true;  // the main loop draws the root menu first
 }

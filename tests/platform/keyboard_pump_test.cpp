@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -147,6 +148,41 @@ TEST_F(Pump, AnIdlePollingLoopSleepsAndStillAnswersAKeyAtOnce) {
     EXPECT_LT(polls, 100u) << "the loop did not sleep";
     EXPECT_LT(cpu, 30000u) << "processor time while idle";
     EXPECT_LT(seenAt - sentAt, 20000u) << "key latency";
+}
+
+// A program that draws between its polls (as the shell does on the way to its first menu: mouse,
+// keys and Shift read between the drawing steps) is at work: it must not sleep before its screen is
+// up. Once it stops drawing it sleeps, and the user sees the whole screen while it does.
+TEST_F(Pump, DrawingBetweenPollsIsNoIdlenessAndTheScreenIsShownBeforeTheSleep) {
+    Machine().settings.plainOutput = false;  // the presenter writes to our output pipe
+    std::atomic<bool> sent{false};
+    std::string shownBeforeKey;
+    std::thread typist([&] {
+        usleep(1000000);
+        char buffer[8192];
+        ssize_t n;
+        while ((n = read(output_[0], buffer, sizeof buffer)) > 0) shownBeforeKey.append(buffer, size_t(n));
+        sent = true;
+        Send("q");
+    });
+    uint8_t* video = MemoryAt(VideoBase());
+    for (int i = 0; i < 20; ++i) {
+        video[2 * i] = uint8_t('A' + i);
+        video[2 * i + 1] = 0x07;
+        EXPECT_FALSE(BiosKeyAvailable());
+        BiosShiftFlags();
+        uint16_t b;
+        int16_t x, y;
+        MouseDriverRead(b, x, y);
+    }
+    EXPECT_FALSE(sent) << "slept while the program was still drawing";
+    while (!BiosKeyAvailable()) {
+    }
+    typist.join();
+    EXPECT_EQ(BiosReadKey(), 0x1071);
+    EXPECT_NE(shownBeforeKey.find("ABCDEFGHIJKLMNOPQRST"), std::string::npos)
+        << "the finished screen was not presented before the sleep";
+    Machine().settings.plainOutput = true;
 }
 
 TEST_F(Pump, AHungUpTerminalReadsEscSoLoopsWindDown) {

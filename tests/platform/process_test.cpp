@@ -54,7 +54,18 @@ TEST(ProcessTest, ParamStrSeesTheArgumentsJoinedAndSplitAgain) {
     EXPECT_EQ(pc::ParamStr(3), "x");
     EXPECT_EQ(pc::ParamStr(4), "");
     EXPECT_EQ(pc::ParamStr(-1), "");
-    EXPECT_FALSE(pc::ParamStr(0).empty());
+    // The program's own DOS name, worked out on demand: it leads back to this very file.
+    std::string self = pc::ParamStr(0);
+    ASSERT_GE(self.size(), 3u);
+    EXPECT_EQ(self.substr(1, 2), ":\\") << self;
+    std::string host;
+    ASSERT_EQ(pc::ResolvePath(self.c_str(), host), 0) << self;
+    struct stat found {};
+    struct stat running {};
+    ASSERT_EQ(stat(host.c_str(), &found), 0) << host;
+    ASSERT_EQ(stat("/proc/self/exe", &running), 0);
+    EXPECT_TRUE(found.st_dev == running.st_dev && found.st_ino == running.st_ino) << self << " -> " << host;
+    EXPECT_EQ(pc::ParamStr(0), self);
 }
 
 TEST(ProcessTest, EnvironmentBlockEndsWithAnEmptyString) {
