@@ -16,5 +16,10 @@ function(tav_module name)
     add_executable(${name}_program ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name}_program PRIVATE ${name})
     set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${M_PROGRAM})
+    # The shell is started again after every program the user runs, so its start-up is felt each
+    # time; loading and relocating the shared C++ run time is a good part of it.
+    if(NOT TAV_SANITIZE)
+      target_link_options(${name}_program PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
   endif()
 endfunction()

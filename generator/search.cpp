@@ -81,7 +81,9 @@ void ListDirectory(Pending& dir) {
     std::string mask = dir.path;
     mask.append(IsRoot(dir.path) ? "*.*" : "\\*.*");
     pc::SearchRec rec;
-    int result = pc::FindFirst(mask.c_str(), pc::kAttrReadOnly | pc::kAttrArchive | pc::kAttrDirectory, rec);
+    // Names and attributes are all the search uses: no size or time is looked up.
+    int result =
+        pc::FindFirstNames(mask.c_str(), pc::kAttrReadOnly | pc::kAttrArchive | pc::kAttrDirectory, rec);
     while (result == pc::kErrNone) {
         if ((rec.attr & pc::kAttrDirectory) == 0) {
             if (!state.wanted.empty()) RecordFind(rec.name, dir.path);
@@ -116,9 +118,11 @@ void SearchTree(const char* root) {
 
 void SearchDrives() {
     BuildIndex();
+    pc::ReadAheadTrees(true);  // the walk below is exactly the kind the read-ahead follows
     for (char letter = 'C'; letter <= 'F'; ++letter) {
         char root[4] = {letter, ':', '\\', '\0'};
         SearchTree(root);
     }
+    pc::ReadAheadTrees(false);
     state.wanted.clear();
 }

@@ -76,7 +76,15 @@ struct SearchRec {
 };
 int FindFirst(const char* mask, uint8_t attr, SearchRec& rec);  // 0, 2, 3 or 18
 int FindNext(SearchRec& rec);                                   // 0 or 18
+// The same search for a program that uses only the names and attributes of what it finds (a walk
+// of whole trees): sizes and times are left 0, which spares a stat of most entries.
+int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
 int GetFileAttr(const char* dosPath, uint8_t& attr);
+// For a program about to walk whole trees: depth first, in DOS order, listing each directory with
+// find first and entering the subdirectories whose attribute is exactly 10h. While on, the
+// services read the next directories of such a walk in the background; every call returns what
+// it would without. Off stops the background reading and frees what it holds.
+void ReadAheadTrees(bool on);
 
 // Text files (Pascal style: one at a time, whole lines). Handles are small integers.
 enum class OpenMode : uint8_t { Read, Rewrite, Append };

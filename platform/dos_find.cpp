@@ -16,7 +16,8 @@ struct SearchRec::State {
     char pattern[11];
     bool matchAll = false;
     uint8_t attr = 0;
-    int dots = 0;  // "." and ".." still to list: 2, 1 or 0
+    bool sizesAndTimes = true;  // false: names and attributes only (FindFirstNames)
+    int dots = 0;               // "." and ".." still to list: 2, 1 or 0
     uint32_t parentTime = 0;
     size_t next = 0;
 };
@@ -95,17 +96,21 @@ bool Next(SearchRec& rec) {
         uint32_t time = s.dots == 2 ? s.view->selfTime : s.parentTime;
         --s.dots;
         if (Matches(s, name, kAttrDirectory)) {
-            Fill(rec, name, kAttrDirectory, 0, time);
+            Fill(rec, name, kAttrDirectory, 0, s.sizesAndTimes ? time : 0);
             return true;
         }
     }
     const std::vector<dosimpl::ViewEntry>& entries = s.view->entries;
     while (s.next < entries.size()) {
         const dosimpl::ViewEntry& e = entries[s.next++];
-        if (Matches(s, e.name, e.attr)) {
-            Fill(rec, e.name, e.attr, e.size, e.time);
-            return true;
+        if (!Matches(s, e.name, e.attr)) continue;
+        if (s.sizesAndTimes || !(e.known & dosimpl::kKnownAttr)) {
+            dosimpl::Details d = dosimpl::Detail(*s.view, e);
+            Fill(rec, e.name, d.attr, s.sizesAndTimes ? d.size : 0, s.sizesAndTimes ? d.time : 0);
+        } else {
+            Fill(rec, e.name, e.attr, 0, 0);
         }
+        return true;
     }
     delete rec.state;
     rec.state = nullptr;
@@ -118,7 +123,9 @@ SearchRec::~SearchRec() {
     delete state;
 }
 
-int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
+namespace {
+
+int Start(const char* mask, uint8_t attr, bool sizesAndTimes, SearchRec& rec) {
     delete rec.state;
     rec.state = nullptr;
     dosimpl::SyncHostCwd();
@@ -146,6 +153,7 @@ int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
     auto* s = new SearchRec::State();
     s->view = std::move(view);
     s->attr = attr;
+    s->sizesAndTimes = sizesAndTimes;
     s->dots = where.isRoot ? 0 : 2;
     s->parentTime = where.parentTime;
     if (!where.isRoot && s->parentTime == 0) {
@@ -160,6 +168,16 @@ int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
     s->matchAll = std::memcmp(s->pattern, "???????????", 11) == 0;
     rec.state = s;
     return Next(rec) ? kErrNone : none;
+}
+
+}  // namespace
+
+int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
+    return Start(mask, attr, true, rec);
+}
+
+int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec) {
+    return Start(mask, attr, false, rec);
 }
 
 int FindNext(SearchRec& rec) {

@@ -48,9 +48,16 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
 
 // ---- Directory views (dos_view.cpp) ----
 
+// What a view entry knows besides its name, its type and the hidden, system and directory bits
+// (always known): a listing needs a stat of an entry only where its name or those bits depend on
+// it; the rest is looked up when asked for (Detail).
+constexpr uint8_t kKnownAttr = 0x01;      // the read-only bit too
+constexpr uint8_t kKnownSizeTime = 0x02;  // size and time
+
 struct ViewEntry {
     char name[13];  // DOS name
     uint8_t attr;
+    uint8_t known;     // kKnown... bits
     bool isDirectory;  // can be entered (symbolic links followed)
     uint32_t size;
     uint32_t time;        // DOS packed date and time
@@ -64,6 +71,7 @@ struct View {
     std::vector<uint32_t> byHost;    // entry indices in host name order
     std::string hostNames;           // NUL-separated host names
     uint32_t selfTime = 0;           // time of "."
+    bool readOnlyFs = false;         // mounted read-only
     // What makes the view still true: the directory itself unchanged since it was read.
     dev_t dev = 0;
     ino_t ino = 0;
@@ -80,6 +88,13 @@ struct View {
     const ViewEntry* FindHostNoCase(std::string_view hostName) const;
 };
 
+// An entry's attributes, size and time complete: what the view knows, the rest from a stat now.
+struct Details {
+    uint8_t attr;
+    uint32_t size, time;
+};
+Details Detail(const View& view, const ViewEntry& e);
+
 // Names: good enough to resolve a path (names change only with the directory's mtime); a view
 // seen unchanged a moment ago is taken without looking again. Checked: the same, but the
 // directory is looked at. Listing: also attributes, sizes and times, read recently.
@@ -88,8 +103,31 @@ enum class Freshness { Names, Checked, Listing };
 // The DOS view of one host directory, from the cache when still valid. error: 3 when it is no
 // directory, 5 when it cannot be read.
 std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshness, int& error);
-// Forgets every cached view (after this program changed a directory itself).
+// Forgets every cached view (after this program changed a directory itself), the views read
+// ahead and those being read ahead included.
 void ForgetViews();
+// Reads the view of a host directory afresh, bypassing every cache. Safe on any thread.
+std::shared_ptr<View> BuildView(const std::string& hostDir, int& error);
+
+// ---- Read-ahead of tree walks (dos_ahead.cpp) ----
+//
+// While on (ReadAheadTrees), worker threads read the views of the directories a depth-first walk
+// in DOS order will list next (the subdirectories whose attribute is exactly 10h), a bounded
+// number ahead of it. The program's thread takes them in place of reading them itself; whatever
+// it takes is checked like a cached view, so the results are those of reading it then.
+
+bool ReadingAhead();
+// The view of hostDir read ahead (waiting for it when a worker is reading it now), or null. A view
+// taken moves the walk on: what a depth-first walk has passed by then is dropped.
+std::shared_ptr<View> TakeAhead(const std::string& hostDir);
+// The walk lists this view, read by the program's thread: read ahead from here.
+void ReadAheadFrom(const View& view);
+// Drops every view read ahead and every one being read (their directories may have changed).
+void ForgetAhead();
+// For tests: the number of workers whatever the processors (0: as the processors allow), and how
+// many views the walk has taken from the read-ahead so far.
+void SetReadAheadWorkers(size_t count);
+uint64_t ViewsTakenAhead();
 
 uint32_t DosTime(time_t t);
 int ErrnoToDos(int err, int notFound);
@@ -110,8 +148,9 @@ struct Resolved {
 
 // Resolves a DOS path (drive optional, relative to the drive's current directory unless it
 // starts with a backslash) component by component through the DOS views. A last component that
-// is not there is taken as given (exists false). Errors: 3 when a directory on the way does not
-// exist or the drive is not mapped.
+// is not there is taken as given (exists false). Its attributes, size and time are complete
+// only with lastFreshness Listing. Errors: 3 when a directory on the way does not exist or the
+// drive is not mapped.
 int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness = Freshness::Names);
 
 // Drive state helpers.

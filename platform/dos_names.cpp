@@ -170,7 +170,7 @@ struct NameState {
     std::vector<uint8_t> rank;
     std::string scratch;
 };
-NameState state;
+thread_local NameState state;  // views are also built by the read-ahead workers
 
 // The DOS name a host name shows as when it needs no alias, and how strongly it claims it when
 // case twins want the same one: 0 host name already upper case, 1 other case, 2 .EXE added.

@@ -109,20 +109,24 @@ struct Walker {
         if (e && !last && !e->isDirectory) return Fail(kErrPathNotFound);
         hostLength[depth] = out.host.size();
         dosLength[depth] = out.dos.size();
+        time[depth] = view->selfTime;  // the directory's own time, as fresh as its view
         ++depth;
         if (out.host.size() > 1 || out.host[0] != '/') out.host.push_back('/');
         out.dos.push_back('\\');
         if (e) {
+            // Attributes, size and time of what a path names are looked up when asked for.
+            Details d{e->attr, e->size, e->time};
+            if (last && lastFreshness == Freshness::Listing) d = Detail(*view, *e);
             out.host.append(view->HostName(*e));
             out.dos.append(e->name);
             out.exists = true;
             out.isDirectory = e->isDirectory;
             out.isRoot = false;
-            out.attr = e->attr;
-            out.size = e->size;
-            out.time = e->time;
+            out.attr = d.attr;
+            out.size = d.size;
+            out.time = d.time;
             out.parentTime = time[depth - 1];
-            time[depth] = e->time;
+            time[depth] = d.time;
         } else {
             out.host.append(hostName);
             out.dos.append(upper);

@@ -1,6 +1,7 @@
-// The DOS view of a host directory: read once (names and types from the directory, the rest from
-// stat; no file is ever opened), named by the 8.3 and alias rules, and kept in a small cache so
-// that resolving a path and listing the same directory again cost no second read.
+// The DOS view of a host directory: read once (names and types from the directory, a stat only of
+// the entries whose name or attributes depend on it, the rest looked up when asked for; no file
+// is ever opened), named by the 8.3 and alias rules, and kept in a small cache so that resolving
+// a path and listing the same directory again cost no second read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -36,16 +38,24 @@ constexpr uint64_t kTrustUs = 100000;
 struct RawEntry {
     uint32_t offset, length;
     uint8_t attr;
+    uint8_t known;
     bool isDirectory;
     bool executableNoDot;
     uint32_t size, time;
 };
 
+using NameList = std::vector<std::string>;
+
 struct MountTable {
     std::vector<std::pair<dev_t, bool>> devices;  // sorted; true: pseudo or network file system
+    // The last components of the places where pseudo and network file systems are mounted
+    // (sorted): only a directory of such a name can be one of those mount points.
+    std::shared_ptr<const NameList> systemNames = std::make_shared<NameList>();
     uint64_t readUs = 0;
     bool read = false;
 };
+// The mount table is read again when it is this old: mounts come and go.
+constexpr uint64_t kMountsFreshUs = 2000000;
 
 struct Identity {
     bool known = false;
@@ -58,21 +68,29 @@ struct TimeCache {
     struct tm start {};
 };
 
-struct ViewState {
-    std::vector<std::shared_ptr<View>> cache;  // most recent first
+// What one build of a view works in; one per thread that builds views.
+struct BuildScratch {
     std::vector<RawEntry> raw;
     std::vector<NameInput> names;
     std::vector<uint32_t> hostOrder;
     std::vector<uint32_t> dosOrder;
     std::vector<uint32_t> inverse;
     std::vector<DosName> dosNames;
+    std::vector<char> buffer;  // directory entries as the kernel gives them
+};
+
+struct ViewState {
+    std::vector<std::shared_ptr<View>> cache;  // most recent first; the program's thread only
+    // Facts about the host shared by every thread that builds views (the read-ahead workers too).
+    std::mutex hostLock;  // guards mounts and readOnly
     MountTable mounts;
     std::vector<std::pair<dev_t, bool>> readOnly;  // device -> mounted read-only
-    std::vector<char> buffer;                      // directory entries as the kernel gives them
+    std::once_flag identityOnce;
     Identity identity;
-    TimeCache time;
 };
 ViewState state;
+thread_local BuildScratch scratch;
+thread_local TimeCache timeCache;
 
 bool IsSystemFsType(const char* type) {
     static const char* const kTypes[] = {
@@ -88,37 +106,74 @@ bool IsSystemFsType(const char* type) {
     return std::strncmp(type, "fuse.", 5) == 0;
 }
 
+// The last component of the mount point (the fifth field, with octal escapes for blanks).
+std::string MountName(const char* line) {
+    const char* p = line;
+    for (int field = 0; field < 4 && p; ++field) {
+        p = std::strchr(p, ' ');
+        if (p) ++p;
+    }
+    std::string path;
+    for (; p && *p && *p != ' '; ++p) {
+        if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' &&
+            p[3] <= '7') {
+            path.push_back(char((p[1] - '0') << 6 | (p[2] - '0') << 3 | (p[3] - '0')));
+            p += 3;
+        } else {
+            path.push_back(*p);
+        }
+    }
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Lock held.
 void ReadMounts() {
     MountTable& m = state.mounts;
     m.devices.clear();
     m.read = true;
     m.readUs = NowUs();
+    auto names = std::make_shared<NameList>();
     FILE* f = std::fopen("/proc/self/mountinfo", "re");
-    if (!f) return;
-    char* line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, f) > 0) {
-        unsigned major = 0, minor = 0;
-        if (std::sscanf(line, "%*u %*u %u:%u", &major, &minor) != 2) continue;
-        const char* sep = std::strstr(line, " - ");
-        if (!sep) continue;
-        char type[64] = {};
-        if (std::sscanf(sep + 3, "%63s", type) != 1) continue;
-        m.devices.emplace_back(makedev(major, minor), IsSystemFsType(type));
+    if (f) {
+        char* line = nullptr;
+        size_t size = 0;
+        while (getline(&line, &size, f) > 0) {
+            unsigned major = 0, minor = 0;
+            if (std::sscanf(line, "%*u %*u %u:%u", &major, &minor) != 2) continue;
+            const char* sep = std::strstr(line, " - ");
+            if (!sep) continue;
+            char type[64] = {};
+            if (std::sscanf(sep + 3, "%63s", type) != 1) continue;
+            bool system = IsSystemFsType(type);
+            m.devices.emplace_back(makedev(major, minor), system);
+            if (system) names->push_back(MountName(line));
+        }
+        std::free(line);
+        std::fclose(f);
     }
-    std::free(line);
-    std::fclose(f);
     std::sort(m.devices.begin(), m.devices.end());
+    std::sort(names->begin(), names->end());
+    names->erase(std::unique(names->begin(), names->end()), names->end());
+    m.systemNames = std::move(names);
+}
+
+std::shared_ptr<const NameList> SystemMountNames() {
+    std::lock_guard<std::mutex> lock(state.hostLock);
+    MountTable& m = state.mounts;
+    if (!m.read || NowUs() - m.readUs >= kMountsFreshUs) ReadMounts();
+    return m.systemNames;
 }
 
 // A directory on another device than its parent is a mount point; it is a system entry when a
 // pseudo or network file system is mounted there.
 bool SystemMount(dev_t dev) {
+    std::lock_guard<std::mutex> lock(state.hostLock);
     MountTable& m = state.mounts;
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = std::lower_bound(m.devices.begin(), m.devices.end(), std::make_pair(dev, false));
         if (it != m.devices.end() && it->first == dev) return it->second;
-        if (m.read && NowUs() - m.readUs < 2000000) return false;
+        if (m.read && NowUs() - m.readUs < kMountsFreshUs) return false;
         ReadMounts();
     }
     return false;
@@ -126,14 +181,14 @@ bool SystemMount(dev_t dev) {
 
 const Identity& Me() {
     Identity& id = state.identity;
-    if (!id.known) {
+    std::call_once(state.identityOnce, [&id] {
         id.known = true;
         id.uid = geteuid();
         int n = getgroups(0, nullptr);
         id.groups.resize(size_t(n > 0 ? n : 0));
         if (n > 0) id.groups.resize(size_t(std::max(0, getgroups(n, id.groups.data()))));
         id.groups.push_back(getegid());
-    }
+    });
     return id;
 }
 
@@ -152,6 +207,7 @@ int64_t Ns(const timespec& t) {
 }
 
 bool ReadOnlyDevice(int fd, dev_t dev) {
+    std::lock_guard<std::mutex> lock(state.hostLock);
     for (const auto& d : state.readOnly)
         if (d.first == dev) return d.second;
     struct statvfs vfs;
@@ -164,49 +220,104 @@ bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// One directory entry: its type from the directory, the rest from stat (links followed, so a link
-// to a file is that file). False for "." and "..", and for an entry gone meanwhile.
-bool ReadEntry(int fd, const dirent64& de, const struct stat& dirStat, bool readOnlyFs, std::string& pool,
-               RawEntry& r) {
-    const char* name = de.d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
-    struct stat st;
-    bool link = de.d_type == DT_LNK;
-    bool broken = false;
-    if (link) {
-        broken = fstatat(fd, name, &st, 0) != 0;
-    } else {
-        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (S_ISLNK(st.st_mode)) {
-            link = true;
-            broken = fstatat(fd, name, &st, 0) != 0;
-        }
-    }
-    if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    r.offset = uint32_t(pool.size());
-    r.length = uint32_t(std::strlen(name));
-    pool.append(name, r.length + 1);
-    if (broken) {
-        r.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
-    } else if (S_ISDIR(st.st_mode)) {
+// What every entry of one directory is read against.
+struct DirFacts {
+    const struct stat& st;
+    bool readOnlyFs;
+    bool root;                    // the user may write whatever the mode says
+    const NameList& systemNames;  // see MountTable
+};
+
+// An entry's attributes, size and time from its stat (links followed, so a link to a file is that
+// file).
+void FromStat(const struct stat& st, const char* name, bool link, const DirFacts& dir, RawEntry& r) {
+    if (S_ISDIR(st.st_mode)) {
         r.attr = kAttrDirectory;
         r.isDirectory = true;
-        if (link || (st.st_dev != dirStat.st_dev && SystemMount(st.st_dev))) r.attr |= kAttrSystem;
+        if (link || (st.st_dev != dir.st.st_dev && SystemMount(st.st_dev))) r.attr |= kAttrSystem;
     } else if (S_ISREG(st.st_mode)) {
         r.attr = kAttrArchive;
-        if (readOnlyFs || !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true)) r.attr |= kAttrReadOnly;
+        if (dir.readOnlyFs || !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true)) r.attr |= kAttrReadOnly;
         r.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
         r.executableNoDot =
             std::strchr(name, '.') == nullptr && Allowed(st, S_IXUSR, S_IXGRP, S_IXOTH, false);
     } else {
         r.attr = kAttrSystem;  // devices, sockets, FIFOs
     }
-    if (name[0] == '.') r.attr |= kAttrHidden;
     r.time = DosTime(st.st_mtime);
+    r.known = kKnownAttr | kKnownSizeTime;
+}
+
+// Whether the directory's type says all that naming and matching need of an entry: a stat is
+// wanted for links, for types the directory does not give, for regular files without a dot
+// (.EXE when executable) and for directories that may be mount points of system file systems.
+bool TypeIsEnough(const dirent64& de, const DirFacts& dir) {
+    switch (de.d_type) {
+        case DT_DIR:
+            return !std::binary_search(dir.systemNames.begin(), dir.systemNames.end(), de.d_name);
+        case DT_REG:
+            return std::strchr(de.d_name, '.') != nullptr;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One directory entry. Where its type is enough, no stat: its size and time (and for a user the
+// read-only bit of a regular file) are looked up when asked for (Detail). False for "." and "..",
+// and for an entry gone meanwhile.
+bool ReadEntry(int fd, const dirent64& de, const DirFacts& dir, std::string& pool, RawEntry& r) {
+    const char* name = de.d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
+    if (TypeIsEnough(de, dir)) {
+        if (de.d_type == DT_DIR) {
+            r.attr = kAttrDirectory;
+            r.isDirectory = true;
+            r.known = kKnownAttr;
+        } else if (de.d_type == DT_REG) {
+            r.attr = kAttrArchive;
+            if (dir.readOnlyFs) r.attr |= kAttrReadOnly;
+            r.known = dir.root || dir.readOnlyFs ? kKnownAttr : 0;
+        } else {
+            r.attr = kAttrSystem;
+            r.known = kKnownAttr;
+        }
+    } else {
+        struct stat st;
+        bool link = de.d_type == DT_LNK;
+        bool broken = false;
+        if (link) {
+            broken = fstatat(fd, name, &st, 0) != 0;
+        } else {
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            if (S_ISLNK(st.st_mode)) {
+                link = true;
+                broken = fstatat(fd, name, &st, 0) != 0;
+            }
+        }
+        if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (broken) {
+            r.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
+            r.time = DosTime(st.st_mtime);
+            r.known = kKnownAttr | kKnownSizeTime;
+        } else {
+            FromStat(st, name, link, dir, r);
+        }
+    }
+    r.offset = uint32_t(pool.size());
+    r.length = uint32_t(std::strlen(name));
+    pool.append(name, r.length + 1);
+    if (name[0] == '.') r.attr |= kAttrHidden;
     return true;
 }
 
-std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
+}  // namespace
+
+std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     timespec wall;
     clock_gettime(CLOCK_REALTIME, &wall);
     uint64_t startUs = NowUs();
@@ -221,13 +332,15 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
         close(fd);
         return nullptr;
     }
-    bool readOnlyFs = ReadOnlyDevice(fd, dirStat.st_dev);
+    std::shared_ptr<const NameList> systemNames = SystemMountNames();
+    DirFacts facts{dirStat, ReadOnlyDevice(fd, dirStat.st_dev), Me().uid == 0, *systemNames};
     auto view = std::make_shared<View>();
     view->hostPath = hostDir;
+    view->readOnlyFs = facts.readOnlyFs;
     std::string& pool = view->hostNames;
-    std::vector<RawEntry>& raw = state.raw;
+    std::vector<RawEntry>& raw = scratch.raw;
     raw.clear();
-    std::vector<char>& buffer = state.buffer;
+    std::vector<char>& buffer = scratch.buffer;
     buffer.resize(65536);
     for (;;) {
         ssize_t got = getdents64(fd, buffer.data(), buffer.size());
@@ -236,32 +349,32 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;
             RawEntry r{};
-            if (ReadEntry(fd, *de, dirStat, readOnlyFs, pool, r)) raw.push_back(r);
+            if (ReadEntry(fd, *de, facts, pool, r)) raw.push_back(r);
         }
     }
     view->selfTime = DosTime(dirStat.st_mtime);
     close(fd);
 
     size_t n = raw.size();
-    std::vector<NameInput>& names = state.names;
+    std::vector<NameInput>& names = scratch.names;
     names.resize(n);
     for (size_t i = 0; i < n; ++i)
         names[i] = NameInput{pool.data() + raw[i].offset, raw[i].length, raw[i].executableNoDot};
-    std::vector<uint32_t>& hostOrder = state.hostOrder;
+    std::vector<uint32_t>& hostOrder = scratch.hostOrder;
     hostOrder.resize(n);
     std::iota(hostOrder.begin(), hostOrder.end(), 0u);
     std::sort(hostOrder.begin(), hostOrder.end(),
               [&](uint32_t a, uint32_t b) { return std::strcmp(names[a].host, names[b].host) < 0; });
-    state.dosNames.resize(n);
-    AssignDosNames(names.data(), n, hostOrder.data(), state.dosNames.data());
+    scratch.dosNames.resize(n);
+    AssignDosNames(names.data(), n, hostOrder.data(), scratch.dosNames.data());
 
-    std::vector<uint32_t>& dosOrder = state.dosOrder;
+    std::vector<uint32_t>& dosOrder = scratch.dosOrder;
     dosOrder.resize(n);
     std::iota(dosOrder.begin(), dosOrder.end(), 0u);
     std::sort(dosOrder.begin(), dosOrder.end(), [&](uint32_t a, uint32_t b) {
-        return std::strcmp(state.dosNames[a].text, state.dosNames[b].text) < 0;
+        return std::strcmp(scratch.dosNames[a].text, scratch.dosNames[b].text) < 0;
     });
-    std::vector<uint32_t>& inverse = state.inverse;
+    std::vector<uint32_t>& inverse = scratch.inverse;
     inverse.resize(n);
     view->entries.resize(n);
     for (size_t j = 0; j < n; ++j) {
@@ -269,8 +382,9 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
         inverse[i] = uint32_t(j);
         const RawEntry& r = raw[i];
         ViewEntry& e = view->entries[j];
-        std::memcpy(e.name, state.dosNames[i].text, sizeof e.name);
+        std::memcpy(e.name, scratch.dosNames[i].text, sizeof e.name);
         e.attr = r.attr;
+        e.known = r.known;
         e.isDirectory = r.isDirectory;
         e.size = r.size;
         e.time = r.time;
@@ -290,7 +404,26 @@ std::shared_ptr<View> Build(const std::string& hostDir, int& error) {
     return view;
 }
 
-}  // namespace
+Details Detail(const View& view, const ViewEntry& e) {
+    Details d{e.attr, e.size, e.time};
+    if ((e.known & (kKnownAttr | kKnownSizeTime)) == (kKnownAttr | kKnownSizeTime)) return d;
+    std::string path = view.hostPath;
+    if (path != "/") path.push_back('/');
+    path.append(view.HostName(e));
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {  // gone since the view was read
+        if (!(e.known & kKnownSizeTime)) d.time = DosTime(0);
+        return d;
+    }
+    if (!(e.known & kKnownSizeTime)) {
+        d.time = DosTime(st.st_mtime);
+        if (S_ISREG(st.st_mode)) d.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    }
+    if (!(e.known & kKnownAttr) && S_ISREG(st.st_mode) && !view.readOnlyFs &&
+        !Allowed(st, S_IWUSR, S_IWGRP, S_IWOTH, true))
+        d.attr |= kAttrReadOnly;
+    return d;
+}
 
 const ViewEntry* View::FindDos(std::string_view upperName) const {
     auto it = std::lower_bound(
@@ -315,41 +448,61 @@ const ViewEntry* View::FindHostNoCase(std::string_view hostName) const {
     return nullptr;
 }
 
+namespace {
+
+// Whether a view read earlier still tells the truth about its directory for this use.
+bool StillTrue(const View& v, const std::string& hostDir, Freshness freshness, uint64_t now) {
+    if (!v.settled) return false;
+    if (freshness == Freshness::Names && now - v.checkedUs < kTrustUs) return true;
+    struct stat st;
+    bool valid = stat(hostDir.c_str(), &st) == 0 && v.dev == st.st_dev && v.ino == st.st_ino &&
+                 SameTime(v.mtime, st.st_mtim) && SameTime(v.ctime, st.st_ctim) &&
+                 (freshness != Freshness::Listing || now - v.builtUs < kListingFreshUs);
+    if (valid) v.checkedUs = now;
+    return valid;
+}
+
+std::shared_ptr<const View> Keep(std::shared_ptr<View> view) {
+    std::vector<std::shared_ptr<View>>& cache = state.cache;
+    cache.insert(cache.begin(), view);
+    if (cache.size() > kCacheSize) cache.pop_back();
+    return view;
+}
+
+}  // namespace
+
 std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshness, int& error) {
     std::vector<std::shared_ptr<View>>& cache = state.cache;
     uint64_t now = NowUs();
     for (size_t i = 0; i < cache.size(); ++i) {
-        const View& v = *cache[i];
-        if (v.hostPath != hostDir) continue;
-        bool valid = v.settled;
-        if (valid && !(freshness == Freshness::Names && now - v.checkedUs < kTrustUs)) {
-            struct stat st;
-            valid = stat(hostDir.c_str(), &st) == 0 && v.dev == st.st_dev && v.ino == st.st_ino &&
-                    SameTime(v.mtime, st.st_mtim) && SameTime(v.ctime, st.st_ctim) &&
-                    (freshness != Freshness::Listing || now - v.builtUs < kListingFreshUs);
-            if (valid) v.checkedUs = now;
-        }
-        if (valid) {
+        if (cache[i]->hostPath != hostDir) continue;
+        if (StillTrue(*cache[i], hostDir, freshness, now)) {
             std::rotate(cache.begin(), cache.begin() + long(i), cache.begin() + long(i) + 1);
             return cache.front();
         }
         cache.erase(cache.begin() + long(i));
         break;
     }
-    std::shared_ptr<View> view = Build(hostDir, error);
+    // A tree walk lists directories with find first; the read-ahead may have this one ready.
+    bool walking = freshness == Freshness::Listing && ReadingAhead();
+    if (walking) {
+        std::shared_ptr<View> ahead = TakeAhead(hostDir);
+        if (ahead && StillTrue(*ahead, hostDir, freshness, NowUs())) return Keep(std::move(ahead));
+    }
+    std::shared_ptr<View> view = BuildView(hostDir, error);
     if (!view) return nullptr;
-    cache.insert(cache.begin(), view);
-    if (cache.size() > kCacheSize) cache.pop_back();
-    return view;
+    if (walking) ReadAheadFrom(*view);
+    return Keep(std::move(view));
 }
 
 void ForgetViews() {
     state.cache.clear();
+    ForgetAhead();
 }
 
 uint32_t DosTime(time_t t) {
     constexpr uint32_t kFirst = (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
-    TimeCache& c = state.time;
+    TimeCache& c = timeCache;
     int64_t bucket = int64_t(t) >= 0 ? int64_t(t) / 900 : (int64_t(t) - 899) / 900;
     struct tm tm;
     if (bucket != c.bucket) {
