@@ -24,80 +24,33 @@ namespace {
 // ANSI colour numbers and DOS colour numbers differ in the red and blue bits; the map is its own
 // inverse.
 constexpr uint8_t kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-constexpr uint8_t kCga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                                 {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                                 {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                 {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
-
-// What the terminal module turns on for the menus and a host program must not get: mouse
-// reports and the keyboard protocol (flags 1, pushed), with the cursor hidden.
-constexpr char kPauseMenuModes[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
-constexpr char kResumeMenuModes[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>1u\x1b[?25l";
-
-uint8_t NearestDos(int r, int g, int b) {
-    uint8_t best = 0;
-    long bestDistance = -1;
-    for (uint8_t i = 0; i < 16; ++i) {
-        long dr = r - kCga[i][0], dg = g - kCga[i][1], db = b - kCga[i][2];
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
 
 uint8_t DosColour(VTermScreen* screen, VTermColor colour, bool foreground) {
     if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return kAnsiDos[colour.indexed.idx];
     vterm_screen_convert_color_to_rgb(screen, &colour);
-    return NearestDos(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+    return pc::NearestCgaColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-uint16_t CellWord(const uint8_t* video, int i) { return uint16_t(video[2 * i] | video[2 * i + 1] << 8); }
-
-// Bytes that draw the PC's screen as it is now into the emulator, in its 16 colours.
-std::string SeedBytes() {
-    const uint8_t* video = VideoMemory();
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    int lastAttr = -1;
-    for (int row = 0; row < pc::kRows; ++row) {
-        out += "\x1b[" + std::to_string(row + 1) + ";1H";
-        for (int col = 0; col < pc::kColumns; ++col) {
-            uint16_t word = CellWord(video, row * pc::kColumns + col);
-            uint8_t ch = uint8_t(word), attr = uint8_t(word >> 8);
-            if (attr != lastAttr) {
-                uint8_t fg = kAnsiDos[attr & 0x0F], bg = kAnsiDos[(attr >> 4) & 0x07];
-                out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
-                       std::to_string(40 + bg) + ((attr & 0x80) ? ";5m" : "m");
-                lastAttr = attr;
-            }
-            out += ch == 0 ? " " : pc::Cp437ToUtf8(ch);
-        }
-    }
-    uint8_t col = 0, row = 0;
-    pc::BiosGetCursorPos(col, row);
-    out += "\x1b[0m\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-    return out;
-}
-
-// The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows.
-}  // namespace
-
-void SeedRealTerminal(bool scrollRegion) {
+// The PC's screen as it is now, drawn from scratch for a terminal of the given colours.
+std::string ScreenBytes(int colourDepth, bool mono) {
     static uint16_t cells[pc::kRows * pc::kColumns];
-    static uint16_t shown[pc::kRows * pc::kColumns];
     const uint8_t* video = VideoMemory();
-    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) cells[i] = CellWord(video, i);
+    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) cells[i] = uint16_t(video[2 * i] | video[2 * i + 1] << 8);
     uint8_t col = 0, row = 0;
     pc::BiosGetCursorPos(col, row);
     pc::Frame frame{cells, col, row, true};
+    return "\x1b[0m\x1b[H\x1b[2J" + pc::RenderDiff(cells, false, frame, colourDepth, mono);
+}
+
+}  // namespace
+
+// The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows.
+void SeedRealTerminal(bool scrollRegion) {
     const pc::MachineState& m = pc::Machine();
     std::string bytes = scrollRegion ? "\x1b[1;25r" : "";
-    bytes += "\x1b[0m\x1b[H\x1b[2J";
-    bytes += pc::RenderDiff(shown, false, frame, m.display.colourDepth, m.settings.mono);
+    bytes += ScreenBytes(m.display.colourDepth, m.settings.mono);
     bytes += "\x1b[?25h";
     pc::WriteTerminal(bytes.data(), bytes.size());
 }
@@ -155,7 +108,7 @@ std::string RunPassThrough(const HostCommand& command) {
     bool realTerminal = pc::TerminalOpen();
     int input = realTerminal ? pc::TerminalInputFd() : -1;
     if (realTerminal) {
-        pc::WriteTerminal(kPauseMenuModes, sizeof kPauseMenuModes - 1);
+        pc::PauseReporting();
         SeedRealTerminal(true);
     }
 
@@ -164,7 +117,7 @@ std::string RunPassThrough(const HostCommand& command) {
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
-    std::string seed = SeedBytes();
+    std::string seed = ScreenBytes(16, false);  // the emulator keeps DOS colours as indices
     vterm_input_write(vt, seed.data(), seed.size());
 
     std::fflush(nullptr);
@@ -238,8 +191,7 @@ std::string RunPassThrough(const HostCommand& command) {
 
     if (realTerminal) {
         ResetTerminalModes();
-        pc::WriteTerminal(kResumeMenuModes, sizeof kResumeMenuModes - 1);
-        pc::Machine().display.shownValid = false;  // the program drew over the menus' frame
+        pc::ResumeReporting();
     }
     CopyToVideo(vt, screen);
     vterm_free(vt);

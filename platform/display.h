@@ -34,6 +34,11 @@ std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth
 inline constexpr const char kSyncBegin[] = "\x1b[?2026h";
 inline constexpr const char kSyncEnd[] = "\x1b[?2026l";
 
+// The colour adapter's palette as the monitor shows it (DOS colour 0-15 to red, green, blue).
+void CgaColour(uint8_t colour, uint8_t& red, uint8_t& green, uint8_t& blue);
+// The DOS colour nearest to a terminal colour.
+uint8_t NearestCgaColour(uint8_t red, uint8_t green, uint8_t blue);
+
 // Code page 437 to UTF-8: all 256 glyphs, control codes as their glyphs, NUL as a blank.
 const char* Cp437ToUtf8(uint8_t ch);
 // UTF-8 code point to code page 437, '?' when it has none; also used for host file names.

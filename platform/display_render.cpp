@@ -275,4 +275,25 @@ std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth
                   colourDepth, mono);
 }
 
+void CgaColour(uint8_t colour, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    const Rgb& c = kCga[colour & 0x0F];
+    red = c.r;
+    green = c.g;
+    blue = c.b;
+}
+
+uint8_t NearestCgaColour(uint8_t red, uint8_t green, uint8_t blue) {
+    uint8_t best = 0;
+    long bestDistance = -1;
+    for (uint8_t i = 0; i < 16; ++i) {
+        long dr = long(red) - kCga[i].r, dg = long(green) - kCga[i].g, db = long(blue) - kCga[i].b;
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 }  // namespace pc

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/display.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -31,6 +33,9 @@ static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
 constexpr char kLeaveModes[] =
     "\x1b[?2026l\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// What a program on the pass-through must not get from the terminal: mouse reports and our
+// keyboard protocol (popped); the cursor shows again.
+constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
 // Terminals answer in order: once the answer to this arrives, every earlier reply is in.
 constexpr char kDeviceAttributes[] = "\x1b[c";
 
@@ -343,6 +348,22 @@ void SuspendTerminal() {
     DrainReplies(false);
     tcsetattr(kInputFd, TCSADRAIN, &state.saved);
     state.suspended = 1;
+}
+
+void PauseReporting() {
+    if (!state.open || state.suspended) return;
+    WriteAll(kOutputFd, kReportingOff, sizeof kReportingOff - 1);
+}
+
+void ResumeReporting() {
+    if (!state.open || state.suspended) return;
+    // The keyboard protocol goes back with the flags the input side settled on with this terminal.
+    int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>%du\x1b[?25l",
+                          flags);
+    WriteAll(kOutputFd, text, size_t(n));
+    Machine().display.shownValid = false;  // the program drew over the menus' frame
 }
 
 void ResumeTerminal() {

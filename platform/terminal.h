@@ -12,6 +12,10 @@ bool OpenTerminal();
 void RestoreTerminal();   // idempotent; drains pending terminal replies
 void SuspendTerminal();   // hand the terminal to a host program (cooked mode, no mouse)
 void ResumeTerminal();    // back to raw mode after it
+// While a program runs on our pass-through, the terminal stays raw (nothing typed ahead is lost)
+// and only the menus' mouse reports and keyboard protocol pause; nothing is drained.
+void PauseReporting();
+void ResumeReporting();
 bool TerminalOpen();
 bool StdoutIsTerminal();
 void TerminalSize(int& cols, int& rows);
