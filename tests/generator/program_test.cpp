@@ -8,21 +8,32 @@
 
 namespace {
 
+struct ProgramRun {
+    std::string out;
+    int status;
+};
+
+// TAVGEN run in the installation folder with the given drive map, its output read from a pipe.
+ProgramRun RunTavgen(const std::string& installation, const std::string& drives) {
+    std::string command = "cd '" + installation + "' && env -u TAVPC_FD TAVPC='" + drives + ";W=" +
+                          installation + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
+    ProgramRun run{"", -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
+
 TEST_F(GeneratorTest, ProgramWritesPlainLinesWhenOutputIsNoTerminal) {
     Program("c/UTIL/LS.EXE");
     Program("d/ED.EXE");
     Table({"MENU|Main menu|TAVREN", "CMD|LS.EXE|List|ls", "CMD|ED.EXE|Editor|ed"});
-    std::string command = "cd '" + Host("inst") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
-                          ";D=" + Host("d") + ";W=" + Host("inst") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out,
+    ProgramRun run = RunTavgen(Host("inst"), "C=" + Host("c") + ";D=" + Host("d"));
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.out,
               "Searching directory C:\\\n"
               "Searching directory C:\\UTIL\n"
               "LS.EXE found. = List\n"
@@ -36,17 +47,10 @@ TEST_F(GeneratorTest, ProgramWritesPlainLinesWhenOutputIsNoTerminal) {
 
 TEST_F(GeneratorTest, ProgramReportsATableErrorAndEndsWithZero) {
     Table({"MENU|T|M", "FOO|bar"});
-    std::string command = "cd '" + Host("inst") + "' && env -u TAVPC_FD TAVPC='C=" + Host("c") +
-                          ";W=" + Host("inst") + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, "TAVGEN: Error in line 2. Unknown record type - FOO\n");
+    ProgramRun run = RunTavgen(Host("inst"), "C=" + Host("c"));
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.out, "TAVGEN: Error in line 2. Unknown record type - FOO\n");
 }
 
 }  // namespace
