@@ -354,7 +354,9 @@ DecodeOutput Ss3(const uint8_t* b, size_t length, bool timedOut) {
     if (length == 2) return timedOut ? KeyOutput(AltKeyWord('O'), 2) : Output(DecodeResult::NeedMore, 0);
     size_t i = 2;
     int modParam = 0;
-    while (i < length && b[i] >= '0' && b[i] <= '9') modParam = modParam * 10 + (b[i++] - '0');  // ESC O 2 P
+    // ESC O 2 P; a run of digits saturates instead of overflowing (no modifier is that large).
+    for (; i < length && b[i] >= '0' && b[i] <= '9'; ++i)
+        modParam = modParam > 9999 ? modParam : modParam * 10 + (b[i] - '0');
     if (i == length)
         return timedOut || length >= kMaxSequence ? Ignore(length) : Output(DecodeResult::NeedMore, 0);
     uint8_t c = b[i];

@@ -114,7 +114,8 @@ expect_at 46 8 "C removed" "text goes on in beta where its cursor was"
 expect_at 45 6 "┌─ Beta ─" "beta still shown"
 
 "${TMUX_CMD[@]}" send-keys -t tav:0 x
-wait_for 'demo ended' || exit 1
+# The typed command holds the words too; only the printed line has the number.
+wait_for '^demo ended [0-9]+' || exit 1
 SCREEN=$(capture)
 if ! grep -q 'demo ended 0' <<<"$SCREEN"; then
     fail "the demo did not end with exit code 0"
