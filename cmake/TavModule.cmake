@@ -17,9 +17,13 @@ function(tav_module name)
     target_link_libraries(${name}_program PRIVATE ${name})
     set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${M_PROGRAM})
     # The shell is started again after every program the user runs, so its start-up is felt each
-    # time; loading and relocating the shared C++ run time is a good part of it.
-    if(NOT TAV_SANITIZE)
+    # time; loading and relocating shared libraries was a third of it. The programs use nothing
+    # of the C library that needs shared objects at run time (no name service, no locales). The
+    # launcher starts once and links a shared library, so it keeps only the C++ run time inside.
+    if(NOT TAV_SANITIZE AND M_LINKS MATCHES "PkgConfig::")
       target_link_options(${name}_program PRIVATE -static-libstdc++ -static-libgcc)
+    elseif(NOT TAV_SANITIZE)
+      target_link_options(${name}_program PRIVATE -static-pie)
     endif()
   endif()
 endfunction()

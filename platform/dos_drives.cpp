@@ -69,7 +69,8 @@ const char* DriveRoot(char letter) {
     return Drive(letter)->root;
 }
 const char* DriveCwd(char letter) {
-    return Drive(letter)->cwd;
+    const DriveState* d = Drive(letter);
+    return d ? d->cwd : "\\";
 }
 char CurrentDriveLetter() {
     return char('A' + Machine().dos.currentDrive % kDrives);

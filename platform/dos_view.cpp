@@ -224,8 +224,14 @@ bool SameTime(const timespec& a, const timespec& b) {
 struct DirFacts {
     const struct stat& st;
     bool readOnlyFs;
-    bool root;                    // the user may write whatever the mode says
-    const NameList& systemNames;  // see MountTable
+    bool root;  // the user may write whatever the mode says
+    // See MountTable. Fetched at the first subdirectory: reading the mount table costs more than
+    // listing a small directory, and a directory of files (a menu directory) never needs it.
+    mutable std::shared_ptr<const NameList> systemNames;
+    const NameList& SystemNames() const {
+        if (!systemNames) systemNames = SystemMountNames();
+        return *systemNames;
+    }
 };
 
 // An entry's attributes, size and time from its stat (links followed, so a link to a file is that
@@ -254,7 +260,7 @@ void FromStat(const struct stat& st, const char* name, bool link, const DirFacts
 bool TypeIsEnough(const dirent64& de, const DirFacts& dir) {
     switch (de.d_type) {
         case DT_DIR:
-            return !std::binary_search(dir.systemNames.begin(), dir.systemNames.end(), de.d_name);
+            return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), de.d_name);
         case DT_REG:
             return std::strchr(de.d_name, '.') != nullptr;
         case DT_FIFO:
@@ -332,8 +338,7 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
         close(fd);
         return nullptr;
     }
-    std::shared_ptr<const NameList> systemNames = SystemMountNames();
-    DirFacts facts{dirStat, ReadOnlyDevice(fd, dirStat.st_dev), Me().uid == 0, *systemNames};
+    DirFacts facts{dirStat, ReadOnlyDevice(fd, dirStat.st_dev), Me().uid == 0, nullptr};
     auto view = std::make_shared<View>();
     view->hostPath = hostDir;
     view->readOnlyFs = facts.readOnlyFs;

@@ -111,7 +111,9 @@ TEST_F(MenusRobustTest, RandomFilesReadAsTheRulesSay) {
             if (i == 1) continue;
             ASSERT_NE(entry.hotLetter, 'X') << "item " << i;
             for (int k = 1; k < i; ++k) {
-                if (m.entry[k].hotPosition) ASSERT_NE(m.entry[k].hotLetter, entry.hotLetter) << "items " << k << i;
+                if (m.entry[k].hotPosition) {
+                    ASSERT_NE(m.entry[k].hotLetter, entry.hotLetter) << "items " << k << i;
+                }
             }
         }
     }
