@@ -1,7 +1,8 @@
 #!/bin/sh
 # The menu shell beside `dialog --menu` with the same ten items, each on an 80 x 25 pty inside an
 # 80 x 25 tmux pane (pacing off): start-up to the first complete screen, bytes of that screen and
-# of one Down arrow, peak memory, processor use over 10 idle seconds.
+# of one Down arrow (medians of RUNS starts, 9 unless set), peak memory, processor use over 10
+# idle seconds.
 #   sh bench/shell.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
@@ -42,15 +43,17 @@ run() {  # report idle-seconds command...
 }
 
 field() { sed -n "s/.*$2=\([^ ]*\).*/\1/p" "$1"; }
-median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+RUNS=${RUNS:-9}  # start-up varies by a millisecond from run to run: the median of several
+median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+fields() { for k in $(seq 1 "$RUNS"); do field "$WORK/$1.$k" "$2"; done; }
 
 for who in tavren dialog; do
     if [ $who = tavren ]; then cmd="'$TAVREN'"; else cmd="dialog --menu Main 18 40 11 $DIALOG_ARGS"; fi
-    for k in 1 2 3; do run "$WORK/$who.$k" 0 "$cmd" || exit 0; done
+    for k in $(seq 1 "$RUNS"); do run "$WORK/$who.$k" 0 "$cmd" || exit 0; done
     run "$WORK/$who.idle" 10 "$cmd" || exit 0
-    eval "${who}_start=\$(median3 \$(field $WORK/$who.1 startup_ms) \$(field $WORK/$who.2 startup_ms) \$(field $WORK/$who.3 startup_ms))"
+    eval "${who}_start=\$(median \$(fields $who startup_ms))"
     eval "${who}_first=\$(field $WORK/$who.1 first_bytes)"
-    eval "${who}_down=\$(median3 \$(field $WORK/$who.1 down_bytes) \$(field $WORK/$who.2 down_bytes) \$(field $WORK/$who.3 down_bytes))"
+    eval "${who}_down=\$(median \$(fields $who down_bytes))"
     eval "${who}_rss=\$(field $WORK/$who.idle maxrss_kb)"
     eval "${who}_cpu=\$(field $WORK/$who.idle idle_cpu_pct)"
 done

@@ -106,6 +106,9 @@ std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshn
 // Forgets every cached view (after this program changed a directory itself), the views read
 // ahead and those being read ahead included.
 void ForgetViews();
+// Forgets the mount table, as if it had gone stale (for tests of both ways a listing finds the
+// mount points of pseudo file systems).
+void ForgetMountTable();
 // Reads the view of a host directory afresh, bypassing every cache. Safe on any thread.
 std::shared_ptr<View> BuildView(const std::string& hostDir, int& error);
 

@@ -56,6 +56,8 @@ struct MountTable {
 };
 // The mount table is read again when it is this old: mounts come and go.
 constexpr uint64_t kMountsFreshUs = 2000000;
+// Up to this many subdirectories in one read of a directory are looked at with stat instead.
+constexpr int kFewDirectories = 8;
 
 struct Identity {
     bool known = false;
@@ -158,6 +160,11 @@ void ReadMounts() {
     m.systemNames = std::move(names);
 }
 
+bool MountTableFresh() {
+    std::lock_guard<std::mutex> lock(state.hostLock);
+    return state.mounts.read && NowUs() - state.mounts.readUs < kMountsFreshUs;
+}
+
 std::shared_ptr<const NameList> SystemMountNames() {
     std::lock_guard<std::mutex> lock(state.hostLock);
     MountTable& m = state.mounts;
@@ -228,6 +235,9 @@ struct DirFacts {
     // See MountTable. Fetched at the first subdirectory: reading the mount table costs more than
     // listing a small directory, and a directory of files (a menu directory) never needs it.
     mutable std::shared_ptr<const NameList> systemNames;
+    // A few subdirectories are cheaper to stat than the mount table is to read (a program that
+    // opens one file lists each directory of its path once); a tree walk soon has the table.
+    bool statDirectories = false;
     const NameList& SystemNames() const {
         if (!systemNames) systemNames = SystemMountNames();
         return *systemNames;
@@ -260,6 +270,7 @@ void FromStat(const struct stat& st, const char* name, bool link, const DirFacts
 bool TypeIsEnough(const dirent64& de, const DirFacts& dir) {
     switch (de.d_type) {
         case DT_DIR:
+            if (dir.statDirectories) return false;
             return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), de.d_name);
         case DT_REG:
             return std::strchr(de.d_name, '.') != nullptr;
@@ -350,6 +361,14 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     for (;;) {
         ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
+        if (!facts.systemNames && !MountTableFresh()) {
+            int directories = 0;
+            for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen)
+                directories += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_type == DT_DIR;
+            facts.statDirectories = directories <= kFewDirectories;
+        } else {
+            facts.statDirectories = false;
+        }
         for (ssize_t at = 0; at < got;) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;
@@ -498,6 +517,11 @@ std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshn
     if (!view) return nullptr;
     if (walking) ReadAheadFrom(*view);
     return Keep(std::move(view));
+}
+
+void ForgetMountTable() {
+    std::lock_guard<std::mutex> lock(state.hostLock);
+    state.mounts.read = false;
 }
 
 void ForgetViews() {

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/dos_internal.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -217,6 +218,24 @@ TEST_F(DosFind, PseudoFileSystemMountsAreSystem) {
     if (attrs.count("USR") && lstat("/usr", &sys) == 0 && sys.st_dev == root.st_dev && S_ISDIR(sys.st_mode)) {
         EXPECT_EQ(attrs["USR"], pc::kAttrDirectory);
     }
+}
+
+// A directory with few subdirectories finds its mount points by stat before the mount table has
+// been read; one with many reads the table. Both must mark a pseudo file system.
+TEST_F(DosFind, MountPointsAreSystemWhetherOrNotTheTableIsRead) {
+    struct stat dev, pts;
+    if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)
+        GTEST_SKIP() << "no /dev/pts mount";
+    for (bool tableFirst : {false, true}) {
+        SCOPED_TRACE(tableFirst ? "table read first" : "table not read");
+        ASSERT_TRUE(pc::MapDrive('Y', "/dev"));  // a path through the root would read the table
+        pc::dosimpl::ForgetViews();
+        pc::dosimpl::ForgetMountTable();
+        if (tableFirst) Attrs("Z:\\*.*");  // the root has many subdirectories
+        std::map<std::string, uint8_t> attrs = Attrs("Y:\\*.*");
+        EXPECT_EQ(attrs["PTS"], pc::kAttrDirectory | pc::kAttrSystem);
+    }
+    pc::UnmapDrive('Y');
 }
 
 // The view of a directory may be kept, but it never hides a change made since.
