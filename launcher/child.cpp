@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -15,40 +17,52 @@
 
 namespace tavrun {
 
-void ExecInChild(const HostCommand& command, int errorPipe) {
-    int machine = pc::MachineDescriptor();
-    if (machine >= 0) close(machine);
+int SpawnHost(const HostCommand& command, const char* terminalPath, pid_t& pid) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(command.program.c_str()));
+    for (const std::string& a : command.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     // The program is a host program: it must not take the menus' machine for its own.
-    unsetenv("TAVPC_FD");
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCHLD}) {
-        signal(sig, SIG_DFL);
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.starts_with("TAVPC_FD=")) continue;
+        if (terminalPath && (entry.starts_with("COLUMNS=") || entry.starts_with("LINES="))) continue;
+        envp.push_back(*e);
     }
-    sigset_t none;
+    envp.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    if (int error = posix_spawnattr_init(&attr); error != 0) return error;
+    if (int error = posix_spawn_file_actions_init(&actions); error != 0) {
+        posix_spawnattr_destroy(&attr);
+        return error;
+    }
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCHLD})
+        sigaddset(&defaults, sig);
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(command.directory.c_str()) == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(command.program.c_str()));
-        for (const std::string& a : command.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(command.program.c_str(), argv.data());
-    }
-    int error = errno;
-    ssize_t ignored = write(errorPipe, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-}
-
-bool MakeErrorPipe(int fds[2]) { return pipe2(fds, O_CLOEXEC) == 0; }
-
-int ReadExecError(int readEnd) {
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     int error = 0;
-    ssize_t n;
-    do {
-        n = read(readEnd, &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    close(readEnd);
-    return n == sizeof error ? error : 0;
+    if (terminalPath) {
+        // Opened after setsid, the terminal becomes the new session's controlling terminal.
+        flags |= POSIX_SPAWN_SETSID;
+        error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
+        if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+        if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    }
+    int machine = pc::MachineDescriptor();
+    if (error == 0 && machine >= 0) error = posix_spawn_file_actions_addclose(&actions, machine);
+    if (error == 0) error = posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
+    if (error == 0) error = posix_spawnattr_setflags(&attr, flags);
+    if (error == 0) error = posix_spawnattr_setsigdefault(&attr, &defaults);
+    if (error == 0) error = posix_spawnattr_setsigmask(&attr, &none);
+    if (error == 0) error = posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return error;
 }
 
 std::string DescribeEnd(const HostCommand& command, int status, int execError) {

@@ -1,5 +1,7 @@
-// Starting a host program in a forked child, shared by both ways of running it.
+// Starting a host program, shared by both ways of running it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -7,14 +9,13 @@
 
 namespace tavrun {
 
-// In the child: working directory, a clean environment (no inherited machine), the default
-// signal dispositions, then exec. On failure writes errno to `errorPipe` and ends with 127.
-[[noreturn]] void ExecInChild(const HostCommand& command, int errorPipe);
-
-// A close-on-exec pipe whose read end tells the parent whether exec failed (errno) or not (EOF).
-bool MakeErrorPipe(int fds[2]);
-// In the parent after fork: 0 when the program started, else the errno of the failed exec.
-int ReadExecError(int readEnd);
+// Starts the program: its working directory, a clean environment (no inherited machine, and
+// without COLUMNS and LINES when `terminalPath` names a pseudo-terminal, which then becomes its
+// controlling terminal and standard streams in a session of its own), the default signal
+// dispositions. posix_spawn, not fork: the launcher's memory is not copied for a program that
+// replaces it at once, which is a good part of the time a short program takes. Returns 0 and
+// the child's pid, or the errno of what failed (the exec included).
+int SpawnHost(const HostCommand& command, const char* terminalPath, pid_t& pid);
 
 // How the program ended, as a message for the user; empty for a normal end.
 std::string DescribeEnd(const HostCommand& command, int status, int execError);

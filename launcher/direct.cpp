@@ -27,13 +27,11 @@ std::string RunDirect(const HostCommand& command) {
         SeedRealTerminal(false);
     }
     std::fflush(nullptr);
-    int errorPipe[2];
-    if (!MakeErrorPipe(errorPipe)) errorPipe[0] = errorPipe[1] = -1;
     std::string message;
-    pid_t pid = fork();
-    if (pid == 0) ExecInChild(command, errorPipe[1]);
-    if (pid < 0) {
-        message = std::string("Cannot start a program: ") + std::strerror(errno) + ".";
+    pid_t pid = -1;
+    int execError = SpawnHost(command, nullptr, pid);
+    if (execError != 0) {
+        message = DescribeEnd(command, 0, execError);
     } else {
         // Ctrl+C and Ctrl+\ typed at the program are for the program, not for us.
         struct sigaction ignore {}, oldInt{}, oldQuit{};
@@ -41,14 +39,12 @@ std::string RunDirect(const HostCommand& command) {
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGINT, &ignore, &oldInt);
         sigaction(SIGQUIT, &ignore, &oldQuit);
-        if (errorPipe[1] >= 0) close(errorPipe[1]);
-        int execError = errorPipe[0] >= 0 ? ReadExecError(errorPipe[0]) : 0;
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         sigaction(SIGINT, &oldInt, nullptr);
         sigaction(SIGQUIT, &oldQuit, nullptr);
-        message = DescribeEnd(command, status, execError);
+        message = DescribeEnd(command, status, 0);
     }
     if (realTerminal) {
         tcsetattr(input, TCSANOW, &cooked);

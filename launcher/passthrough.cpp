@@ -1,6 +1,7 @@
 // Exit code 122: the program runs on a pseudo-terminal of 80 x 25. Its output goes on to the real
 // terminal and into a terminal emulator; when it ends, the emulator's screen becomes the PC's
 // screen, so the shell's continue prompt appears over what the program left, as on the PC.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -121,26 +122,31 @@ std::string RunPassThrough(const HostCommand& command) {
     vterm_input_write(vt, seed.data(), seed.size());
 
     std::fflush(nullptr);
-    int errorPipe[2];
-    if (!MakeErrorPipe(errorPipe)) errorPipe[0] = errorPipe[1] = -1;
     winsize size{};
     size.ws_row = pc::kRows;
     size.ws_col = pc::kColumns;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);  // the line discipline's own defaults
-    if (pid == 0) {
-        unsetenv("COLUMNS");
-        unsetenv("LINES");
-        ExecInChild(command, errorPipe[1]);
-    }
+    int master = -1, slave = -1;
     std::string message;
     int status = 0;
     int execError = 0;
-    if (pid < 0) {
+    pid_t pid = -1;
+    // The line discipline's own defaults; the program opens the terminal by name to make it its
+    // controlling terminal, so neither end of it may leak into the program as a stray descriptor.
+    char slaveName[64] = {};
+    if (openpty(&master, &slave, slaveName, nullptr, &size) != 0) {
         message = std::string("Cannot start a pseudo-terminal: ") + std::strerror(errno) + ".";
     } else {
-        if (errorPipe[1] >= 0) close(errorPipe[1]);
-        if (errorPipe[0] >= 0) execError = ReadExecError(errorPipe[0]);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        execError = SpawnHost(command, slaveName, pid);
+        close(slave);  // the program has opened its own by now
+        if (execError != 0) {
+            message = DescribeEnd(command, 0, execError);
+            close(master);
+            master = -1;
+        }
+    }
+    if (master >= 0) {
         bool inputOpen = realTerminal;
         bool childDone = false;
         char buffer[8192];
@@ -186,7 +192,7 @@ std::string RunPassThrough(const HostCommand& command) {
             }
         }
         close(master);
-        message = DescribeEnd(command, status, execError);
+        message = DescribeEnd(command, status, 0);
     }
 
     if (realTerminal) {

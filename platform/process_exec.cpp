@@ -1,5 +1,6 @@
 // DOS EXEC: a child program of the machine, started without a shell in between.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,16 +34,6 @@ int DosErrorOf(int error) {
     }
 }
 
-// Reads the child's exec failure (an errno) from the pipe; 0 when the exec succeeded and closed it.
-int ExecFailure(int fd) {
-    int error = 0;
-    ssize_t n;
-    do {
-        n = read(fd, &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    return n == sizeof error ? error : 0;
-}
-
 }  // namespace
 
 int Exec(const char* dosPath, const char* tail, int& exitCode) {
@@ -56,7 +47,6 @@ int Exec(const char* dosPath, const char* tail, int& exitCode) {
     if (!S_ISREG(st.st_mode)) return kErrBadFormat;
     if (access(host.c_str(), X_OK) != 0) return kErrAccessDenied;
 
-    // Everything the child needs is made before the fork: after it only async-signal-safe calls.
     std::vector<std::string> words = SplitCommandTail(tail ? tail : "");
     std::vector<char*> argv;
     argv.push_back(host.data());
@@ -66,34 +56,25 @@ int Exec(const char* dosPath, const char* tail, int& exitCode) {
     bool haveWorkDir = ResolvePath(GetCurrentDir().c_str(), workDir) == kErrNone;
 
     PresentScreen();
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return kErrNotEnoughMemory;
-    pid_t child = fork();
-    if (child < 0) {
-        close(report[0]);
-        close(report[1]);
+    // posix_spawn, not fork: nothing of this program's memory is copied for a child that
+    // replaces it at once. A DOS current directory that vanished leaves the child where the
+    // parent is.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return kErrNotEnoughMemory;
+    if (haveWorkDir && access(workDir.c_str(), X_OK) == 0 &&
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
         return kErrNotEnoughMemory;
     }
-    if (child == 0) {
-        close(report[0]);
-        if (haveWorkDir && chdir(workDir.c_str()) != 0) {
-            // The DOS current directory vanished: the child runs where the parent is.
-        }
-        execv(argv[0], argv.data());
-        int failure = errno;
-        ssize_t ignored = write(report[1], &failure, sizeof failure);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
-    int failure = ExecFailure(report[0]);
-    close(report[0]);
+    pid_t child = -1;
+    int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) return DosErrorOf(failure);
 
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return kErrNotEnoughMemory;
     }
-    if (failure != 0) return DosErrorOf(failure);
     if (WIFEXITED(status)) {
         exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
