@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "launcher/child.h"
 #include "launcher/launcher.h"

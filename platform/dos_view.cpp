@@ -284,6 +284,17 @@ bool TypeIsEnough(const dirent64& de, const DirFacts& dir) {
     }
 }
 
+// Subdirectories among the entries of one getdents64 read.
+int DirectoriesIn(const char* entries, ssize_t length) {
+    int directories = 0;
+    for (ssize_t at = 0; at < length;) {
+        const dirent64* de = reinterpret_cast<const dirent64*>(entries + at);
+        directories += de->d_type == DT_DIR;
+        at += de->d_reclen;
+    }
+    return directories;
+}
+
 // One directory entry. Where its type is enough, no stat: its size and time (and for a user the
 // read-only bit of a regular file) are looked up when asked for (Detail). False for "." and "..",
 // and for an entry gone meanwhile.
@@ -361,14 +372,8 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     for (;;) {
         ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
-        if (!facts.systemNames && !MountTableFresh()) {
-            int directories = 0;
-            for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_reclen)
-                directories += reinterpret_cast<const dirent64*>(buffer.data() + at)->d_type == DT_DIR;
-            facts.statDirectories = directories <= kFewDirectories;
-        } else {
-            facts.statDirectories = false;
-        }
+        facts.statDirectories = !facts.systemNames && !MountTableFresh() &&
+                                DirectoriesIn(buffer.data(), got) <= kFewDirectories;
         for (ssize_t at = 0; at < got;) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;

@@ -1,5 +1,4 @@
 // DOS EXEC: a child program of the machine, started without a shell in between.
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
