@@ -1,6 +1,6 @@
 #include "common/menuline.h"
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace {
 

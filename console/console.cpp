@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/machine.h"
+#include "pc/speaker.h"
+#include "program/program.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void LineFeed(int& row) {
 }
 
 void Put(uint8_t ch) {
-    if (pc::Machine().settings.plainOutput) PlainCollect(ch);
+    if (pc::PlainOutput()) PlainCollect(ch);
     int col, row;
     GetCursor(col, row);
     switch (ch) {

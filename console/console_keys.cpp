@@ -1,7 +1,7 @@
 // Key input of the screen output: the key test, the character read (an extended key gives 0 and
 // then its scan code) and the line read with simple editing.
 #include "console/console.h"
-#include "platform/bios.h"
+#include "pc/bios.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The speaker operations of the screen output.
 #include "console/console.h"
-#include "platform/speaker.h"
+#include "pc/speaker.h"
 
 void Tone(uint32_t hz) {
     if (hz <= 18) return;

@@ -1,7 +1,7 @@
 #include "generator/generator.h"
 
 #include "console/console.h"
-#include "platform/process.h"
+#include "program/program.h"
 
 namespace {
 

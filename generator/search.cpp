@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "generator/generator.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace {
 

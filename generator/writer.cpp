@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "generator/generator.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "pc/machine_state.h"
+#include "host/terminal.h"
 
 namespace tavrun {
 

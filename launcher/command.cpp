@@ -7,9 +7,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "pc/cp437.h"
 #include "launcher/launcher.h"
-#include "platform/display.h"
-#include "platform/dos.h"
+#include "host/display.h"
+#include "dos/dos.h"
 
 namespace tavrun {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "launcher/child.h"
 #include "launcher/launcher.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "pc/machine_state.h"
+#include "host/terminal.h"
 
 namespace tavrun {
 

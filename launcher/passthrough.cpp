@@ -12,12 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/cp437.h"
 #include "launcher/child.h"
 #include "launcher/launcher.h"
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "pc/bios.h"
+#include "host/display.h"
+#include "pc/machine_state.h"
+#include "host/terminal.h"
 
 namespace tavrun {
 namespace {

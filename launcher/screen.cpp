@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "pc/cp437.h"
 #include "launcher/launcher.h"
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "host/display.h"
+#include "pc/machine_state.h"
 
 namespace tavrun {
 namespace {

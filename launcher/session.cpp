@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/handoff.h"
 #include "launcher/launcher.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/process.h"
-#include "platform/terminal.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "host/terminal.h"
 
 namespace tavrun {
 namespace {
@@ -117,7 +118,7 @@ int RunLauncher(const Options& options) {
             pc::RestoreTerminal();
             return 0;
         }
-        if (code != 122 && code != 123) {
+        if (code != kExitRunProgram && code != kExitRunDirect) {
             std::string line = RunTimeErrorLine();
             pc::RestoreTerminal();
             if (line.empty()) {
@@ -131,7 +132,7 @@ int RunLauncher(const Options& options) {
         std::string message = BuildHostCommand(ReadHandoffBuffer(0), ReadHandoffBuffer(1), command);
         if (!message.empty()) {
             ScreenMessage(message);
-        } else if (code == 123) {
+        } else if (code == kExitRunDirect) {
             RunDirect(command);
         } else {
             RunPassThrough(command);

@@ -1,9 +1,9 @@
 // Cell-by-cell video access paced by the horizontal retrace, so colour adapters show no snow.
 #include "screen/direct.h"
 
-#include "platform/bios.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
 #include "screen/windows.h"
 
 namespace {
@@ -20,8 +20,8 @@ Adapter CurrentAdapter() {
     uint8_t mode = 0;
     uint8_t columns = 0;
     pc::BiosGetVideoMode(mode, columns);
-    if (mode == 7) return {0xB000, 0x3BA, columns};
-    return {0xB800, 0x3DA, columns};
+    if (mode == 7) return {0xB000, pc::kPortMonoStatus, columns};
+    return {0xB800, pc::kPortColourStatus, columns};
 }
 
 void WaitHorizontalRetrace(const Adapter& adapter) {

@@ -2,8 +2,8 @@
 #include "screen/mouse.h"
 
 #include "console/console.h"
-#include "platform/bios.h"
-#include "platform/mouse.h"
+#include "pc/bios.h"
+#include "pc/mouse.h"
 
 void MouseReset(int16_t& status, uint16_t& buttons) {
     pc::MouseDriverReset(status, buttons);

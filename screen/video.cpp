@@ -3,8 +3,8 @@
 #include "screen/video.h"
 
 #include "console/console.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
 
 int16_t VideoMode = 7;
 int16_t ScreenColumns = 80;
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int16_t kCellsPerRetrace = 138;
 constexpr int16_t kRowsPerRetraceLimit = 6;
-constexpr uint16_t kColourStatusPort = 0x3DA;
+constexpr uint16_t kColourStatusPort = pc::kPortColourStatus;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr int kScreenRows = 25;
 

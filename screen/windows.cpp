@@ -7,7 +7,7 @@
 
 #include "common/shortstr.h"
 #include "console/console.h"
-#include "platform/process.h"
+#include "program/program.h"
 #include "screen/direct.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The children the shell runs itself: the help viewer, the file selector and the floppy format.
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "program/program.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
 

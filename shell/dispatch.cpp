@@ -5,6 +5,7 @@
 // no title holding that control code can be started by it.
 #include "common/fields.h"
 #include "console/console.h"
+#include "pc/keycodes.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
 #include "shell/menus.h"
@@ -12,26 +13,24 @@
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
-
 void Extended(uint8_t scan) {
-    if (scan == 72) {
+    if (scan == pc::kScanUp) {
         MoveBar(-1);
-    } else if (scan == 80) {
+    } else if (scan == pc::kScanDown) {
         MoveBar(1);
-    } else if (scan >= 59 && scan <= 68) {
-        int n = scan - 58;
+    } else if (scan >= pc::kScanF1 && scan <= pc::kScanF10) {
+        int n = scan - pc::kScanF1 + 1;
         if (n < Menu().count) LaunchItem(n);
-    } else if (scan >= 84 && scan <= 87) {
-        EditorCommand(char('1' + (scan - 84)));
-    } else if (scan == 17) {
+    } else if (scan >= pc::kScanShiftF1 && scan <= pc::kScanShiftF4) {
+        EditorCommand(char('1' + (scan - pc::kScanShiftF1)));
+    } else if (scan == pc::kScanAltW) {
         SoundEffect(1);
-    } else if (scan == 31) {
+    } else if (scan == pc::kScanAltS) {
         SoundEffect(2);
-    } else if (scan == 48) {
+    } else if (scan == pc::kScanAltB) {
         SoundEffect(3);
-    } else if (scan == 22) {
-        OpenUtilitiesMenu();  // Alt+U
+    } else if (scan == pc::kScanAltU) {
+        OpenUtilitiesMenu();
     }
 }
 
@@ -54,7 +53,7 @@ void Dispatch(uint8_t c) {
         case 0:
             Extended(ReadKeyChar());
             break;
-        case 27:
+        case pc::kCharEsc:
         case 'x':
         case 'X':
             GoBack();
@@ -62,13 +61,13 @@ void Dispatch(uint8_t c) {
         case '?':
             ShowShellHelp();
             break;
-        case 13:
+        case pc::kCharEnter:
             if (Menu().bar == Menu().count)
                 GoBack();
             else
                 LaunchItem(Menu().bar);
             break;
-        case kCtrlC:
+        case pc::kCharCtrlC:
             break;
         default:
             HotLetter(c);

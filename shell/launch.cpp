@@ -4,10 +4,11 @@
 #include <string>
 
 #include "common/fields.h"
+#include "common/handoff.h"
 #include "console/console.h"
-#include "platform/dos.h"
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "pc/ports.h"
+#include "program/program.h"
 #include "screen/mouse.h"
 #include "shell/launch.h"
 #include "shell/menus.h"
@@ -91,7 +92,7 @@ void ThroughCommandInterpreter(String255& program, String255& parameters) {
 }
 
 void ResetScreen() {
-    pc::WritePort(0x3D9, 0);
+    pc::WritePort(pc::kPortBorder, 0);
     SetTextMode3();
     GotoXY(1, 25);
 }
@@ -175,5 +176,5 @@ void LaunchItem(int item) {
     }
     CursorVisible(true);
     WriteHandoff(launch.program, launch.parameters);
-    pc::ExitProgram(launch.exitFlag == "Y" ? 123 : 122);
+    pc::ExitProgram(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
 }

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "common/fields.h"
-#include "platform/process.h"
+#include "program/program.h"
 #include "shell/launch.h"
 
 String255 LookupEnvironment(std::string_view name) {

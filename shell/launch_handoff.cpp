@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "shell/launch.h"
 #include "shell/shell.h"
 
@@ -19,14 +19,13 @@ uint32_t LinearOf(uint32_t farAddress) {
 bool HandoffAddressesValid() {
     const ShellState& shell = Shell();
     if (!shell.launcherMode) return false;
-    const pc::HandoffState& provided = pc::Machine().handoff;
     for (int k = 0; k < 2; ++k) {
-        if (provided.linear[k] == 0 || shell.handoff[k] == 0) return false;
+        if (pc::HandoffBuffer(k) == 0 || shell.handoff[k] == 0) return false;
         // Each buffer is 256 bytes; a string of up to 255 characters fills it from its start.
-        if (provided.linear[k] + 256 > pc::kMemorySize) return false;
-        if (LinearOf(shell.handoff[k]) != provided.linear[k]) return false;
+        if (pc::HandoffBuffer(k) + 256 > pc::kMemorySize) return false;
+        if (LinearOf(shell.handoff[k]) != pc::HandoffBuffer(k)) return false;
     }
-    return provided.linear[0] != provided.linear[1];
+    return pc::HandoffBuffer(0) != pc::HandoffBuffer(1);
 }
 
 // Writes the program name and the command tail; callers have checked the addresses.
@@ -34,7 +33,7 @@ void WriteHandoff(std::string_view program, std::string_view tail) {
     if (!HandoffAddressesValid()) return;
     const std::string_view text[2] = {program, tail};
     for (int k = 0; k < 2; ++k) {
-        uint8_t* buffer = pc::MemoryAt(pc::Machine().handoff.linear[k]);
+        uint8_t* buffer = pc::MemoryAt(pc::HandoffBuffer(k));
         size_t n = std::min<size_t>(text[k].size(), 255);
         buffer[0] = uint8_t(n);
         std::memcpy(buffer + 1, text[k].data(), n);

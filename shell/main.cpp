@@ -1,5 +1,5 @@
 // TAVREN: the menu shell.
-#include "platform/process.h"
+#include "program/program.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {

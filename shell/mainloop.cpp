@@ -1,8 +1,9 @@
 // The main loop: draw the menu in front, poll keys, Shift and mouse, react, until the last menu is
 // left; and the ordinary end.
 #include "console/console.h"
-#include "platform/bios.h"
-#include "platform/ports.h"
+#include "pc/bios.h"
+#include "pc/keycodes.h"
+#include "pc/ports.h"
 #include "screen/mouse.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
@@ -39,7 +40,7 @@ bool Poll(Pointer& pointer) {
 }  // namespace
 
 bool ShiftHeld() {
-    return (pc::BiosShiftFlags() & 0x03) != 0;
+    return (pc::BiosShiftFlags() & pc::kShiftKeys) != 0;
 }
 
 bool MainLoop(bool untilIdle) {
@@ -71,9 +72,9 @@ bool MainLoop(bool untilIdle) {
         if (KeyWaiting()) {
             Dispatch(ReadKeyChar());
         } else if (pointer.buttons == 1) {
-            Dispatch(13);
+            Dispatch(pc::kCharEnter);
         } else if (pointer.buttons == 2) {
-            Dispatch(27);
+            Dispatch(pc::kCharEsc);
         } else if (pointer.buttons == 0) {
             MoveBar(pointer.y < shell.referenceY ? -1 : 1);
         }
@@ -85,7 +86,7 @@ int EndShell() {
     CursorVisible(true);
     SetColours(0, 15);
     SetTextRegion(1, 1, 80, 25);
-    pc::WritePort(0x3D9, 0);
+    pc::WritePort(pc::kPortBorder, 0);
     ClearRegion();
     return 0;
 }

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "console/console.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Start-up of the shell: mouse, hand-off addresses, continue prompt, screen, backdrop, captions.
 #include "console/console.h"
-#include "platform/bios.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
 #include "screen/mouse.h"
 #include "screen/video.h"
 #include "screen/windows.h"

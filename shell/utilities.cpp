@@ -2,7 +2,7 @@
 // the built-in utility items; no entry number reaches it, so the shell offers it on Alt+U. It
 // opens one level up like a link item, and only when the file is there, so an installation
 // without it sees no empty menu.
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 

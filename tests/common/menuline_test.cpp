@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "tempdir.h"
 
 namespace {

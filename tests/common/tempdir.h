@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 class TempDrive {
    public:

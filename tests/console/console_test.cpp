@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
+#include "pc/bios.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/speaker.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 
 #include "console/console.h"
 #include "generator/generator.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 class GeneratorTest : public ::testing::Test {
    protected:

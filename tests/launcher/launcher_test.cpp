@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "launcher/launcher.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 #include "shell/launch.h"
 #include "shell/shell.h"
 

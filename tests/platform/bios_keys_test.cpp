@@ -3,8 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 namespace pc {
 namespace {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/machine.h"
+#include "host/display.h"
+#include "pc/host_link.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 #include "tests/platform/terminal_pty.h"
 
 namespace {

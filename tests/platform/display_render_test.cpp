@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/machine.h"
+#include "pc/cp437.h"
+#include "host/display.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 #include "tests/platform/display_vterm.h"
 
 namespace {

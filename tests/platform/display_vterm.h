@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/machine.h"
+#include "pc/cp437.h"
+#include "host/display.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 namespace displaytest {
 

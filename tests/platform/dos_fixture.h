@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 struct Listed {
     std::string name;

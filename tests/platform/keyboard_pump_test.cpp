@@ -9,11 +9,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/bios.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/speaker.h"
+#include "pc/bios.h"
+#include "host/decoder.h"
+#include "host/pump.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/mouse.h"
+#include "pc/speaker.h"
 
 namespace pc {
 namespace {

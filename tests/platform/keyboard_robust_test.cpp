@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "host/decoder.h"
 
 namespace pc {
 namespace {

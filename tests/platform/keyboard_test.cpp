@@ -1,5 +1,5 @@
 // The decoder, from terminal bytes to events, table by table.
-#include "platform/keyboard.h"
+#include "host/decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The mouse driver over reports as the terminal sends them (0-based cell, xterm button number).
-#include "platform/mouse.h"
+#include "pc/mouse.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,10 @@
-// The status ports end the Parts' retrace wait loops quickly, and tests can count the reads.
-#include "platform/ports.h"
+// The status ports end the screen code's retrace wait loops quickly, and tests can count the reads.
+#include "pc/ports.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 namespace {
 

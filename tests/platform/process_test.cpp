@@ -1,5 +1,5 @@
 // The program layer: parameters, heap budget, run-time error stop, exit and EXEC of children.
-#include "platform/process.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 #include "tests/common/tempdir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The speaker's recorder and WAV writer, on a headless machine whose delays take no real time.
-#include "platform/speaker.h"
+#include "pc/speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 namespace {
 

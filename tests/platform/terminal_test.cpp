@@ -1,5 +1,5 @@
 // The terminal goes raw for the program and comes back as the user had it on every way out.
-#include "platform/terminal.h"
+#include "host/terminal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

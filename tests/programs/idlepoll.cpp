@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/terminal.h"
+#include "pc/bios.h"
+#include "host/display.h"
+#include "pc/host_link.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/mouse.h"
+#include "host/terminal.h"
 
 namespace {
 

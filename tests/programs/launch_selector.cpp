@@ -3,8 +3,8 @@
 // writes no PICKFILE.OP at all, as a selector that died would).
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "program/program.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "program/program.h"
 
 int main(int argc, char** argv) {
     pc::StartInteractiveProgram(argc, argv, "LEFTOVER", 64 * 1024);

@@ -12,10 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/terminal.h"
+#include "host/display.h"
+#include "pc/host_link.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/mouse.h"
+#include "host/terminal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // removes the last one after a key and ends after another, so the end-to-end test can read the
 // screen at each step.
 #include "console/console.h"
-#include "platform/process.h"
+#include "program/program.h"
 #include "screen/mouse.h"
 #include "screen/windows.h"
 

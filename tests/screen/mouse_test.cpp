@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/bios.h"
-#include "platform/mouse.h"
+#include "pc/bios.h"
+#include "pc/mouse.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 
 constexpr int kScreenBytes = 80 * 25 * 2;
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/machine.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/ports.h"
+#include "program/program.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "pc/bios.h"
+#include "dos/dos.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/ports.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
 #include "shell/menus.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "tests/common/tempdir.h"
 
 namespace {

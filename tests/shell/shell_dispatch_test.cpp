@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/ports.h"
-#include "platform/speaker.h"
+#include "pc/ports.h"
+#include "pc/speaker.h"
 #include "shell_fixture.h"
 
 namespace shelltest {

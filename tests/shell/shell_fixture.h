@@ -10,9 +10,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
+#include "pc/bios.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+#include "pc/mouse.h"
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/speaker.h"
+#include "pc/speaker.h"
 #include "shell_fixture.h"
 
 namespace shelltest {

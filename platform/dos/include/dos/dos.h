@@ -1,0 +1,111 @@
+// DOS file services over the host file system.
+//
+// Drives map letters to host directories; each host directory has a DOS view: 8.3 names as they
+// are (upper case), stable NAME~N.EXT aliases for every other host name, .EXE for executables
+// without a dot, the attribute rules (hidden dot files, system for devices, links to directories
+// and pseudo file systems). Errors are DOS error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// DOS error numbers.
+constexpr int kErrNone = 0;
+constexpr int kErrInvalidFunction = 1;
+constexpr int kErrFileNotFound = 2;
+constexpr int kErrPathNotFound = 3;
+constexpr int kErrTooManyFiles = 4;
+constexpr int kErrAccessDenied = 5;
+constexpr int kErrInvalidHandle = 6;
+constexpr int kErrNotEnoughMemory = 8;
+constexpr int kErrBadFormat = 11;
+constexpr int kErrInvalidDrive = 15;
+constexpr int kErrNotSameDevice = 17;  // rename across drives
+constexpr int kErrNoMoreFiles = 18;
+constexpr int kErrWriteFault = 29;
+constexpr int kErrReadFault = 30;
+constexpr int kErrDiskFull = 39;  // as the run time reports it (101 "disk write error" there)
+
+// Attributes.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrVolume = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+constexpr uint8_t kAttrAny = 0x3F;
+
+// Drive map. Letters are 'A'..'Z'. Z: is the host root unless mapped elsewhere.
+bool MapDrive(char letter, const char* hostRoot);  // false when the directory does not exist
+void UnmapDrive(char letter);
+bool DriveExists(char letter);
+
+// Current drive and directories (kept in the machine). Paths are DOS text in code page 437.
+char GetCurrentDrive();                      // 'C'
+int SetCurrentDrive(char letter);            // kErrInvalidDrive when unmapped
+std::string GetCurrentDir(char letter = 0);  // "C:\UTIL" (letter 0: current drive); "C:\" at root
+int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFound on failure
+
+// Host path <-> DOS path. ResolvePath: for an existing or to-be-created file: resolves every
+// component through the DOS view; a last component that resolves to nothing is taken as given.
+// Returns kErrPathNotFound when a directory on the way does not exist.
+int ResolvePath(const char* dosPath, std::string& hostPath);
+bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
+std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+
+// Find first / find next. The mask may hold a path and wildcards (* and ?, 8.3 matching as DOS).
+// Attribute rule: normal, read-only and archive entries always match; hidden, system and
+// directory entries only when the mask has their bit; volume label never. "." and ".." are listed
+// first in every directory but a root.
+struct SearchRec {
+    char name[13] = {};      // DOS name, e.g. "README.TXT"
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    uint32_t time = 0;       // DOS packed date (high word) and time (low word)
+    // The search state: the listing of one directory, taken when FindFirst runs. Only this record
+    // holds it, so a search abandoned part-way holds nothing but memory the record frees.
+    struct State;
+    State* state = nullptr;
+    SearchRec() = default;
+    SearchRec(const SearchRec&) = delete;
+    SearchRec& operator=(const SearchRec&) = delete;
+    ~SearchRec();
+};
+int FindFirst(const char* mask, uint8_t attr, SearchRec& rec);  // 0, 2, 3 or 18
+int FindNext(SearchRec& rec);                                   // 0 or 18
+// The same search for a program that uses only the names and attributes of what it finds (a walk
+// of whole trees): sizes and times are left 0, which spares a stat of most entries.
+int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
+int GetFileAttr(const char* dosPath, uint8_t& attr);
+// For a program about to walk whole trees: depth first, in DOS order, listing each directory with
+// find first and entering the subdirectories whose attribute is exactly 10h. While on, the
+// services read the next directories of such a walk in the background; every call returns what
+// it would without. Off stops the background reading and frees what it holds.
+void ReadAheadTrees(bool on);
+
+// Files by handle: opened whole for reading, rewriting or appending, read and written in blocks,
+// closed right after. Handles are small integers.
+enum class OpenMode : uint8_t { Read, Rewrite, Append };
+int FileOpen(const char* dosPath, OpenMode mode, int& handle);
+int FileRead(int handle, void* buffer, size_t size, size_t& got);   // got 0 at end of file
+int FileWrite(int handle, const void* buffer, size_t size);
+int FileClose(int handle);
+int FileDelete(const char* dosPath);
+int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
+
+// Programs.
+// A command tail split into words at blanks and tabs, as DOS programs see their parameters.
+std::vector<std::string> SplitCommandTail(std::string_view tail);
+
+// DOS EXEC: runs the DOS program path (resolved through the drive map) with the command tail,
+// the machine inherited, and waits. Returns 0 and sets exitCode, or the DOS error (2 file not
+// found, 5 access denied, 8 not enough memory, 11 bad format ...) when it cannot be started.
+// A flush point. A child killed by a signal gives the exit code 128 + the signal number.
+int Exec(const char* dosPath, const char* tail, int& exitCode);
+
+}  // namespace pc

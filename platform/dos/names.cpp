@@ -1,0 +1,332 @@
+// DOS names for host names: code page 437 conversion, the 8.3 rule and NAME~N.EXT aliases.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "dos_internal.h"
+
+namespace pc::dosimpl {
+namespace {
+
+// Upper case of 80h-FFh: the accented small letters become their capitals where code page 437
+// has one, otherwise the plain capital letter.
+constexpr uint8_t UpperHigh(uint8_t c) {
+    switch (c) {
+        case 0x81:
+            return 0x9A;
+        case 0x82:
+            return 0x90;
+        case 0x84:
+            return 0x8E;
+        case 0x86:
+            return 0x8F;
+        case 0x87:
+            return 0x80;
+        case 0x91:
+            return 0x92;
+        case 0x94:
+            return 0x99;
+        case 0xA4:
+            return 0xA5;
+        case 0x83:
+        case 0x85:
+        case 0xA0:
+        case 0xA6:
+            return 'A';
+        case 0x88:
+        case 0x89:
+        case 0x8A:
+            return 'E';
+        case 0x8B:
+        case 0x8C:
+        case 0x8D:
+        case 0xA1:
+            return 'I';
+        case 0x93:
+        case 0x95:
+        case 0xA2:
+        case 0xA7:
+            return 'O';
+        case 0x96:
+        case 0x97:
+        case 0xA3:
+            return 'U';
+        case 0x98:
+            return 'Y';
+        default:
+            return c;
+    }
+}
+
+bool Forbidden(uint8_t c) {
+    if (c < 0x20 || c == 0x7F) return true;
+    switch (c) {
+        case ' ':
+        case '"':
+        case '*':
+        case '+':
+        case ',':
+        case '.':
+        case '/':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '?':
+        case '[':
+        case '\\':
+        case ']':
+        case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the bytes are no UTF-8.
+size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
+    uint8_t b = uint8_t(text[i]);
+    size_t n;
+    uint32_t min;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else
+        return 0;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        uint8_t c = uint8_t(text[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// The code page 437 code whose glyph is exactly this code point (no look-alikes), or -1.
+int ExactCp437(uint32_t cp) {
+    int code = UnicodeToCp437(cp);
+    if (code < 0x80 || code > 0xFF) return -1;
+    std::string_view back = Cp437ToUtf8(uint8_t(code));
+    uint32_t decoded = 0;
+    if (back.empty() || DecodeUtf8(back, 0, decoded) != back.size() || decoded != cp) return -1;
+    return code;
+}
+
+// Set of DOS names (at most 12 characters) by open addressing; reused from one directory to the
+// next so that reading a directory allocates almost nothing.
+struct NameSet {
+    struct Slot {
+        char name[13];
+        int32_t owner;  // -1: empty
+    };
+    std::vector<Slot> slots;
+    size_t mask = 0;
+
+    void Reset(size_t count) {
+        size_t capacity = 64;
+        while (capacity < count * 2 + 16) capacity <<= 1;
+        slots.resize(capacity);
+        for (Slot& s : slots) s.owner = -1;
+        mask = capacity - 1;
+    }
+    static size_t Hash(const char* name) {
+        uint64_t h = 1469598103934665603ull;
+        for (; *name; ++name) h = (h ^ uint8_t(*name)) * 1099511628211ull;
+        return size_t(h ^ (h >> 29));
+    }
+    // The slot of name: occupied by it, or the empty one where it would go.
+    Slot& Find(const char* name) {
+        size_t i = Hash(name) & mask;
+        while (slots[i].owner >= 0 && std::strcmp(slots[i].name, name) != 0) i = (i + 1) & mask;
+        return slots[i];
+    }
+    void Insert(Slot& slot, const char* name, int32_t owner) {
+        std::strcpy(slot.name, name);
+        slot.owner = owner;
+    }
+};
+
+struct NameState {
+    NameSet names;     // DOS names given so far
+    NameSet counters;  // alias basis -> next number to try
+    std::vector<uint8_t> rank;
+    std::string scratch;
+};
+thread_local NameState state;  // views are also built by the read-ahead workers
+
+// The DOS name a host name shows as when it needs no alias, and how strongly it claims it when
+// case twins want the same one: 0 host name already upper case, 1 other case, 2 .EXE added.
+bool NaturalName(const NameInput& in, std::string& cp437, char out[13], uint8_t& rank) {
+    if (!HostToCp437(std::string_view(in.host, in.length), cp437)) return false;
+    if (in.executableNoDot) {
+        if (cp437.size() > 8 || !IsValidShortName(cp437)) return false;
+        cp437 += ".EXE";
+    } else if (!IsValidShortName(cp437)) {
+        return false;
+    }
+    bool upper = true;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        uint8_t c = uint8_t(cp437[i]);
+        uint8_t u = UpperDos(c);
+        if (u != c) upper = false;
+        out[i] = char(u);
+    }
+    out[cp437.size()] = '\0';
+    rank = in.executableNoDot ? 2 : upper ? 0 : 1;
+    return true;
+}
+
+// Alias basis: the name without leading dots, blanks and inner dots, forbidden characters as
+// "_"; the extension is what follows the last dot (EXE for a dotless executable), three at most.
+void AliasBasis(const NameInput& in, std::string& cp437, std::string& base, std::string& ext) {
+    HostToCp437(std::string_view(in.host, in.length), cp437);
+    size_t start = 0;
+    while (start < cp437.size() && cp437[start] == '.') ++start;
+    size_t dot = in.executableNoDot ? std::string::npos : cp437.rfind('.');
+    if (dot != std::string::npos && dot < start) dot = std::string::npos;
+    size_t baseEnd = dot == std::string::npos ? cp437.size() : dot;
+    base.clear();
+    ext.clear();
+    auto put = [](std::string& to, uint8_t c) {
+        if (c == ' ' || c == '.') return;
+        to.push_back(Forbidden(c) ? '_' : char(UpperDos(c)));
+    };
+    for (size_t i = start; i < baseEnd; ++i) put(base, uint8_t(cp437[i]));
+    if (dot != std::string::npos)
+        for (size_t i = dot + 1; i < cp437.size() && ext.size() < 3; ++i) put(ext, uint8_t(cp437[i]));
+    if (in.executableNoDot) {
+        ext.clear();
+        ext.append(3, 'E');
+        ext[1] = 'X';
+    }
+    if (base.empty()) base.push_back('_');
+}
+
+}  // namespace
+
+uint8_t UpperDos(uint8_t ch) {
+    if (ch >= 'a' && ch <= 'z') return uint8_t(ch - 'a' + 'A');
+    return ch >= 0x80 ? UpperHigh(ch) : ch;
+}
+
+void UpperDos(std::string& text) {
+    for (char& c : text) c = char(UpperDos(uint8_t(c)));
+}
+
+bool HostToCp437(std::string_view host, std::string& out) {
+    out.clear();
+    bool exact = true;
+    for (size_t i = 0; i < host.size();) {
+        uint8_t b = uint8_t(host[i]);
+        if (b < 0x80) {
+            out.push_back(char(b));
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        size_t n = DecodeUtf8(host, i, cp);
+        int code = n ? ExactCp437(cp) : -1;
+        if (code < 0) {
+            out.push_back('_');
+            exact = false;
+            i += n ? n : 1;
+        } else {
+            out.push_back(char(code));
+            i += n;
+        }
+    }
+    return exact;
+}
+
+void Cp437ToHost(std::string_view dos, std::string& out) {
+    out.clear();
+    for (char c : dos) {
+        uint8_t b = uint8_t(c);
+        if (b < 0x80)
+            out.push_back(c);
+        else
+            out += Cp437ToUtf8(b);
+    }
+}
+
+bool IsValidShortName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (char c : base)
+        if (Forbidden(uint8_t(c))) return false;
+    for (char c : ext)
+        if (Forbidden(uint8_t(c))) return false;
+    return true;
+}
+
+void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOrder, DosName* out) {
+    NameSet& names = state.names;
+    names.Reset(count);
+    state.rank.assign(count, 0xFF);  // 0xFF: needs an alias
+    std::string& cp437 = state.scratch;
+    // Pass 1: every host name that can show as itself claims its name; among case twins the
+    // strongest claim wins, and the first in host name order among equals.
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t i = hostOrder[k];
+        uint8_t rank;
+        if (!NaturalName(items[i], cp437, out[i].text, rank)) continue;
+        NameSet::Slot& slot = names.Find(out[i].text);
+        if (slot.owner < 0) {
+            names.Insert(slot, out[i].text, int32_t(i));
+            state.rank[i] = rank;
+        } else if (rank < state.rank[size_t(slot.owner)]) {
+            state.rank[size_t(slot.owner)] = 0xFF;
+            slot.owner = int32_t(i);
+            state.rank[i] = rank;
+        }
+    }
+    // Pass 2: the others get NAME~N.EXT with the lowest free number, in host name order.
+    NameSet& counters = state.counters;
+    counters.Reset(count);
+    std::string base, ext;
+    char key[32], alias[32];
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t i = hostOrder[k];
+        if (state.rank[i] != 0xFF) continue;
+        AliasBasis(items[i], cp437, base, ext);
+        std::snprintf(key, sizeof key, "%.6s.%s", base.c_str(), ext.c_str());
+        NameSet::Slot& counter = counters.Find(key);
+        if (counter.owner < 0) counters.Insert(counter, key, 1);
+        for (int32_t n = counter.owner;; ++n) {
+            char digits[12];
+            int d = std::snprintf(digits, sizeof digits, "~%d", int(n));
+            int keep = std::min(int(base.size()), 8 - d);
+            std::snprintf(alias, sizeof alias, "%.*s%s%s%s", keep, base.c_str(), digits,
+                          ext.empty() ? "" : ".", ext.c_str());
+            NameSet::Slot& slot = names.Find(alias);
+            if (slot.owner >= 0) continue;
+            names.Insert(slot, alias, int32_t(i));
+            std::memcpy(out[i].text, alias, sizeof out[i].text);
+            counter.owner = n + 1;
+            break;
+        }
+    }
+}
+
+}  // namespace pc::dosimpl

@@ -1,0 +1,266 @@
+// DOS paths and host paths: component by component through the DOS views, without regard to
+// case; "." and ".." as on DOS (the parent of a DOS directory, whatever links led there).
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos_internal.h"
+#include "pc/machine_state.h"
+
+namespace pc {
+namespace dosimpl {
+namespace {
+
+constexpr size_t kMaxDepth = 256;
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Calls f(component) for every non-empty component between separators.
+template <typename F>
+bool ForEachComponent(std::string_view path, F&& f) {
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && IsSeparator(path[i])) ++i;
+        size_t start = i;
+        while (i < path.size() && !IsSeparator(path[i])) ++i;
+        if (i > start && !f(path.substr(start, i - start),
+                            i >= path.size() || path.find_first_not_of("\\/", i) == std::string_view::npos))
+            return false;
+    }
+    return true;
+}
+
+struct Walker {
+    Resolved& out;
+    Freshness lastFreshness;
+    size_t hostLength[kMaxDepth];
+    size_t dosLength[kMaxDepth];
+    size_t depth = 0;
+    std::string upper, hostName;
+    int error = kErrNone;
+
+    Walker(Resolved& resolved, Freshness freshness) : out(resolved), lastFreshness(freshness) {}
+
+    // Times of the directories on the way, for "." and ".." (0: not known).
+    uint32_t time[kMaxDepth + 1] = {};
+
+    void AtDirectory() {
+        out.time = time[depth];
+        out.parentTime = depth > 0 ? time[depth - 1] : 0;
+        out.exists = true;
+        out.isDirectory = true;
+        out.isRoot = depth == 0;
+        out.attr = kAttrDirectory;
+        out.size = 0;
+    }
+
+    // The entry for the name in upper (DOS) or hostName (as given, for long names).
+    const ViewEntry* Find(const View& view) const {
+        const ViewEntry* e = view.FindDos(upper);
+        if (!e) e = view.FindHost(hostName);
+        if (!e) e = view.FindHostNoCase(hostName);
+        return e;
+    }
+
+    bool Fail(int e) {
+        error = e;
+        return false;
+    }
+
+    bool Step(std::string_view name, bool last) {
+        if (name == ".") {
+            AtDirectory();
+            return true;
+        }
+        if (name == "..") {
+            if (depth == 0) return Fail(kErrPathNotFound);
+            --depth;
+            out.host.resize(hostLength[depth]);
+            out.dos.resize(dosLength[depth]);
+            AtDirectory();
+            return true;
+        }
+        // DOS ignores one trailing dot: "README." is README.
+        if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
+        if (name.find_first_of("*?") != std::string_view::npos) return Fail(kErrPathNotFound);
+        if (depth >= kMaxDepth) return Fail(kErrPathNotFound);
+        int viewError = kErrNone;
+        std::shared_ptr<const View> view =
+            GetView(out.host, last ? lastFreshness : Freshness::Names, viewError);
+        if (!view) return Fail(kErrPathNotFound);
+        upper.assign(name);
+        UpperDos(upper);
+        Cp437ToHost(name, hostName);
+        const ViewEntry* e = Find(*view);
+        if (!e && (!last || lastFreshness == Freshness::Names)) {
+            // Not there a moment ago may be there now.
+            view = GetView(out.host, Freshness::Checked, viewError);
+            if (!view) return Fail(kErrPathNotFound);
+            e = Find(*view);
+        }
+        if (!e && !last) return Fail(kErrPathNotFound);
+        if (e && !last && !e->isDirectory) return Fail(kErrPathNotFound);
+        hostLength[depth] = out.host.size();
+        dosLength[depth] = out.dos.size();
+        time[depth] = view->selfTime;  // the directory's own time, as fresh as its view
+        ++depth;
+        if (out.host.size() > 1 || out.host[0] != '/') out.host.push_back('/');
+        out.dos.push_back('\\');
+        if (e) {
+            // Attributes, size and time of what a path names are looked up when asked for.
+            Details d{e->attr, e->size, e->time};
+            if (last && lastFreshness == Freshness::Listing) d = Detail(*view, *e);
+            out.host.append(view->HostName(*e));
+            out.dos.append(e->name);
+            out.exists = true;
+            out.isDirectory = e->isDirectory;
+            out.isRoot = false;
+            out.attr = d.attr;
+            out.size = d.size;
+            out.time = d.time;
+            out.parentTime = time[depth - 1];
+            time[depth] = d.time;
+        } else {
+            out.host.append(hostName);
+            out.dos.append(upper);
+            out.exists = false;
+            out.isDirectory = false;
+            out.isRoot = false;
+            out.attr = 0;
+            time[depth] = 0;
+        }
+        return true;
+    }
+};
+
+bool ParseDrive(std::string_view& path, char& drive) {
+    drive = CurrentDriveLetter();
+    if (path.size() >= 2 && path[1] == ':') {
+        if (!std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+        drive = char(std::toupper(static_cast<unsigned char>(path[0])));
+        path.remove_prefix(2);
+    }
+    return true;
+}
+
+}  // namespace
+
+int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness) {
+    out = Resolved();
+    char drive;
+    if (!ParseDrive(dosPath, drive) || !DriveMapped(drive)) return kErrPathNotFound;
+    out.drive = drive;
+    out.host = DriveRoot(drive);
+    Walker w(out, lastFreshness);
+    w.AtDirectory();
+    bool absolute = !dosPath.empty() && IsSeparator(dosPath[0]);
+    if (!absolute) {
+        bool ok =
+            ForEachComponent(DriveCwd(drive), [&](std::string_view c, bool) { return w.Step(c, false); });
+        if (!ok) return kErrPathNotFound;
+        w.AtDirectory();
+    }
+    if (!ForEachComponent(dosPath, [&](std::string_view c, bool last) { return w.Step(c, last); }))
+        return w.error;
+    // "FILE.TXT\" names a directory that is not there.
+    if (!dosPath.empty() && IsSeparator(dosPath.back()) && !out.isDirectory) return kErrPathNotFound;
+    return kErrNone;
+}
+
+}  // namespace dosimpl
+
+int ResolvePath(const char* dosPath, std::string& hostPath) {
+    dosimpl::SyncHostCwd();
+    dosimpl::Resolved r;
+    int error = dosimpl::Resolve(dosPath ? dosPath : "", r);
+    if (error != kErrNone) return error;
+    hostPath = std::move(r.host);
+    return kErrNone;
+}
+
+bool HostToDos(const char* hostPath, std::string& dosPath) {
+    if (!hostPath || !*hostPath) return false;
+    std::string path;
+    if (hostPath[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return false;
+        path = cwd;
+        path += '/';
+    }
+    path += hostPath;
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real))
+        path = real;  // drive roots are kept canonical too
+    else
+        return false;
+    // The drive with the longest root that holds the path; the earlier letter on a tie.
+    char best = 0;
+    size_t bestLength = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!dosimpl::DriveMapped(letter)) continue;
+        std::string_view root = dosimpl::DriveRoot(letter);
+        size_t length = root == "/" ? 0 : root.size();
+        bool holds = root == "/" || (path.compare(0, root.size(), root) == 0 &&
+                                     (path.size() == root.size() || path[root.size()] == '/'));
+        if (holds && (best == 0 || length > bestLength)) {
+            best = letter;
+            bestLength = length;
+        }
+    }
+    if (!best) return false;
+    std::string dos(1, best);
+    dos += ":\\";
+    std::string host = dosimpl::DriveRoot(best);
+    std::string_view rest = std::string_view(path).substr(bestLength);
+    bool ok = dosimpl::ForEachComponent(rest, [&](std::string_view name, bool last) {
+        int error = kErrNone;
+        std::shared_ptr<const dosimpl::View> view = dosimpl::GetView(host, dosimpl::Freshness::Names, error);
+        if (!view) return false;
+        const dosimpl::ViewEntry* e = view->FindHost(name);
+        if (!e || (!last && !e->isDirectory)) return false;
+        if (dos.size() > 3) dos += '\\';
+        dos += e->name;
+        if (host != "/") host += '/';
+        host.append(name);
+        return true;
+    });
+    if (!ok) return false;
+    dosPath = std::move(dos);
+    return true;
+}
+
+std::string FullDosPath(const char* dosPath) {
+    std::string_view path(dosPath ? dosPath : "");
+    char drive;
+    if (!dosimpl::ParseDrive(path, drive)) return std::string(dosPath ? dosPath : "");
+    std::vector<std::string> parts;
+    auto add = [&](std::string_view c, bool) {
+        if (c == ".") return true;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            return true;
+        }
+        std::string& part = parts.emplace_back(c);
+        dosimpl::UpperDos(part);
+        return true;
+    };
+    if ((path.empty() || !dosimpl::IsSeparator(path[0])) && dosimpl::DriveMapped(drive))
+        dosimpl::ForEachComponent(dosimpl::DriveCwd(drive), add);
+    dosimpl::ForEachComponent(path, add);
+    std::string full(1, drive);
+    full += ":\\";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) full += '\\';
+        full += parts[i];
+    }
+    return full;
+}
+
+}  // namespace pc

@@ -1,0 +1,290 @@
+// The input pump: terminal bytes into the machine's keyboard buffer, mouse and Shift state.
+//
+// Bytes of a sequence that has not arrived whole wait in the machine (keyboard.pending), so a
+// sequence split between two reads, or between a parent and its child, still decodes.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/bios.h"
+#include "host/display.h"
+#include "host/decoder.h"
+#include "pc/machine_state.h"
+#include "pc/mouse.h"
+#include "pc/speaker.h"
+#include "host/terminal.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kReadChunk = 512;
+constexpr int kEmptyPollsBeforeWait = 3;
+// The Linux console's Shift state cannot wake us; it is looked at this often while idle.
+constexpr uint64_t kConsoleShiftPollUs = 100000;
+constexpr uint8_t kShiftBits = 0x03;
+// Bits of the console's shift state (KG_SHIFT, KG_SHIFTL, KG_SHIFTR of <linux/keyboard.h>, whose
+// one-letter macros we keep out of this file).
+constexpr unsigned kConsoleShift = 1u << 0, kConsoleShiftLeft = 1u << 4, kConsoleShiftRight = 1u << 5;
+
+// What a poll compares with the previous one to tell whether the program drew in between: the
+// text buffer, the BIOS cursor and video mode, and the mouse pointer.
+struct ScreenStamp {
+    uint8_t cells[kRows * kColumns * 2] = {};
+    uint8_t mode = 0;
+    uint16_t cursorPos = 0, cursorShape = 0;
+    int16_t mouseX = 0, mouseY = 0, mouseVisible = 0;
+    bool valid = false;
+};
+
+struct ModuleState {
+    int emptyPolls = 0;
+    ScreenStamp lastPoll;  // the screen as the previous poll saw it
+    bool probed = false;
+    bool linuxTerm = false;     // TERM=linux: the console's key strings
+    bool consoleShift = false;  // the terminal is a Linux virtual console: Shift by ioctl
+    uint64_t lastShiftPollUs = 0;
+    bool terminalGone = false;  // end of input: nothing more will ever come
+    dev_t goneDevice = 0;       // ... on this file (standard input may be given another)
+    ino_t goneInode = 0;
+};
+ModuleState state;
+
+void Probe(int fd) {
+    if (state.probed) return;
+    state.probed = true;
+    const char* term = std::getenv("TERM");
+    state.linuxTerm = term && std::strncmp(term, "linux", 5) == 0;
+    char arg = 6;  // TIOCLINUX subcode 6: the keyboard's shift state; fails on anything but a VT
+    state.consoleShift = ioctl(fd, TIOCLINUX, &arg) == 0;
+    if (state.consoleShift) Machine().keyboard.shiftFromTerminal = true;
+}
+
+// Elsewhere than on the Linux console (and kitty-protocol terminals, see ApplyEvent) a terminal
+// never tells whether Shift is held, so the Shift bits read as up there.
+bool PollConsoleShift(int fd, MachineState& m) {
+    if (!state.consoleShift) return false;
+    uint64_t now = NowUs();
+    if (now - state.lastShiftPollUs < kConsoleShiftPollUs / 5) return false;
+    state.lastShiftPollUs = now;
+    char arg = 6;
+    if (ioctl(fd, TIOCLINUX, &arg) != 0) return false;
+    unsigned s = uint8_t(arg);
+    uint8_t bits = 0;
+    if (s & kConsoleShiftRight) bits |= 0x01;
+    if (s & kConsoleShiftLeft) bits |= 0x02;
+    if ((s & kConsoleShift) && !bits) bits = 0x02;  // keymaps without sides: call it left
+    uint8_t& flags = m.memory[kBiosData + kBdaKeyFlags];
+    uint8_t updated = uint8_t((flags & ~kShiftBits) | bits);
+    if (updated == flags) return false;
+    flags = updated;
+    return true;
+}
+
+void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
+    switch (e.kind) {
+        case KeyEventKind::Key:
+            // The PC beeps and drops a key that finds its buffer full.
+            if (!BiosPushKey(e.word) && !beeped) {
+                beeped = true;
+                SpeakerBeep();
+            }
+            break;
+        case KeyEventKind::Mouse:
+            MouseReport(e.col, e.row, e.button, e.press, e.motion);
+            break;
+        case KeyEventKind::ShiftState: {
+            uint8_t& flags = m.memory[kBiosData + kBdaKeyFlags];
+            flags = uint8_t(e.press ? flags | (e.shift & kShiftBits) : flags & ~(e.shift & kShiftBits));
+            m.keyboard.shiftFromTerminal = true;
+            break;
+        }
+        case KeyEventKind::KittyAnswer:
+            m.keyboard.kittyProtocol = (e.word & 1) != 0;
+            if (m.keyboard.kittyProtocol && e.word != kKittyFlagsInUse) {
+                // "CSI = flags ; 1 u" sets the flags of the entry OpenTerminal pushed.
+                char text[24];
+                int n = std::snprintf(text, sizeof text, "\x1b[=%d;1u", kKittyFlagsInUse);
+                WriteTerminal(text, size_t(n));
+                m.keyboard.shiftFromTerminal = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void NoteHangUp(int fd) {
+    struct stat st {};
+    fstat(fd, &st);
+    state.terminalGone = true;
+    state.goneDevice = st.st_dev;
+    state.goneInode = st.st_ino;
+}
+
+int InputFd() {
+    MachineState& m = Machine();
+    if (m.settings.headless) return -1;
+    int fd = TerminalInputFd();
+    if (state.terminalGone) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (st.st_dev != state.goneDevice || st.st_ino != state.goneInode)) {
+            state.terminalGone = false;
+        } else {
+            return -1;
+        }
+    }
+    return fd;
+}
+
+// How long a wait may last before something has to be looked at without a byte to wake us: the
+// Esc timeout of a pending sequence and the console's Shift state. -1: no limit.
+int WaitLimitMs(const MachineState& m) {
+    int limit = -1;
+    if (m.keyboard.pendingLength > 0) {
+        uint64_t age = NowUs() - m.keyboard.pendingSinceUs;
+        uint64_t left = age >= kEscTimeoutUs ? 0 : kEscTimeoutUs - age;
+        limit = int((left + 999) / 1000);
+    }
+    if (state.consoleShift) {
+        int shiftMs = int(kConsoleShiftPollUs / 1000);
+        if (limit < 0 || shiftMs < limit) limit = shiftMs;
+    }
+    return limit;
+}
+
+// Waits for input on the terminal (or a resize) for at most timeoutMs (-1: no limit). True when
+// the terminal has bytes.
+bool WaitForInput(int fd, int timeoutMs) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
+    int count = p[1].fd >= 0 ? 2 : 1;
+    int r = poll(p, nfds_t(count), timeoutMs);
+    if (r <= 0) return false;
+    if (count == 2 && (p[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(p[1].fd, drain, sizeof drain) > 0) {
+        }
+    }
+    return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// True when the screen differs from what the previous poll saw (the first poll counts as a
+// change); takes the new stamp.
+bool DrewSinceLastPoll(MachineState& m) {
+    ScreenStamp& s = state.lastPoll;
+    const uint8_t* video = MemoryAt(VideoBase());
+    const uint8_t* bda = m.memory + kBiosData;
+    uint8_t mode = bda[kBdaVideoMode];
+    uint16_t cursorPos = uint16_t(bda[kBdaCursorPos] | bda[kBdaCursorPos + 1] << 8);
+    uint16_t cursorShape = uint16_t(bda[kBdaCursorShape] | bda[kBdaCursorShape + 1] << 8);
+    const MouseState& mouse = m.mouse;
+    bool same = s.valid && mode == s.mode && cursorPos == s.cursorPos && cursorShape == s.cursorShape &&
+                mouse.x == s.mouseX && mouse.y == s.mouseY && mouse.visible == s.mouseVisible &&
+                std::memcmp(video, s.cells, sizeof s.cells) == 0;
+    if (same) return false;
+    std::memcpy(s.cells, video, sizeof s.cells);
+    s.mode = mode;
+    s.cursorPos = cursorPos;
+    s.cursorShape = cursorShape;
+    s.mouseX = mouse.x;
+    s.mouseY = mouse.y;
+    s.mouseVisible = mouse.visible;
+    s.valid = true;
+    return true;
+}
+
+}  // namespace
+
+bool PumpInput(uint64_t waitUs) {
+    int fd = InputFd();
+    if (fd < 0) return false;
+    MachineState& m = Machine();
+    KeyboardState& k = m.keyboard;
+    Probe(fd);
+    bool arrived = PollConsoleShift(fd, m);
+
+    uint8_t buffer[sizeof k.pending + kReadChunk];
+    size_t length = k.pendingLength > sizeof k.pending ? 0 : k.pendingLength;
+    std::memcpy(buffer, k.pending, length);
+
+    int timeoutMs = 0;
+    if (waitUs > 0) {
+        int limit = WaitLimitMs(m);
+        uint64_t wantMs = (waitUs + 999) / 1000;
+        timeoutMs = wantMs > 0x7FFFFFFF ? -1 : int(wantMs);
+        if (limit >= 0 && (timeoutMs < 0 || limit < timeoutMs)) timeoutMs = limit;
+    }
+    // Read all that is there now, so that a sequence the terminal wrote at once decodes at once.
+    bool readable = WaitForInput(fd, timeoutMs);
+    bool gotBytes = false;
+    while (readable && length < sizeof buffer) {
+        ssize_t n = read(fd, buffer + length, sizeof buffer - length);
+        if (n > 0) {
+            length += size_t(n);
+            gotBytes = true;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            NoteHangUp(fd);  // never poll a dead descriptor in a loop
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        readable = poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+    }
+    if (gotBytes) {
+        k.pendingSinceUs = NowUs();
+        arrived = true;
+    }
+
+    DecoderOptions options;
+    options.linuxConsole = state.linuxTerm;
+    options.escDisambiguated = k.kittyProtocol;
+    uint64_t idle = NowUs() - k.pendingSinceUs;
+    size_t pos = 0;
+    bool beeped = false;
+    while (pos < length) {
+        DecodeOutput out = DecodeKey(buffer + pos, length - pos, idle, options);
+        if (out.result == DecodeResult::NeedMore) break;
+        if (out.result == DecodeResult::Reject) {
+            ApplyEvent(KeyEvent{KeyEventKind::Key, KeyWordForByte(buffer[pos])}, m, beeped);
+            pos += 1;
+        } else {
+            if (out.result == DecodeResult::Accept) ApplyEvent(out.event, m, beeped);
+            pos += out.consumed > 0 ? out.consumed : 1;
+        }
+        arrived = true;
+    }
+    size_t left = length - pos;
+    if (left > sizeof k.pending) left = 0;  // no sequence is that long: drop the garbage
+    std::memmove(k.pending, buffer + pos, left);
+    k.pendingLength = uint8_t(left);
+    return arrived;
+}
+
+bool TerminalInputEnded() {
+    return !Machine().settings.headless && state.terminalGone && InputFd() < 0;
+}
+
+// A poll is empty when nothing arrived and the program drew nothing since the poll before: a
+// program that draws between its polls (the shell's start-up reads the mouse, the keys and Shift
+// on the way to its first menu) is at work, not idle, and must not sleep before its screen is up.
+void IdlePoll(bool somethingHappened) {
+    int fd = InputFd();
+    if (fd < 0) return;  // headless: tests drive the machine, nothing to wait for
+    MachineState& m = Machine();
+    if (DrewSinceLastPoll(m) || somethingHappened) {
+        state.emptyPolls = 0;
+        return;
+    }
+    if (++state.emptyPolls < kEmptyPollsBeforeWait) return;
+    Probe(fd);
+    PresentFrame();  // about to sleep: the user sees what was drawn
+    WaitForInput(fd, WaitLimitMs(m));
+    // Still idle unless the next poll finds something: it waits again at once.
+    state.emptyPolls = kEmptyPollsBeforeWait - 1;
+}
+
+}  // namespace pc

@@ -1,0 +1,370 @@
+// The real terminal: raw mode, mouse reporting, and its restore on every way out.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/display.h"
+#include "host/decoder.h"
+#include "pc/machine_state.h"
+
+namespace pc {
+namespace {
+
+// Alternate screen (the user's shell screen comes back on the way out), no scroll region (a host
+// program may have left one), no bracketed paste, mouse reports for every motion in the SGR form,
+// the keyboard protocol pushed and queried, cursor hidden until the first frame places it.
+constexpr char kEnterModes[] =
+    "\x1b[?1049h\x1b[r\x1b[?2004l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
+    "\x1b[>1u\x1b[?u\x1b[?25l";
+static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
+
+// Everything OpenTerminal changed, undone; written as it stands from signal handlers.
+constexpr char kLeaveModes[] =
+    "\x1b[?2026l\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// What a program on the pass-through must not get from the terminal: mouse reports and our
+// keyboard protocol (popped); the cursor shows again.
+constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+// Terminals answer in order: once the answer to this arrives, every earlier reply is in.
+constexpr char kDeviceAttributes[] = "\x1b[c";
+
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+constexpr int kHandled = 11;  // the nine above, SIGTSTP and SIGCONT
+
+struct SavedAction {
+    int signal = 0;
+    struct sigaction action {};
+};
+
+struct ModuleState {
+    volatile sig_atomic_t open = 0;       // raw mode and our modes are in force
+    volatile sig_atomic_t suspended = 0;  // handed to a host program
+    pid_t ownerPid = 0;                   // a forked child never restores its parent's terminal
+    termios saved{};                      // as the user had it
+    termios raw{};
+    SavedAction previous[kHandled];
+    int previousCount = 0;
+    bool atexitInstalled = false;
+    bool watching = false;
+    volatile sig_atomic_t changes = 0;
+    int wakePipe[2] = {-1, -1};
+};
+ModuleState state;
+
+// Async-signal-safe helpers: only write, poll, read, tcflush, tcsetattr below this line.
+void WriteAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            return;  // the terminal is gone
+        }
+    }
+}
+
+// Reads what the terminal still sends until the device-attributes answer (ESC [ ? ... c) has come
+// or a short time has passed, then discards anything left over.
+void DrainReplies(bool askFirst) {
+    if (askFirst) WriteAll(kOutputFd, kDeviceAttributes, sizeof kDeviceAttributes - 1);
+    int stage = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
+    for (int waits = 0; waits < 10;) {
+        pollfd p{kInputFd, POLLIN, 0};
+        int r = poll(&p, 1, 20);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || !(p.revents & POLLIN)) {
+            ++waits;
+            if (!askFirst) break;
+            continue;
+        }
+        char buffer[256];
+        ssize_t n = read(kInputFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bool answered = false;
+        for (ssize_t i = 0; i < n; ++i) {
+            char c = buffer[i];
+            if (c == '\x1b')
+                stage = 1;
+            else if (stage == 1)
+                stage = c == '[' ? 2 : 0;
+            else if (stage == 2)
+                stage = c == '?' ? 3 : 0;
+            else if (stage == 3 && c == 'c')
+                answered = true;
+            else if (stage == 3 && !((c >= '0' && c <= '9') || c == ';'))
+                stage = 0;
+        }
+        if (answered && askFirst) break;
+    }
+    tcflush(kInputFd, TCIFLUSH);
+}
+
+// The whole way back to the user's terminal. `gentle` drains replies first; a crash only resets.
+void Restore(bool gentle) {
+    if (!state.open || getpid() != state.ownerPid) return;
+    state.open = 0;
+    if (!state.suspended) {
+        WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
+    }
+    WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (gentle && !state.suspended)
+        DrainReplies(true);
+    else
+        tcflush(kInputFd, TCIFLUSH);
+    tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+    state.suspended = 0;
+}
+
+void ReraiseWithPrevious(int sig) {
+    for (int i = 0; i < state.previousCount; ++i) {
+        if (state.previous[i].signal == sig) {
+            sigaction(sig, &state.previous[i].action, nullptr);
+            break;
+        }
+    }
+    raise(sig);  // blocked while this handler runs; taken as soon as it returns
+}
+
+void OnFatalSignal(int sig) {
+    int savedErrno = errno;
+    Restore(true);
+    ReraiseWithPrevious(sig);
+    errno = savedErrno;
+}
+
+void OnCrashSignal(int sig) {
+    int savedErrno = errno;
+    Restore(false);
+    ReraiseWithPrevious(sig);
+    errno = savedErrno;
+}
+
+void NoteChange() {
+    state.changes = state.changes + 1;
+    if (state.wakePipe[1] >= 0) {
+        char byte = 0;
+        ssize_t ignored = write(state.wakePipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+void OnResize(int) {
+    int savedErrno = errno;
+    NoteChange();
+    errno = savedErrno;
+}
+
+// A stop (kill -TSTP; the keyboard cannot send one in raw mode) gives the terminal back first.
+// The stop itself is SIGSTOP: a SIGTSTP would be discarded in an orphaned process group, and the
+// program would run on with the terminal cooked.
+void OnStop(int) {
+    int savedErrno = errno;
+    if (state.open && !state.suspended && getpid() == state.ownerPid) {
+        WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
+        WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
+        tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+    }
+    raise(SIGSTOP);
+    errno = savedErrno;
+}
+
+void OnContinue(int) {
+    int savedErrno = errno;
+    if (state.open && !state.suspended && getpid() == state.ownerPid) {
+        tcsetattr(kInputFd, TCSANOW, &state.raw);
+        WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+    }
+    NoteChange();
+    errno = savedErrno;
+}
+
+void Install(int sig, void (*handler)(int), bool keepPrevious) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    struct sigaction old {};
+    sigaction(sig, &action, &old);
+    if (keepPrevious && state.previousCount < kHandled) {
+        // A signal the user's shell ignores (nohup) stays ignored.
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) {
+            sigaction(sig, &old, nullptr);
+            return;
+        }
+        state.previous[state.previousCount++] = {sig, old};
+    }
+}
+
+void InstallStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+void RestoreAtExit() {
+    RestoreTerminal();
+}
+
+int DetectColourDepth() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return 24;
+    const char* term = std::getenv("TERM");
+    if (term && std::strstr(term, "256color")) return 256;
+    return 16;
+}
+
+}  // namespace
+
+bool StdoutIsTerminal() {
+    return isatty(kOutputFd) == 1;
+}
+
+bool TerminalOpen() {
+    return state.open;
+}
+
+int TerminalInputFd() {
+    return kInputFd;
+}
+
+void TerminalSize(int& cols, int& rows) {
+    winsize ws{};
+    if ((ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 || ioctl(kInputFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 &&
+        ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    } else {
+        cols = kColumns;
+        rows = kRows;
+    }
+}
+
+void WriteTerminal(const char* bytes, size_t length) {
+    WriteAll(kOutputFd, bytes, length);
+}
+
+void WatchTerminalResize() {
+    if (state.watching) return;
+    state.watching = true;
+    if (pipe2(state.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) state.wakePipe[0] = state.wakePipe[1] = -1;
+    Install(SIGWINCH, OnResize, false);
+}
+
+unsigned TerminalChangeCount() {
+    return unsigned(state.changes);
+}
+
+int TerminalWakeFd() {
+    return state.wakePipe[0];
+}
+
+bool OpenTerminal() {
+    if (state.open) return true;
+    if (!isatty(kInputFd) || !isatty(kOutputFd)) return false;
+    if (tcgetattr(kInputFd, &state.saved) != 0) return false;
+    termios raw = state.saved;
+    // Every key arrives as typed: no line editing, no echo, no signals from Ctrl+C or Ctrl+\,
+    // no flow control on Ctrl+S/Ctrl+Q, Enter stays CR.
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    state.raw = raw;
+    state.ownerPid = getpid();
+
+    // Handlers before the change, so that no way out leaves the terminal raw.
+    if (state.previousCount == 0) {
+        for (int sig : kFatalSignals) Install(sig, OnFatalSignal, true);
+        for (int sig : kCrashSignals) Install(sig, OnCrashSignal, true);
+        InstallStopHandler();
+        Install(SIGCONT, OnContinue, false);
+    }
+    WatchTerminalResize();
+    if (!state.atexitInstalled) {
+        std::atexit(RestoreAtExit);
+        state.atexitInstalled = true;
+    }
+    if (tcsetattr(kInputFd, TCSANOW, &raw) != 0) return false;
+    state.suspended = 0;
+    state.open = 1;
+    WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+
+    MachineState& m = Machine();
+    m.display.colourDepth = uint8_t(DetectColourDepth());
+    int cols, rows;
+    TerminalSize(cols, rows);
+    m.display.termCols = uint16_t(cols);
+    m.display.termRows = uint16_t(rows);
+    m.display.shownValid = false;
+    m.display.tooSmall = false;
+    // The writers' 60-a-second flush counts from here: a program that draws its first screen at
+    // once shows it at its first wait, not a blank frame from its first write before it.
+    m.display.lastFlushUs = NowUs();
+    return true;
+}
+
+void RestoreTerminal() {
+    Restore(true);
+}
+
+void SuspendTerminal() {
+    if (!state.open || state.suspended) return;
+    WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
+    DrainReplies(false);
+    tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+    state.suspended = 1;
+}
+
+void PauseReporting() {
+    if (!state.open || state.suspended) return;
+    WriteAll(kOutputFd, kReportingOff, sizeof kReportingOff - 1);
+}
+
+void ResumeReporting() {
+    if (!state.open || state.suspended) return;
+    // The keyboard protocol goes back with the flags the input side settled on with this terminal.
+    int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>%du\x1b[?25l",
+                          flags);
+    WriteAll(kOutputFd, text, size_t(n));
+    Machine().display.shownValid = false;  // the program drew over the menus' frame
+}
+
+void ResumeTerminal() {
+    if (!state.open || !state.suspended) return;
+    tcsetattr(kInputFd, TCSANOW, &state.raw);
+    state.suspended = 0;
+    WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+    // The host program drew over the screen: the next flush draws every cell.
+    Machine().display.shownValid = false;
+}
+
+}  // namespace pc

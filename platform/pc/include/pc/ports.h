@@ -1,0 +1,31 @@
+// I/O ports of the display adapter: the status ports the screen code waits on, the border register.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// 3DAh (colour) and 3BAh (mono) status: bit 0 horizontal retrace (display enable off), bit 3
+// vertical retrace. Each read toggles the bits so that the screen code's retrace wait loops end. A read that
+// sees bit 0 rise advances the virtual clock by one scan line (about 64 us); when the virtual
+// clock runs a frame ahead of real time the frame is presented and the program sleeps (pacing).
+// 3D9h: the colour adapter's border register. Other ports read 0xFF and ignore writes.
+constexpr uint16_t kPortColourStatus = 0x3DA;
+constexpr uint16_t kPortMonoStatus = 0x3BA;
+constexpr uint16_t kPortBorder = 0x3D9;
+uint8_t ReadPort(uint16_t port);
+void WritePort(uint16_t port, uint8_t value);
+
+// Interrupt flag, which the screen code clears around a row of cells so that nothing comes between
+// the retrace wait and the write. Nothing can interrupt here; the calls are only counted, so that
+// tests see each row bracketed.
+void DisableInterrupts();
+void EnableInterrupts();
+uint64_t InterruptDisableCount();  // for tests: calls so far in this program
+uint64_t InterruptEnableCount();
+
+// The status ports step through a fixed cycle (the phase is kept in Machine().ports.status):
+// a wait loop on either bit ends within kStatusCyclePeriod + 1 reads.
+constexpr int kStatusCyclePeriod = 8;
+
+}  // namespace pc

@@ -1,0 +1,52 @@
+// The program: arguments, environment, exit, run-time error stop, heap budget, child programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// Creates this program's machine, or attaches to the one named in the environment. Settings come
+// from TAVPC ("C=/srv/dos;D=/data;mono;pace=off") when the machine is created here. Idempotent.
+// Called by every entry point before anything else (the programs' main and the tests).
+void StartMachine();
+
+// A fresh headless machine for tests: no terminal, pacing off, C: mapped to cRoot when given.
+void StartHeadlessMachine(const char* cRoot = nullptr);
+
+// Applies one TAVPC-style settings list to the machine (used by StartMachine and the launcher).
+// Returns false and names the bad item when it cannot be understood.
+bool ApplySettings(const char* list, char* error, size_t errorSize);
+
+// Entry of every program: starts the machine and keeps the arguments. The PC's view of the command
+// line: ParamCount and ParamStr(1..n) as the command tail split at blanks.
+void StartProgram(int argc, char** argv, const char* name, size_t heapBudget);
+int ParamCount();
+std::string ParamStr(int n);  // 0: the program's own path (its DOS name when a drive holds it)
+
+// The entry of an interactive program (the shell, the viewer, the selector): as StartProgram,
+// but it refuses to start, with a one-line reason on standard error and exit code 1, when
+// standard output is no terminal; the machine's owner takes over the terminal here.
+void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget);
+
+// The environment block as NAME=value strings in order; an empty string ends it.
+const char* const* EnvironmentBlock();
+
+// Writes one line of plain text to standard output (the generator when stdout is no terminal).
+void WritePlainLine(const char* text, size_t length);
+
+// Ends the program: presents the screen, restores the terminal when this program owns it.
+[[noreturn]] void ExitProgram(int code);
+// "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
+[[noreturn]] void RunError(int code);
+
+// The heap budget of this program: the window stack and the file selector size against it.
+void SetHeapBudget(size_t bytes);  // 0: the default, 640 KiB (StartProgram sets it)
+size_t HeapFree();
+void* HeapAlloc(size_t size);  // run-time error 203 when it does not fit
+void HeapRelease(void* block, size_t size);
+
+}  // namespace pc

@@ -1,0 +1,164 @@
+// The program: start, arguments, environment, heap budget, end and the run-time error stop.
+#include "program/program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "host/terminal.h"
+#include "pc/bios.h"
+#include "pc/cp437.h"
+#include "pc/host_link.h"
+#include "pc/machine_state.h"
+#include "pc/speaker.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+constexpr size_t kDefaultHeap = 640 * 1024;  // what a program has before it names its budget
+
+struct ModuleState {
+    std::string programHost;  // the running program's host path (or argv[0])
+    std::string programPath;  // ParamStr(0), worked out when first asked for
+    bool programPathKnown = false;
+    std::vector<std::string> params;  // ParamStr(1..n)
+    std::vector<const char*> environment;
+    size_t heapBudget = kDefaultHeap;
+    size_t heapUsed = 0;
+};
+ModuleState state;
+
+// The host file of the running program. Its DOS name is only worked out when asked for: that
+// lists every directory on the way, and most programs never ask.
+std::string ProgramHost(const char* argv0) {
+    char host[kHostPathMax];
+    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+    if (n > 0) return std::string(host, size_t(n));
+    return argv0 ? argv0 : "";
+}
+
+// The DOS name of the running program, as DOS hands it to a program; the host name when no drive
+// holds it.
+const std::string& ProgramPath() {
+    if (!state.programPathKnown) {
+        std::string dos;
+        state.programPath = !state.programHost.empty() && state.programHost[0] == '/' &&
+                                    HostToDos(state.programHost.c_str(), dos)
+                                ? dos
+                                : state.programHost;
+        state.programPathKnown = true;
+    }
+    return state.programPath;
+}
+
+}  // namespace
+
+void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
+    (void)name;
+    StartMachine();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    state.params = SplitCommandTail(tail);
+    state.programHost = ProgramHost(argc > 0 ? argv[0] : nullptr);
+    state.programPathKnown = false;
+    SetHeapBudget(heapBudget);
+}
+
+void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget) {
+    StartProgram(argc, argv, name, heapBudget);
+    if (Machine().settings.headless) return;
+    if (!StdoutIsTerminal()) {
+        std::fprintf(stderr, "%s: needs a terminal, and standard output is not one\n", name);
+        std::exit(1);
+    }
+    if (MachineOwner() && !OpenTerminal()) {
+        std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
+        std::exit(1);
+    }
+}
+
+int ParamCount() {
+    return int(state.params.size());
+}
+
+std::string ParamStr(int n) {
+    if (n == 0) return ProgramPath();
+    if (n < 0 || n > ParamCount()) return {};
+    return state.params[size_t(n - 1)];
+}
+
+const char* const* EnvironmentBlock() {
+    state.environment.clear();
+    for (char** e = environ; e && *e; ++e) state.environment.push_back(*e);
+    state.environment.push_back("");
+    return state.environment.data();
+}
+
+void WritePlainLine(const char* text, size_t length) {
+    std::string line;
+    line.reserve(length + 1);
+    for (size_t i = 0; i < length; ++i) line += Cp437ToUtf8(uint8_t(text[i]));
+    line += '\n';
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = write(STDOUT_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed pipe: the lines have nobody to read them
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+void ExitProgram(int code) {
+    PresentScreen();
+    SpeakerOff();
+    if (MachineOwner()) RestoreTerminal();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void RunError(int code) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %03d at 0000:0000.", code % 1000);
+    for (const char* p = text; *p; ++p) BiosTeletype(uint8_t(*p));
+    BiosTeletype('\r');
+    BiosTeletype('\n');
+    // With no terminal to show the screen, the stop must still be seen.
+    if (Machine().settings.plainOutput) WritePlainLine(text, std::char_traits<char>::length(text));
+    ExitProgram(code);
+}
+
+void SetHeapBudget(size_t bytes) {
+    state.heapBudget = bytes ? bytes : kDefaultHeap;
+}
+
+size_t HeapFree() {
+    return state.heapUsed < state.heapBudget ? state.heapBudget - state.heapUsed : 0;
+}
+
+void* HeapAlloc(size_t size) {
+    if (size > HeapFree()) RunError(203);
+    void* block = std::malloc(size ? size : 1);
+    if (!block) RunError(203);
+    state.heapUsed += size;
+    return block;
+}
+
+void HeapRelease(void* block, size_t size) {
+    if (!block) return;
+    std::free(block);
+    state.heapUsed = size < state.heapUsed ? state.heapUsed - size : 0;
+}
+
+}  // namespace pc

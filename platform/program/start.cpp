@@ -1,0 +1,105 @@
+// Starting the machine: attach to the one a parent handed down, or make one from the settings.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dos/dos.h"
+#include "host/terminal.h"
+#include "pc/machine_state.h"
+#include "program/program.h"
+
+namespace pc {
+namespace {
+
+bool SetSpeaker(Settings& s, const std::string& value) {
+    static const char* const kBackEnds[] = {"record", "wav", "bell", "off"};
+    for (const char* known : kBackEnds) {
+        if (value == known) {
+            std::snprintf(s.speaker, sizeof s.speaker, "%s", known);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ApplySettings(const char* list, char* error, size_t errorSize) {
+    MachineState& m = Machine();
+    std::string text = list ? list : "";
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find(';', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.empty()) continue;
+        auto bad = [&](const char* why) {
+            std::snprintf(error, errorSize, "%s: %s", item.c_str(), why);
+            return false;
+        };
+        if (item.size() >= 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]))) {
+            char letter = char(std::toupper(static_cast<unsigned char>(item[0])));
+            if (!MapDrive(letter, item.c_str() + 2)) return bad("no such directory");
+        } else if (item == "mono") {
+            SetMono(m, true);
+        } else if (item == "colour" || item == "color") {
+            SetMono(m, false);
+        } else if (item == "pace=off") {
+            m.settings.pace = false;
+        } else if (item == "pace=on") {
+            m.settings.pace = true;
+        } else if (item.rfind("wav=", 0) == 0) {
+            if (item.size() - 4 >= sizeof m.settings.wavPath) return bad("path too long");
+            if (item.size() == 4) return bad("no path");
+            std::snprintf(m.settings.wavPath, sizeof m.settings.wavPath, "%s", item.c_str() + 4);
+            SetSpeaker(m.settings, "wav");
+        } else if (item.rfind("speaker=", 0) == 0) {
+            if (!SetSpeaker(m.settings, item.substr(8))) return bad("unknown speaker (record, wav, bell or off)");
+        } else if (item.rfind("cd=", 0) == 0) {
+            if (ChangeDir(item.c_str() + 3) != kErrNone) return bad("no such DOS directory");
+        } else {
+            return bad("unknown setting");
+        }
+        if (end == text.size()) break;
+    }
+    return true;
+}
+
+void StartMachine() {
+    if (MachineStarted()) return;
+    ConnectTerminal();
+    if (AttachMachine()) return;
+    CreateMachine(false);
+    MachineState& m = Machine();
+    if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) SetMono(m, true);
+    m.settings.plainOutput = !isatty(STDOUT_FILENO);
+    char error[256];
+    if (!ApplySettings(std::getenv("TAVPC"), error, sizeof error)) {
+        std::fprintf(stderr, "%s: TAVPC: %s\n", program_invocation_short_name, error);
+        std::exit(1);
+    }
+    // The DOS current directory starts where the host working directory is, when a drive holds it.
+    char cwd[kHostPathMax];
+    std::string dos;
+    if (getcwd(cwd, sizeof cwd) && HostToDos(cwd, dos)) ChangeDir(dos.c_str());
+    ExportMachine();
+}
+
+void StartHeadlessMachine(const char* cRoot) {
+    ConnectTerminal();  // it stays quiet on a headless machine; tests may lend it a terminal
+    CreateMachine(true);
+    MachineState& m = Machine();
+    m.settings.pace = false;
+    SetSpeaker(m.settings, "record");
+    if (cRoot) {
+        MapDrive('C', cRoot);
+        SetCurrentDrive('C');
+    }
+    ExportMachine();
+}
+
+}  // namespace pc
