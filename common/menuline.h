@@ -9,11 +9,11 @@
 #include "common/shortstr.h"
 
 struct LineReader {
-    int handle = -1;           // DOS file handle (platform/dos.h)
+    int handle = -1;  // DOS file handle (platform/dos.h)
     uint8_t buffer[512] = {};
     size_t length = 0, pos = 0;
-    bool ended = false;        // end of file or Ctrl-Z seen
-    bool failed = false;       // a read error: the lines read so far stand
+    bool ended = false;   // end of file or Ctrl-Z seen
+    bool failed = false;  // a read error: the lines read so far stand
 };
 
 // Opens a file by its DOS name for reading; false when it cannot be opened.

@@ -15,17 +15,28 @@ template <size_t Max>
 class ShortString {
     static_assert(Max >= 1 && Max <= 255, "a short string holds 1 to 255 characters");
 
-public:
+   public:
     ShortString() = default;
     ShortString(std::string_view text) { Assign(text); }  // NOLINT: cut-on-assign is the point
     ShortString(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); }
     template <size_t Other>
-    ShortString(const ShortString<Other>& other) { Assign(other.View()); }
+    ShortString(const ShortString<Other>& other) {
+        Assign(other.View());
+    }
 
-    ShortString& operator=(std::string_view text) { Assign(text); return *this; }
-    ShortString& operator=(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); return *this; }
+    ShortString& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    ShortString& operator=(const char* text) {
+        Assign(text ? std::string_view(text) : std::string_view());
+        return *this;
+    }
     template <size_t Other>
-    ShortString& operator=(const ShortString<Other>& other) { Assign(other.View()); return *this; }
+    ShortString& operator=(const ShortString<Other>& other) {
+        Assign(other.View());
+        return *this;
+    }
 
     void Assign(std::string_view text) {
         length_ = static_cast<uint8_t>(std::min(text.size(), Max));
@@ -52,15 +63,24 @@ public:
     std::string Str() const { return std::string(data_, length_); }
     const char* CStr() const { return data_; }  // NUL-terminated copy of the text
     char operator[](size_t i) const { return i < length_ ? data_[i] : '\0'; }
-    void Set(size_t i, char c) { if (i < length_) data_[i] = c; }
-    void Truncate(size_t n) { if (n < length_) { length_ = static_cast<uint8_t>(n); data_[n] = '\0'; } }
+    void Set(size_t i, char c) {
+        if (i < length_) data_[i] = c;
+    }
+    void Truncate(size_t n) {
+        if (n < length_) {
+            length_ = static_cast<uint8_t>(n);
+            data_[n] = '\0';
+        }
+    }
     operator std::string_view() const { return View(); }  // NOLINT
 
     friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
     template <size_t Other>
-    friend bool operator==(const ShortString& a, const ShortString<Other>& b) { return a.View() == b.View(); }
+    friend bool operator==(const ShortString& a, const ShortString<Other>& b) {
+        return a.View() == b.View();
+    }
 
-private:
+   private:
     uint8_t length_ = 0;
     char data_[Max + 1] = {};
 };

@@ -17,7 +17,7 @@ void InitConsole();
 // Current attribute.
 uint8_t TextAttr();
 void SetTextAttr(uint8_t attr);
-void TextColor(uint8_t foreground);     // > 15: blinking foreground - 16
+void TextColor(uint8_t foreground);  // > 15: blinking foreground - 16
 void TextBackground(uint8_t background);
 
 // Text region, in screen columns and rows from 1. Ignored when outside the screen or inverted;

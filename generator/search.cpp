@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "generator/generator.h"
 #include "dos/dos.h"
+#include "generator/generator.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "generator/generator.h"
 #include "dos/dos.h"
+#include "generator/generator.h"
 
 namespace {
 

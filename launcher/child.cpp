@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine_state.h"
 #include "host/terminal.h"
+#include "pc/machine_state.h"
 
 namespace tavrun {
 
@@ -59,7 +59,8 @@ int SpawnHost(const HostCommand& command, const char* terminalPath, pid_t& pid) 
     if (error == 0) error = posix_spawnattr_setflags(&attr, flags);
     if (error == 0) error = posix_spawnattr_setsigdefault(&attr, &defaults);
     if (error == 0) error = posix_spawnattr_setsigmask(&attr, &none);
-    if (error == 0) error = posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    if (error == 0)
+        error = posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return error;

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "pc/cp437.h"
-#include "launcher/launcher.h"
-#include "host/display.h"
 #include "dos/dos.h"
+#include "host/display.h"
+#include "launcher/launcher.h"
+#include "pc/cp437.h"
 
 namespace tavrun {
 namespace {
@@ -103,7 +103,8 @@ std::string BuildHostCommand(std::string_view program, std::string_view tail, Ho
         // "/C NAME tail": the batch file NAME.BAT of the current directory, run by the host shell.
         std::string batch = words[1] + ".BAT";
         std::string batchHost;
-        if (!ResolveExisting(batch, batchHost)) return "Cannot find the batch file " + Cp437ToHost(batch) + ".";
+        if (!ResolveExisting(batch, batchHost))
+            return "Cannot find the batch file " + Cp437ToHost(batch) + ".";
         command.program = host;
         command.arguments.push_back(batchHost);
         for (size_t i = 2; i < words.size(); ++i) command.arguments.push_back(HostArgument(words[i]));

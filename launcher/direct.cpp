@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/terminal.h"
 #include "launcher/child.h"
 #include "launcher/launcher.h"
 #include "pc/machine_state.h"
-#include "host/terminal.h"
 
 namespace tavrun {
 
@@ -33,7 +33,8 @@ std::string RunDirect(const HostCommand& command) {
         message = DescribeEnd(command, 0, execError);
     } else {
         // Ctrl+C and Ctrl+\ typed at the program are for the program, not for us.
-        struct sigaction ignore {}, oldInt{}, oldQuit{};
+        struct sigaction ignore {
+        }, oldInt{}, oldQuit{};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGINT, &ignore, &oldInt);

@@ -14,8 +14,8 @@ namespace tavrun {
 struct Options {
     std::vector<std::pair<char, std::string>> drives;  // --drive C=/path, in order
     bool mono = false;
-    int pace = -1;        // -1: the machine's default, 0 off, 1 on
-    std::string menus;    // --menus DIR; empty: the user's own menu directory
+    int pace = -1;      // -1: the machine's default, 0 off, 1 on
+    std::string menus;  // --menus DIR; empty: the user's own menu directory
     bool help = false;
 };
 
@@ -37,8 +37,8 @@ std::string ProgramDirectory();      // where TAVREN, TAVREN.OV3, TAVREN.OV4 and
 std::string DataDirectory();         // the installed default menus and help, or empty
 // Creates the directory when missing, fills it from the defaults on first use, and links the
 // programs into it under their own names. False with a reason.
-bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir,
-                          const std::string& dataDir, std::string& error);
+bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
+                          std::string& error);
 
 // A handed-over program as the host runs it.
 struct HostCommand {

@@ -96,8 +96,8 @@ std::string DataDirectory() {
     return Exists(dir + "/TAVREN.TMU") ? dir : std::string();
 }
 
-bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir,
-                          const std::string& dataDir, std::string& error) {
+bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
+                          std::string& error) {
     if (!MakeDirectories(dir)) {
         error = "cannot create the menu directory " + dir + ": " + std::strerror(errno);
         return false;

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "host/display.h"
+#include "host/terminal.h"
 #include "launcher/child.h"
 #include "launcher/launcher.h"
 #include "pc/bios.h"
-#include "host/display.h"
+#include "pc/cp437.h"
 #include "pc/machine_state.h"
-#include "host/terminal.h"
 
 namespace tavrun {
 namespace {
@@ -39,7 +39,8 @@ uint8_t DosColour(VTermScreen* screen, VTermColor colour, bool foreground) {
 std::string ScreenBytes(int colourDepth, bool mono) {
     static uint16_t cells[pc::kRows * pc::kColumns];
     const uint8_t* video = VideoMemory();
-    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) cells[i] = uint16_t(video[2 * i] | video[2 * i + 1] << 8);
+    for (int i = 0; i < pc::kRows * pc::kColumns; ++i)
+        cells[i] = uint16_t(video[2 * i] | video[2 * i + 1] << 8);
     uint8_t col = 0, row = 0;
     pc::BiosGetCursorPos(col, row);
     pc::Frame frame{cells, col, row, true};

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "pc/cp437.h"
+#include "host/display.h"
 #include "launcher/launcher.h"
 #include "pc/bios.h"
-#include "host/display.h"
+#include "pc/cp437.h"
 #include "pc/machine_state.h"
 
 namespace tavrun {
@@ -30,8 +30,8 @@ std::string ToCp437(std::string_view text) {
         uint32_t cp = b;
         size_t n = 1;
         if (b >= 0xF0 && i + 3 < text.size()) {
-            cp = (b & 0x07u) << 18 | (uint8_t(text[i + 1]) & 0x3Fu) << 12 | (uint8_t(text[i + 2]) & 0x3Fu) << 6 |
-                 (uint8_t(text[i + 3]) & 0x3Fu);
+            cp = (b & 0x07u) << 18 | (uint8_t(text[i + 1]) & 0x3Fu) << 12 |
+                 (uint8_t(text[i + 2]) & 0x3Fu) << 6 | (uint8_t(text[i + 3]) & 0x3Fu);
             n = 4;
         } else if (b >= 0xE0 && i + 2 < text.size()) {
             cp = (b & 0x0Fu) << 12 | (uint8_t(text[i + 1]) & 0x3Fu) << 6 | (uint8_t(text[i + 2]) & 0x3Fu);

@@ -7,18 +7,20 @@
 #include <cstring>
 
 #include "common/handoff.h"
-#include "launcher/launcher.h"
 #include "dos/dos.h"
+#include "host/terminal.h"
+#include "launcher/launcher.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
-#include "host/terminal.h"
 
 namespace tavrun {
 namespace {
 
 constexpr const char* kShell = "TAVREN.EXE";  // the host file TAVREN, as the DOS view shows it
 
-int32_t FarAddress(int k) { return int32_t(uint32_t(kBufferSegment) << 16 | kBufferOffset[k]); }
+int32_t FarAddress(int k) {
+    return int32_t(uint32_t(kBufferSegment) << 16 | kBufferOffset[k]);
+}
 
 void ChangeToDos(const std::string& dos) {
     if (dos.size() >= 2 && dos[1] == ':') pc::SetCurrentDrive(dos[0]);
@@ -111,7 +113,8 @@ int RunLauncher(const Options& options) {
         int dosError = pc::Exec(kShell, arguments.c_str(), code);
         if (dosError != pc::kErrNone) {
             pc::RestoreTerminal();
-            std::fprintf(stderr, "tavrun: cannot start TAVREN in %s (DOS error %d)\n", menus.c_str(), dosError);
+            std::fprintf(stderr, "tavrun: cannot start TAVREN in %s (DOS error %d)\n", menus.c_str(),
+                         dosError);
             return 1;
         }
         if (code == 0) {

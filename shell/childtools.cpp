@@ -51,7 +51,9 @@ bool ReadPickFile(String255& answer) {
 
 }  // namespace
 
-void ShowShellHelp() { RunChild("TAVREN.OV3", "TAVREN1.HLP"); }
+void ShowShellHelp() {
+    RunChild("TAVREN.OV3", "TAVREN1.HLP");
+}
 
 MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirectory) {
     std::string_view p = parameters.View();

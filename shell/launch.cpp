@@ -1,5 +1,7 @@
 // Launching an item: links and utilities stay in the shell; a program item is resolved into a
 // program name and a command tail and handed to the launcher, which runs it after we end.
+#include "shell/launch.h"
+
 #include <cctype>
 #include <string>
 
@@ -10,7 +12,6 @@
 #include "pc/ports.h"
 #include "program/program.h"
 #include "screen/mouse.h"
-#include "shell/launch.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 

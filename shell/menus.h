@@ -10,7 +10,7 @@ constexpr int kMaxEntries = kMaxItems + 1;  // the items and the exit entry
 constexpr int kMaxLevel = 3;
 
 struct MenuEntry {
-    String255 line;        // the whole item line; for the exit entry its text
+    String255 line;  // the whole item line; for the exit entry its text
     char hotLetter = ' ';
     uint8_t hotPosition = 0;  // 1-based position in the item title, 0: none
 };
@@ -23,10 +23,10 @@ struct MenuTable {
 };
 
 struct MenuStack {
-    int level = 1;         // current level, 0: no menu (the shell ends)
+    int level = 1;  // current level, 0: no menu (the shell ends)
     int displayLevel = 1;
     ShortString<40> fileName[kMaxLevel + 1];
-    String80 title[kMaxLevel + 1];  // title[0] is "Dos"
+    String80 title[kMaxLevel + 1];   // title[0] is "Dos"
     MenuTable saved[kMaxLevel + 1];  // saved[1], saved[2]: the state under an open sub-menu
 };
 
@@ -42,6 +42,6 @@ MenuCorners MenuWindowCorners(int level);
 void ResetMenuStack();            // level 0 title "Dos", level 1 TAVREN.TMU, current level 1
 void LoadMenu(int displayLevel);  // reads the level's file into Menu(); sets its title
 void ChooseHotLetter(int entry, std::string_view title);
-void OpenSubMenu(int item);       // a link item: save this level, next level from field 4
-void GoBack();                    // restore the level below (no file is read)
-String80 ItemTitle(int entry);    // field 1 of the entry's line; the exit entry's whole text
+void OpenSubMenu(int item);     // a link item: save this level, next level from field 4
+void GoBack();                  // restore the level below (no file is read)
+String80 ItemTitle(int entry);  // field 1 of the entry's line; the exit entry's whole text

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "dos_internal.h"
+#include "pc/cp437.h"
 
 namespace pc::dosimpl {
 namespace {

@@ -372,8 +372,8 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     for (;;) {
         ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
-        facts.statDirectories = !facts.systemNames && !MountTableFresh() &&
-                                DirectoriesIn(buffer.data(), got) <= kFewDirectories;
+        facts.statDirectories =
+            !facts.systemNames && !MountTableFresh() && DirectoriesIn(buffer.data(), got) <= kFewDirectories;
         for (ssize_t at = 0; at < got;) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;

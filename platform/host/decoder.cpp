@@ -7,9 +7,9 @@
 
 #include <cstring>
 
+#include "decoder_tables.h"
 #include "host/display.h"
 #include "pc/cp437.h"
-#include "decoder_tables.h"
 #include "pc/keycodes.h"
 
 namespace pc {

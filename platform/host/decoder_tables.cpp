@@ -3,9 +3,9 @@
 
 #include <cctype>
 
+#include "host/decoder.h"
 #include "host/display.h"
 #include "pc/cp437.h"
-#include "host/decoder.h"
 
 namespace pc {
 namespace {

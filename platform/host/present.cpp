@@ -1,14 +1,13 @@
 // The presenter: video memory, the BIOS cursor and the mouse pointer to the terminal.
-#include "host/display.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "host/display.h"
+#include "host/terminal.h"
 #include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
-#include "host/terminal.h"
 
 namespace pc {
 namespace {

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/bios.h"
-#include "host/display.h"
 #include "host/decoder.h"
+#include "host/display.h"
+#include "host/terminal.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
 #include "pc/speaker.h"
-#include "host/terminal.h"
 
 namespace pc {
 namespace {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/display.h"
 #include "host/decoder.h"
+#include "host/display.h"
 #include "pc/machine_state.h"
 
 namespace pc {

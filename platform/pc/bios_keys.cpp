@@ -87,7 +87,7 @@ uint16_t BiosReadKey() {
         // keys gets Esc, which backs out of every loop, instead of hanging.
         if (NoInput()) return kKeyEsc;
         Host().pumpInput(~uint64_t(0));  // sleeps until a byte, a signal, or the Esc timeout
-        PresentScreen();          // the mouse pointer may have moved
+        PresentScreen();                 // the mouse pointer may have moved
     }
 }
 

@@ -1,8 +1,8 @@
 // Code page 437: the glyphs of the PC's character generator, as Unicode.
+#include "pc/cp437.h"
+
 #include <array>
 #include <cstdint>
-
-#include "pc/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,6 +1,4 @@
 // The machine's shared memory: created at power-on, or attached to when a parent handed it down.
-#include "pc/machine_state.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 #include <ctime>
 #include <new>
 #include <string>
+
+#include "pc/machine_state.h"
 
 namespace pc {
 namespace {
@@ -39,16 +39,26 @@ constexpr uint32_t Mix(uint32_t hash, uint64_t value) {
 // sees another number and refuses the machine instead of reading it wrongly.
 constexpr uint32_t LayoutVersion() {
     uint32_t h = Mix(2166136261u, kStateRevision);
-    const uint64_t parts[] = {sizeof(MachineState),        sizeof(Settings),
-                              sizeof(DosState),            sizeof(DriveState),
-                              sizeof(MouseState),          sizeof(KeyboardState),
-                              sizeof(DisplayState),        sizeof(PortState),
-                              sizeof(SpeakerState),        sizeof(HandoffState),
-                              offsetof(MachineState, settings), offsetof(MachineState, dos),
-                              offsetof(MachineState, mouse), offsetof(MachineState, keyboard),
-                              offsetof(MachineState, display), offsetof(MachineState, ports),
-                              offsetof(MachineState, speaker), offsetof(MachineState, handoff),
-                              offsetof(MachineState, generation), offsetof(MachineState, memory),
+    const uint64_t parts[] = {sizeof(MachineState),
+                              sizeof(Settings),
+                              sizeof(DosState),
+                              sizeof(DriveState),
+                              sizeof(MouseState),
+                              sizeof(KeyboardState),
+                              sizeof(DisplayState),
+                              sizeof(PortState),
+                              sizeof(SpeakerState),
+                              sizeof(HandoffState),
+                              offsetof(MachineState, settings),
+                              offsetof(MachineState, dos),
+                              offsetof(MachineState, mouse),
+                              offsetof(MachineState, keyboard),
+                              offsetof(MachineState, display),
+                              offsetof(MachineState, ports),
+                              offsetof(MachineState, speaker),
+                              offsetof(MachineState, handoff),
+                              offsetof(MachineState, generation),
+                              offsetof(MachineState, memory),
                               kMemorySize};
     for (uint64_t p : parts) h = Mix(h, p);
     return h;
@@ -68,7 +78,8 @@ const char* ProgramName() {
 }
 
 [[noreturn]] void Fail(const char* what, int error) {
-    std::fprintf(stderr, "%s: cannot set up the machine: %s (%s)\n", ProgramName(), what, std::strerror(error));
+    std::fprintf(stderr, "%s: cannot set up the machine: %s (%s)\n", ProgramName(), what,
+                 std::strerror(error));
     std::exit(1);
 }
 
@@ -88,7 +99,8 @@ MachineState* MapState(int fd) {
 // Sizes the memory file. Under a file-size limit smaller than the machine the kernel would kill the
 // program with SIGXFSZ before it could say why; with the signal ignored the call fails instead.
 void SizeStateFile(int fd) {
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &previous);

@@ -6,10 +6,9 @@
 // where the real pointer happens to be.
 #include "pc/mouse.h"
 
-#include "pc/host_link.h"
-
 #include <utility>
 
+#include "pc/host_link.h"
 #include "pc/machine_state.h"
 
 namespace pc {

@@ -58,7 +58,8 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
             std::snprintf(m.settings.wavPath, sizeof m.settings.wavPath, "%s", item.c_str() + 4);
             SetSpeaker(m.settings, "wav");
         } else if (item.rfind("speaker=", 0) == 0) {
-            if (!SetSpeaker(m.settings, item.substr(8))) return bad("unknown speaker (record, wav, bell or off)");
+            if (!SetSpeaker(m.settings, item.substr(8)))
+                return bad("unknown speaker (record, wav, bell or off)");
         } else if (item.rfind("cd=", 0) == 0) {
             if (ChangeDir(item.c_str() + 3) != kErrNone) return bad("no such DOS directory");
         } else {

@@ -8,8 +8,8 @@
 
 #include "pc/bios.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/speaker.h"
+#include "program/program.h"
 
 namespace {
 

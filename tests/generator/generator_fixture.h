@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "generator/generator.h"
 #include "dos/dos.h"
+#include "generator/generator.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 

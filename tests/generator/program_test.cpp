@@ -15,8 +15,8 @@ struct ProgramRun {
 
 // TAVGEN run in the installation folder with the given drive map, its output read from a pipe.
 ProgramRun RunTavgen(const std::string& installation, const std::string& drives) {
-    std::string command = "cd '" + installation + "' && env -u TAVPC_FD TAVPC='" + drives + ";W=" +
-                          installation + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
+    std::string command = "cd '" + installation + "' && env -u TAVPC_FD TAVPC='" + drives +
+                          ";W=" + installation + "' " TAV_BIN_DIR "/TAVGEN </dev/null";
     ProgramRun run{"", -1};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -1,6 +1,8 @@
 // The launcher's parts on a headless machine: options, the menu directory, the hand-off
 // buffers, turning a hand-off into a host command, and running it (through the emulator or
 // directly), with no terminal of the user's involved.
+#include "launcher/launcher.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher.h"
-#include "pc/bios.h"
 #include "dos/dos.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 #include "shell/launch.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string kArgDump = TAV_BIN_DIR "/../test-programs/launch_argdump";
 
 class LauncherTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char pattern[] = "/tmp/tavrun.XXXXXX";
         root_ = mkdtemp(pattern);
@@ -143,7 +144,8 @@ TEST(LauncherTail, SplitsAtBlanksOnly) {
     using V = std::vector<std::string>;
     EXPECT_EQ(tavrun::SplitTail(""), V{});
     EXPECT_EQ(tavrun::SplitTail("   "), V{});
-    EXPECT_EQ(tavrun::SplitTail(" a  b;c 'd e' \"f\" $(g) *"), (V{"a", "b;c", "'d", "e'", "\"f\"", "$(g)", "*"}));
+    EXPECT_EQ(tavrun::SplitTail(" a  b;c 'd e' \"f\" $(g) *"),
+              (V{"a", "b;c", "'d", "e'", "\"f\"", "$(g)", "*"}));
 }
 
 TEST_F(LauncherTest, UnsafeWordsStayData) {
@@ -160,9 +162,17 @@ TEST_F(LauncherTest, UnsafeWordsStayData) {
     ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
     EXPECT_EQ(command.program, root_ + "/BIN/ARGDUMP");
     EXPECT_EQ(tavrun::RunPassThrough(command), "");
-    std::vector<std::string> expected = {root_ + "/DOCS",      root_ + "/DOCS/" + nasty, ";", "$(touch",
-                                         "PWNED)",             "`touch",                 "PWNED`", "*",
-                                         "&&",                 "\"q\"",                  "|x"};
+    std::vector<std::string> expected = {root_ + "/DOCS",
+                                         root_ + "/DOCS/" + nasty,
+                                         ";",
+                                         "$(touch",
+                                         "PWNED)",
+                                         "`touch",
+                                         "PWNED`",
+                                         "*",
+                                         "&&",
+                                         "\"q\"",
+                                         "|x"};
     EXPECT_EQ(Dump(), expected);
     EXPECT_FALSE(fs::exists(root_ + "/DOCS/PWNED"));
     EXPECT_FALSE(fs::exists(root_ + "/PWNED"));
@@ -178,8 +188,12 @@ TEST_F(LauncherTest, WordsNamingDosFilesBecomeHostPaths) {
     tavrun::HostCommand command;
     std::string tail = "SUB\\A.TXT " + alias + " SUB nothing.txt -l \x84";
     ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
-    std::vector<std::string> expected = {root_ + "/DOCS/SUB/A.TXT", root_ + "/DOCS/Long Name.txt",
-                                         root_ + "/DOCS/SUB", "nothing.txt", "-l", "\xC3\xA4"};
+    std::vector<std::string> expected = {root_ + "/DOCS/SUB/A.TXT",
+                                         root_ + "/DOCS/Long Name.txt",
+                                         root_ + "/DOCS/SUB",
+                                         "nothing.txt",
+                                         "-l",
+                                         "\xC3\xA4"};
     EXPECT_EQ(command.arguments, expected);
     EXPECT_EQ(command.directory, root_ + "/DOCS");
 }
@@ -213,10 +227,10 @@ TEST_F(LauncherTest, BatchFileRunsWithTheHostShell) {
 
 TEST_F(LauncherTest, HandOffsThatCannotRunAreReported) {
     tavrun::HostCommand command;
-    EXPECT_NE(tavrun::BuildHostCommand("", "/C SAVE", command), "");       // COMSPEC was empty
-    EXPECT_NE(tavrun::BuildHostCommand("NOSUCH.EXE", "", command), "");    // no such file
+    EXPECT_NE(tavrun::BuildHostCommand("", "/C SAVE", command), "");     // COMSPEC was empty
+    EXPECT_NE(tavrun::BuildHostCommand("NOSUCH.EXE", "", command), "");  // no such file
     Make("PLAIN.TXT", "text");
-    EXPECT_NE(tavrun::BuildHostCommand("PLAIN.TXT", "", command), "");     // not executable
+    EXPECT_NE(tavrun::BuildHostCommand("PLAIN.TXT", "", command), "");  // not executable
 }
 
 TEST_F(LauncherTest, PassThroughScreenBecomesThePcsScreen) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "host/display.h"
+#include "pc/cp437.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 #include "tests/platform/display_vterm.h"

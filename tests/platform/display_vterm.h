@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/cp437.h"
 #include "host/display.h"
+#include "pc/cp437.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
-#include "pc/bios.h"
 #include "host/decoder.h"
 #include "host/pump.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/mouse.h"
 #include "pc/speaker.h"
+#include "program/program.h"
 
 namespace pc {
 namespace {

@@ -69,8 +69,8 @@ struct Fed {
 // was silent past the Esc timeout before the next one. At the end the terminal stays quiet, and
 // what is left must drain without a byte more.
 template <typename Quiet>
-Fed Feed(const std::string& stream, std::mt19937& rng, size_t maxChunk, Quiet quiet, const DecoderOptions& options,
-         const std::string& context) {
+Fed Feed(const std::string& stream, std::mt19937& rng, size_t maxChunk, Quiet quiet,
+         const DecoderOptions& options, const std::string& context) {
     Fed fed;
     std::string pending;
     size_t at = 0;
@@ -78,8 +78,10 @@ Fed Feed(const std::string& stream, std::mt19937& rng, size_t maxChunk, Quiet qu
         size_t n = std::min(stream.size() - at, size_t(1 + rng() % maxChunk));
         pending.append(stream, at, n);
         at += n;
-        if (!DecodeBuffered(pending, rng() % kEscTimeoutUs, options, fed.events, context)) return fed.ok = false, fed;
-        if (quiet() && !DecodeBuffered(pending, kEscTimeoutUs + rng() % 1000000, options, fed.events, context))
+        if (!DecodeBuffered(pending, rng() % kEscTimeoutUs, options, fed.events, context))
+            return fed.ok = false, fed;
+        if (quiet() &&
+            !DecodeBuffered(pending, kEscTimeoutUs + rng() % 1000000, options, fed.events, context))
             return fed.ok = false, fed;
     }
     if (!DecodeBuffered(pending, kEscTimeoutUs, options, fed.events, context)) return fed.ok = false, fed;
@@ -94,9 +96,10 @@ Fed Feed(const std::string& stream, std::mt19937& rng, size_t maxChunk, Quiet qu
 // string terminators, UTF-8 leads and continuations, long digit runs.
 std::string Piece(std::mt19937& rng) {
     static const char* const kPieces[] = {
-        "\x1b",  "\x1b[", "\x1bO", "\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1b[[", "\x1b[M", "\x1b[<", "\x1b[?",
-        "\x1b[>", ";",    ":",     "~",     "u",     "M",     "m",     "A",     "R",     "\x07",  "\x1b\\",
-        "\xc3",  "\xa9",  "\xe2\x94", "\xf0\x9f", "\x80", "\xff", "\r",   "\x7f",  " ",     "1;2",   "57441",
+        "\x1b",   "\x1b[",  "\x1bO",  "\x1b]",  "\x1bP", "\x1b_", "\x1b^",    "\x1b[[",   "\x1b[M",
+        "\x1b[<", "\x1b[?", "\x1b[>", ";",      ":",     "~",     "u",        "M",        "m",
+        "A",      "R",      "\x07",   "\x1b\\", "\xc3",  "\xa9",  "\xe2\x94", "\xf0\x9f", "\x80",
+        "\xff",   "\r",     "\x7f",   " ",      "1;2",   "57441",
     };
     uint32_t kind = rng() % 10;
     if (kind < 6) return kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
@@ -115,8 +118,9 @@ TEST(DecoderRobust, RandomStreamsAreConsumedWhole) {
         options.linuxConsole = (seed & 1) != 0;
         options.escDisambiguated = (seed & 2) != 0;
         uint32_t quietOneIn = 1 + rng() % 8;
-        Fed fed = Feed(stream, rng, 1 + rng() % 64, [&] { return rng() % quietOneIn == 0; }, options,
-                       "seed " + std::to_string(seed));
+        Fed fed = Feed(
+            stream, rng, 1 + rng() % 64, [&] { return rng() % quietOneIn == 0; }, options,
+            "seed " + std::to_string(seed));
         if (!fed.ok) break;  // one reproducible seed is enough to report
     }
 }
@@ -165,9 +169,9 @@ const std::vector<Token>& Tokens() {
         {"\x1b[57441u", {{KeyEventKind::ShiftState, 0}}},
         {"\x1b[<0;10;5M", {{KeyEventKind::Mouse, 0}}},
         {"\x1b[?1u", {{KeyEventKind::KittyAnswer, 1}}},
-        {"\x1b[?64;1;2;6;22c", {}},        // device attributes: dropped whole
-        {"\x1b[12;40R", {}},               // cursor position report
-        {"\x1b]11;rgb:0/0/0\x07", {}},     // colour answer ended by BEL
+        {"\x1b[?64;1;2;6;22c", {}},       // device attributes: dropped whole
+        {"\x1b[12;40R", {}},              // cursor position report
+        {"\x1b]11;rgb:0/0/0\x07", {}},    // colour answer ended by BEL
         {"\x1b]11;rgb:0/0/0\x1b\\", {}},  // ... and by ST
         {"\xc3\xa9", {K(0x82)}},          // e acute in code page 437
         {"\xe2\x94\x80", {K(0xC4)}},      // box drawing horizontal
@@ -189,7 +193,8 @@ TEST(DecoderRobust, KnownSequencesSurviveAnyCutBetweenReads) {
         }
         // The terminal writes each sequence at once, so quiet gaps fall between them only:
         // here never, and reads are cut anywhere.
-        Fed fed = Feed(stream, rng, 1 + rng() % 24, [] { return false; }, {}, "seed " + std::to_string(seed));
+        Fed fed = Feed(
+            stream, rng, 1 + rng() % 24, [] { return false; }, {}, "seed " + std::to_string(seed));
         ASSERT_TRUE(fed.ok);
         ASSERT_EQ(fed.events, expected) << "seed " << seed;
     }

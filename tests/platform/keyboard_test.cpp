@@ -1,10 +1,10 @@
 // The decoder, from terminal bytes to events, table by table.
-#include "host/decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "host/decoder.h"
 
 namespace pc {
 namespace {

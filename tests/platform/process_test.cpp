@@ -1,6 +1,4 @@
 // The program layer: parameters, heap budget, run-time error stop, exit and EXEC of children.
-#include "program/program.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios.h"
 #include "dos/dos.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 #include "tests/common/tempdir.h"

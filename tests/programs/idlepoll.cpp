@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "pc/bios.h"
 #include "host/display.h"
+#include "host/terminal.h"
+#include "pc/bios.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/mouse.h"
-#include "host/terminal.h"
+#include "program/program.h"
 
 namespace {
 

@@ -20,7 +20,8 @@ bool ReadFile(const char* name, std::string& text) {
     if (pc::FileOpen(name, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
     char buffer[512];
     size_t got = 0;
-    while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0) text.append(buffer, got);
+    while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0)
+        text.append(buffer, got);
     pc::FileClose(handle);
     return true;
 }

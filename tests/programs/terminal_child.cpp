@@ -13,11 +13,11 @@
 #include <string>
 
 #include "host/display.h"
+#include "host/terminal.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/mouse.h"
-#include "host/terminal.h"
+#include "program/program.h"
 
 namespace {
 

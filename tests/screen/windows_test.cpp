@@ -9,7 +9,6 @@
 
 #include "console/console.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/ports.h"
 #include "program/program.h"
 #include "screen_fixture.h"

@@ -1,11 +1,11 @@
 // Hand-off addresses from any text: random strings of signs, dollars, digits and junk against an
 // independent reading with std::from_chars.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <charconv>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "shell/shell.h"
 

@@ -1,6 +1,8 @@
 // Launching items on a headless machine. A program item ends the shell, so each launch runs in
 // a forked child; the machine (buffers, video memory, current directories, keyboard) is shared
 // memory, so the test reads the child's hand-off back and answers its message boxes.
+#include "shell/launch.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,13 +18,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pc/bios.h"
 #include "dos/dos.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/ports.h"
+#include "program/program.h"
 #include "screen/windows.h"
-#include "shell/launch.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 
@@ -41,7 +42,7 @@ struct Outcome {
 };
 
 class LaunchTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char pattern[] = "/tmp/tavlaunch.XXXXXX";
         root_ = mkdtemp(pattern);
@@ -140,8 +141,8 @@ protected:
             if (boxRow && !boxOpen) {
                 std::string text = Row(boxRow);
                 text = text.substr(0, text.find(" Press ESC."));
-                text = text.substr(text.find_first_not_of(' ') == std::string::npos ? 0
-                                                                                   : text.find_first_not_of(' '));
+                text = text.substr(
+                    text.find_first_not_of(' ') == std::string::npos ? 0 : text.find_first_not_of(' '));
                 outcome.messages.push_back(text);
                 pc::BiosPushKey(kEscKey);
             }
@@ -171,14 +172,34 @@ TEST_F(LaunchTest, ProgramItemsHandOffNameTailAndExitCode) {
         const char* directory;
     };
     const Case cases[] = {
-        {"found as .COM in its directory", {"C/TOOLS/ED.COM"}, "Editor|C:\\TOOLS|ED|NOTES.TXT", "ED.COM",
-         "NOTES.TXT", 122, "C:\\TOOLS"},
-        {".EXE before .COM and .BAT", {"C/P/PROG.COM", "C/P/PROG.EXE", "C/P/PROG.BAT"}, "P|C:\\P|PROG|",
-         "PROG.EXE", "", 122, "C:\\P"},
-        {".COM before .BAT", {"C/P/PROG.BAT", "C/P/PROG.COM"}, "P|C:\\P|PROG|", "PROG.COM", "", 122, "C:\\P"},
-        {"a directory entry counts", {"C/P/RUN.EXE/", "C/P/RUN.COM"}, "P|C:\\P|RUN|", "RUN.EXE", "", 122,
+        {"found as .COM in its directory",
+         {"C/TOOLS/ED.COM"},
+         "Editor|C:\\TOOLS|ED|NOTES.TXT",
+         "ED.COM",
+         "NOTES.TXT",
+         122,
+         "C:\\TOOLS"},
+        {".EXE before .COM and .BAT",
+         {"C/P/PROG.COM", "C/P/PROG.EXE", "C/P/PROG.BAT"},
+         "P|C:\\P|PROG|",
+         "PROG.EXE",
+         "",
+         122,
          "C:\\P"},
-        {"a path in the command", {"C/TOOLS/ED.COM"}, "E||C:\\TOOLS\\ED|x", "C:\\TOOLS\\ED.COM", "x", 122,
+        {".COM before .BAT", {"C/P/PROG.BAT", "C/P/PROG.COM"}, "P|C:\\P|PROG|", "PROG.COM", "", 122, "C:\\P"},
+        {"a directory entry counts",
+         {"C/P/RUN.EXE/", "C/P/RUN.COM"},
+         "P|C:\\P|RUN|",
+         "RUN.EXE",
+         "",
+         122,
+         "C:\\P"},
+        {"a path in the command",
+         {"C/TOOLS/ED.COM"},
+         "E||C:\\TOOLS\\ED|x",
+         "C:\\TOOLS\\ED.COM",
+         "x",
+         122,
          "C:\\"},
         {"a dot: taken as written", {}, "N||NOPE.EXE|a b", "NOPE.EXE", "a b", 122, "C:\\"},
         {"field 6 Y", {"C/ED.COM"}, "E||ED||N|Y", "ED.COM", "", 123, "C:\\"},
@@ -298,7 +319,7 @@ TEST_F(LaunchTest, StarShowsBannerAndHandsOffEmptyTail) {
     // After the reset the banner is written on row 25 and the line end scrolls it to row 24.
     std::string banner = " Enter 'exit' to return to Tavren. ";
     EXPECT_EQ(Row(24).substr(0, banner.size()), banner);
-    EXPECT_EQ(Video()[2 * (23 * 80) + 1], 0x1F);                          // white on blue
+    EXPECT_EQ(Video()[2 * (23 * 80) + 1], 0x1F);                           // white on blue
     EXPECT_EQ(Video()[2 * (23 * 80 + int(banner.size())) + 1] & 0xF0, 0);  // then black
     uint8_t col = 0, row = 0;
     pc::BiosGetCursorPos(col, row);
@@ -419,9 +440,8 @@ TEST_F(LaunchTest, EnvironmentLookup) {
         const char* value;
     };
     const Case cases[] = {
-        {"TAVTESTVAR", "a=b c"},  {"tavtestvar=", "a=b c"}, {"   TavTestVar", "a=b c"},
-        {"TAVTESTVAR==", ""},     {"TAVTESTVA", ""},        {"tavtestlower", ""},
-        {"TAVTESTNOTSET", ""},    {"", ""},
+        {"TAVTESTVAR", "a=b c"}, {"tavtestvar=", "a=b c"}, {"   TavTestVar", "a=b c"}, {"TAVTESTVAR==", ""},
+        {"TAVTESTVA", ""},       {"tavtestlower", ""},     {"TAVTESTNOTSET", ""},      {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(LookupEnvironment(c.name).View(), c.value) << c.name;
     std::string longValue(300, 'v');
@@ -434,7 +454,7 @@ TEST_F(LaunchTest, EnvironmentLookup) {
 }
 
 class FileMaskTest : public LaunchTest {
-protected:
+   protected:
     void SetUp() override {
         LaunchTest::SetUp();
         Make("C/MENU/");

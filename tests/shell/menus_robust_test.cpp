@@ -63,9 +63,12 @@ std::string RandomMenu(std::mt19937& rng) {
         size_t length = shape < 5 ? rng() % 40 : shape < 7 ? 250 + rng() % 270 : 1000 + rng() % 4000;
         for (size_t i = 0; i < length; ++i) {
             uint32_t r = rng() % 100;
-            if (r < 3) bytes += kSpecial[rng() % kSpecial.size()];
-            else if (r < 8) bytes += char(rng() & 0xFF);
-            else bytes += char('a' + rng() % 26);
+            if (r < 3)
+                bytes += kSpecial[rng() % kSpecial.size()];
+            else if (r < 8)
+                bytes += char(rng() & 0xFF);
+            else
+                bytes += char('a' + rng() % 26);
         }
         // A line end of some kind, or none (the last line may run to the end of the file).
         static const char* const kEnds[] = {"\r\n", "\r", "\n", "\r\r\n", "\n\r", ""};
@@ -95,7 +98,8 @@ TEST_F(MenusRobustTest, RandomFilesReadAsTheRulesSay) {
         ASSERT_LE(m.count, kMaxEntries);
         ASSERT_EQ(Stack().title[1].Str(), e.title);
         ASSERT_EQ(m.count, int(e.items.size()) + 1);
-        for (int i = 1; i < m.count; ++i) ASSERT_EQ(m.entry[i].line.Str(), e.items[size_t(i - 1)]) << "item " << i;
+        for (int i = 1; i < m.count; ++i)
+            ASSERT_EQ(m.entry[i].line.Str(), e.items[size_t(i - 1)]) << "item " << i;
         ASSERT_EQ(m.longestTitle, e.longest);
         ASSERT_EQ(m.entry[m.count].line.Str(), "exit to Dos");
         ASSERT_EQ(ItemTitle(m.count).Str(), "exit to Dos");

@@ -12,8 +12,8 @@
 
 #include "pc/bios.h"
 #include "pc/machine_state.h"
-#include "program/program.h"
 #include "pc/mouse.h"
+#include "program/program.h"
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"

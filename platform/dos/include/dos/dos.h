@@ -63,10 +63,10 @@ std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax 
 // directory entries only when the mask has their bit; volume label never. "." and ".." are listed
 // first in every directory but a root.
 struct SearchRec {
-    char name[13] = {};      // DOS name, e.g. "README.TXT"
+    char name[13] = {};  // DOS name, e.g. "README.TXT"
     uint8_t attr = 0;
     uint32_t size = 0;
-    uint32_t time = 0;       // DOS packed date (high word) and time (low word)
+    uint32_t time = 0;  // DOS packed date (high word) and time (low word)
     // The search state: the listing of one directory, taken when FindFirst runs. Only this record
     // holds it, so a search abandoned part-way holds nothing but memory the record frees.
     struct State;
@@ -92,7 +92,7 @@ void ReadAheadTrees(bool on);
 // closed right after. Handles are small integers.
 enum class OpenMode : uint8_t { Read, Rewrite, Append };
 int FileOpen(const char* dosPath, OpenMode mode, int& handle);
-int FileRead(int handle, void* buffer, size_t size, size_t& got);   // got 0 at end of file
+int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
 int FileWrite(int handle, const void* buffer, size_t size);
 int FileClose(int handle);
 int FileDelete(const char* dosPath);

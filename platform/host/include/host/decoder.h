@@ -14,8 +14,8 @@ enum class KeyEventKind : uint8_t { None, Key, Mouse, ShiftState, KittyAnswer, R
 
 struct KeyEvent {
     KeyEventKind kind = KeyEventKind::None;
-    uint16_t word = 0;        // Key: BIOS key word (scan code << 8 | character)
-    uint8_t shift = 0;        // ShiftState: bits 0-1 as at 0040:0017h
+    uint16_t word = 0;  // Key: BIOS key word (scan code << 8 | character)
+    uint8_t shift = 0;  // ShiftState: bits 0-1 as at 0040:0017h
     // Mouse (SGR report): 0-based cell, button number as the terminal sends it, press or release.
     int16_t col = 0, row = 0;
     uint16_t button = 0;
@@ -37,7 +37,7 @@ struct DecodeOutput {
 };
 
 struct DecoderOptions {
-    bool linuxConsole = false;    // TERM=linux: ESC [ [ A.. are F1-F5, ESC [ 25~.. Shift+F1..
+    bool linuxConsole = false;      // TERM=linux: ESC [ [ A.. are F1-F5, ESC [ 25~.. Shift+F1..
     bool escDisambiguated = false;  // kitty protocol: a lone ESC byte is always the Esc key
 };
 

@@ -22,8 +22,7 @@ struct Frame {
     int cursorCol, cursorRow;
     bool cursorVisible;
 };
-std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth,
-                       bool mono);
+std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth, bool mono);
 // The same with the shown cursor known too (nullptr: nothing is known, draw everything), so that
 // an unchanged frame costs no bytes at all: the result is then empty. Otherwise it is one string
 // wrapped in synchronized-output mode.

@@ -13,9 +13,9 @@ void ConnectTerminal();
 // restore on exit, signals and crashes. Only the machine's owner does this, once. False when
 // standard input/output is not a terminal.
 bool OpenTerminal();
-void RestoreTerminal();   // idempotent; drains pending terminal replies
-void SuspendTerminal();   // hand the terminal to a host program (cooked mode, no mouse)
-void ResumeTerminal();    // back to raw mode after it
+void RestoreTerminal();  // idempotent; drains pending terminal replies
+void SuspendTerminal();  // hand the terminal to a host program (cooked mode, no mouse)
+void ResumeTerminal();   // back to raw mode after it
 // While a program runs on our pass-through, the terminal stays raw (nothing typed ahead is lost)
 // and only the menus' mouse reports and keyboard protocol pause; nothing is drained.
 void PauseReporting();

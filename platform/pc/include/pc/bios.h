@@ -7,14 +7,14 @@ namespace pc {
 
 // Interrupt 10h.
 void BiosGetVideoMode(uint8_t& mode, uint8_t& columns);  // function 0Fh
-void BiosSetVideoMode(uint8_t mode);                      // function 00h: 3 or 7; clears the screen
-void BiosSetCursorShape(uint16_t cx);                     // function 01h
-uint16_t BiosGetCursorShape();                            // function 03h, CX
-void BiosSetCursorPos(uint8_t col, uint8_t row);          // function 02h, 0-based
-void BiosGetCursorPos(uint8_t& col, uint8_t& row);        // function 03h, DX
-bool CursorShapeHidden(uint16_t cx);                      // bit 5 of CH set, or start > end
-void BiosTeletype(uint8_t ch);                            // function 0Eh: writes at the cursor, scrolls
-uint32_t VideoBase();                                     // linear address of the active text buffer
+void BiosSetVideoMode(uint8_t mode);                     // function 00h: 3 or 7; clears the screen
+void BiosSetCursorShape(uint16_t cx);                    // function 01h
+uint16_t BiosGetCursorShape();                           // function 03h, CX
+void BiosSetCursorPos(uint8_t col, uint8_t row);         // function 02h, 0-based
+void BiosGetCursorPos(uint8_t& col, uint8_t& row);       // function 03h, DX
+bool CursorShapeHidden(uint16_t cx);                     // bit 5 of CH set, or start > end
+void BiosTeletype(uint8_t ch);                           // function 0Eh: writes at the cursor, scrolls
+uint32_t VideoBase();                                    // linear address of the active text buffer
 
 // Bits of the keyboard flags at 0040:0017h: right Shift, left Shift.
 constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftKeys = kShiftRight | kShiftLeft;

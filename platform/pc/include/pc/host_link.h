@@ -11,14 +11,14 @@
 namespace pc {
 
 struct HostServices {
-    void (*present)(bool force);              // show video memory now (a flush point)
-    void (*maybePresent)();                   // at most 60 times a second, for writers that never wait
-    bool (*pumpInput)(uint64_t waitUs);       // take in what the terminal sent; true when anything came
+    void (*present)(bool force);               // show video memory now (a flush point)
+    void (*maybePresent)();                    // at most 60 times a second, for writers that never wait
+    bool (*pumpInput)(uint64_t waitUs);        // take in what the terminal sent; true when anything came
     void (*idlePoll)(bool somethingHappened);  // an empty poll gives up the processor after a few
-    bool (*inputEnded)();                     // the terminal hung up: no key can ever come again
-    bool (*hasInput)();                       // a terminal sends keys at all
-    bool (*reportsMouse)();                   // the terminal reports the mouse
-    void (*bell)();                           // ring the terminal bell once
+    bool (*inputEnded)();                      // the terminal hung up: no key can ever come again
+    bool (*hasInput)();                        // a terminal sends keys at all
+    bool (*reportsMouse)();                    // the terminal reports the mouse
+    void (*bell)();                            // ring the terminal bell once
 };
 
 const HostServices& Host();

@@ -25,8 +25,8 @@ constexpr uint8_t kScanIns = 82;
 constexpr uint8_t kScanDel = 83;
 constexpr uint8_t kScanShiftF1 = 84;  // Shift+F1..Shift+F10 are 84..93
 constexpr uint8_t kScanShiftF4 = 87;
-constexpr uint8_t kScanCtrlF1 = 94;   // Ctrl+F1..Ctrl+F10 are 94..103
-constexpr uint8_t kScanAltF1 = 104;   // Alt+F1..Alt+F10 are 104..113
+constexpr uint8_t kScanCtrlF1 = 94;  // Ctrl+F1..Ctrl+F10 are 94..103
+constexpr uint8_t kScanAltF1 = 104;  // Alt+F1..Alt+F10 are 104..113
 constexpr uint8_t kScanF11 = 133;
 constexpr uint8_t kScanF12 = 134;
 

@@ -23,11 +23,11 @@ constexpr int kHostPathMax = 1024;
 constexpr int kDosPathMax = 260;
 
 // BIOS data area offsets (from 0040:0000).
-constexpr uint16_t kBdaEquipment = 0x10;    // word; bits 4-5 initial video mode
-constexpr uint16_t kBdaKeyFlags = 0x17;     // byte; bit 0 right Shift, bit 1 left Shift
-constexpr uint16_t kBdaKeyHead = 0x1A;      // word; offset into segment 0040 of the next key
-constexpr uint16_t kBdaKeyTail = 0x1C;      // word; offset of the next free slot
-constexpr uint16_t kBdaKeyBuffer = 0x1E;    // 16 words 0x1E..0x3D: room for 15 keys
+constexpr uint16_t kBdaEquipment = 0x10;  // word; bits 4-5 initial video mode
+constexpr uint16_t kBdaKeyFlags = 0x17;   // byte; bit 0 right Shift, bit 1 left Shift
+constexpr uint16_t kBdaKeyHead = 0x1A;    // word; offset into segment 0040 of the next key
+constexpr uint16_t kBdaKeyTail = 0x1C;    // word; offset of the next free slot
+constexpr uint16_t kBdaKeyBuffer = 0x1E;  // 16 words 0x1E..0x3D: room for 15 keys
 constexpr uint16_t kBdaKeyBufferEnd = 0x3E;
 constexpr uint16_t kBdaVideoMode = 0x49;    // byte
 constexpr uint16_t kBdaColumns = 0x4A;      // word

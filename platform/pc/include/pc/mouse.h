@@ -8,12 +8,12 @@ namespace pc {
 
 // Function 0: status -1 (0xFFFF) and 2 buttons when the terminal reports the mouse, else 0.
 void MouseDriverReset(int16_t& status, uint16_t& buttons);
-void MouseDriverShow();                                         // function 1
-void MouseDriverHide();                                         // function 2
-void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y);  // function 3
-void MouseDriverMoveTo(int16_t x, int16_t y);                   // function 4
-void MouseDriverConfineX(int16_t minX, int16_t maxX);           // function 7
-void MouseDriverConfineY(int16_t minY, int16_t maxY);           // function 8
+void MouseDriverShow();                                                 // function 1
+void MouseDriverHide();                                                 // function 2
+void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y);        // function 3
+void MouseDriverMoveTo(int16_t x, int16_t y);                           // function 4
+void MouseDriverConfineX(int16_t minX, int16_t maxX);                   // function 7
+void MouseDriverConfineY(int16_t minY, int16_t maxY);                   // function 8
 void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask);  // function 10, software
 
 // Called by the input pump for each SGR report (0-based cell, xterm button code, press/release).

@@ -8,8 +8,8 @@ namespace pc {
 
 void SpeakerTone(uint32_t frequency);  // requests of 18 Hz or less change nothing
 void SpeakerOff();
-void DelayMs(uint32_t ms);             // a flush point; no real sleep on a headless machine
-void SpeakerBeep();                    // the BIOS beep for BEL: a short tone, then silence
+void DelayMs(uint32_t ms);  // a flush point; no real sleep on a headless machine
+void SpeakerBeep();         // the BIOS beep for BEL: a short tone, then silence
 
 // The recorder used by tests: (time in virtual ms, frequency; 0 = off) in order.
 struct ToneEvent {

@@ -10,18 +10,18 @@
 namespace pc {
 
 struct Settings {
-    bool headless = false;  // no terminal: tests feed keys and read video memory back
-    bool mono = false;      // monochrome adapter, mode 7
-    bool pace = true;       // direct-video output paced by the virtual retrace clock
-    bool plainOutput = false;  // stdout is no terminal: lines go out as plain text
+    bool headless = false;            // no terminal: tests feed keys and read video memory back
+    bool mono = false;                // monochrome adapter, mode 7
+    bool pace = true;                 // direct-video output paced by the virtual retrace clock
+    bool plainOutput = false;         // stdout is no terminal: lines go out as plain text
     char wavPath[kHostPathMax] = {};  // speaker writes a WAV file here when set
-    char speaker[16] = {};    // "record", "wav", "bell", "off"
+    char speaker[16] = {};            // "record", "wav", "bell", "off"
 };
 
 struct DriveState {
     bool mapped = false;
-    char root[kHostPathMax] = {};   // host directory, no trailing slash except "/"
-    char cwd[kDosPathMax] = {};     // DOS path below the root without drive, e.g. "\" or "\UTIL\BIN"
+    char root[kHostPathMax] = {};  // host directory, no trailing slash except "/"
+    char cwd[kDosPathMax] = {};    // DOS path below the root without drive, e.g. "\" or "\UTIL\BIN"
 };
 
 struct DosState {
@@ -30,47 +30,47 @@ struct DosState {
 };
 
 struct MouseState {
-    bool available = false;   // the terminal reports the mouse
-    int16_t x = 0, y = 0;     // driver units, 8 per cell
-    uint16_t buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
+    bool available = false;  // the terminal reports the mouse
+    int16_t x = 0, y = 0;    // driver units, 8 per cell
+    uint16_t buttons = 0;    // bit 0 left, bit 1 right, bit 2 middle
     int16_t minX = 0, maxX = 632, minY = 0, maxY = 192;
-    int16_t visible = -1;     // pointer shown when >= 0 (the driver's show/hide counter)
+    int16_t visible = -1;  // pointer shown when >= 0 (the driver's show/hide counter)
     uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
     int16_t hostCol = -1, hostRow = -1;  // last cell the real pointer was reported at (0-based)
-    uint32_t reports = 0;     // mouse reports seen, for tests and the "moved" rule
-    bool relative = false;    // since MouseMoveTo: follow the real pointer's movement, not its cell
-    uint16_t pressed = 0;     // buttons pressed since the last read, so a quick click is not lost
+    uint32_t reports = 0;                // mouse reports seen, for tests and the "moved" rule
+    bool relative = false;  // since MouseMoveTo: follow the real pointer's movement, not its cell
+    uint16_t pressed = 0;   // buttons pressed since the last read, so a quick click is not lost
 };
 
 struct KeyboardState {
     uint8_t pending[32] = {};  // bytes of a sequence not decoded yet
     uint8_t pendingLength = 0;
     uint64_t pendingSinceUs = 0;
-    bool kittyProtocol = false;  // the terminal answered for the kitty keyboard protocol
+    bool kittyProtocol = false;      // the terminal answered for the kitty keyboard protocol
     bool shiftFromTerminal = false;  // the Shift bits follow the terminal
 };
 
 struct DisplayState {
     uint16_t shown[kRows * kColumns] = {};  // cells the terminal shows now (char | attr << 8)
-    bool shownValid = false;    // false: the next flush redraws every cell
+    bool shownValid = false;                // false: the next flush redraws every cell
     int16_t shownCursorCol = -1, shownCursorRow = -1;
     bool shownCursorVisible = false;
     uint16_t termCols = 80, termRows = 25;
-    uint8_t colourDepth = 16;   // 16, 256 or 24 (direct)
-    uint8_t border = 0;         // last value written to port 3D9h
-    bool tooSmall = false;      // the notice is shown instead of the screen
+    uint8_t colourDepth = 16;  // 16, 256 or 24 (direct)
+    uint8_t border = 0;        // last value written to port 3D9h
+    bool tooSmall = false;     // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
 };
 
 struct PortState {
-    uint8_t status = 0;          // the retrace bits handed out by 3DAh/3BAh
-    uint64_t statusReads = 0;    // tests count them
-    uint64_t virtualClockUs = 0; // advanced by retrace waits (pacing)
+    uint8_t status = 0;           // the retrace bits handed out by 3DAh/3BAh
+    uint64_t statusReads = 0;     // tests count them
+    uint64_t virtualClockUs = 0;  // advanced by retrace waits (pacing)
     uint64_t realStartUs = 0;
 };
 
 struct SpeakerState {
-    uint32_t frequency = 0;   // 0: silent
+    uint32_t frequency = 0;  // 0: silent
     uint64_t toneStartUs = 0;
 };
 
