@@ -60,6 +60,9 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
         } else if (item.rfind("speaker=", 0) == 0) {
             if (!SetSpeaker(m.settings, item.substr(8)))
                 return bad("unknown speaker (record, wav, bell or off)");
+        } else if (item.rfind("trace=", 0) == 0) {
+            if (item.size() - 6 >= sizeof m.settings.tracePath) return bad("path too long");
+            std::snprintf(m.settings.tracePath, sizeof m.settings.tracePath, "%s", item.c_str() + 6);
         } else if (item.rfind("cd=", 0) == 0) {
             if (ChangeDir(item.c_str() + 3) != kErrNone) return bad("no such DOS directory");
         } else {

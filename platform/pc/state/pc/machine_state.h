@@ -10,12 +10,13 @@
 namespace pc {
 
 struct Settings {
-    bool headless = false;            // no terminal: tests feed keys and read video memory back
-    bool mono = false;                // monochrome adapter, mode 7
-    bool pace = true;                 // direct-video output paced by the virtual retrace clock
-    bool plainOutput = false;         // stdout is no terminal: lines go out as plain text
-    char wavPath[kHostPathMax] = {};  // speaker writes a WAV file here when set
-    char speaker[16] = {};            // "record", "wav", "bell", "off"
+    bool headless = false;              // no terminal: tests feed keys and read video memory back
+    bool mono = false;                  // monochrome adapter, mode 7
+    bool pace = true;                   // direct-video output paced by the virtual retrace clock
+    bool plainOutput = false;           // stdout is no terminal: lines go out as plain text
+    char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
+    char speaker[16] = {};              // "record", "wav", "bell", "off"
+    char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
 };
 
 struct DriveState {
