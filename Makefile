@@ -1,14 +1,18 @@
 # The two everyday commands: `make run` starts the menus in a demo installation,
 # `make test` builds the normal and the sanitizer configuration and runs every test.
 
-PACKAGES := cmake ninja-build g++ pkg-config libvterm-dev libgtest-dev libgmock-dev tmux
+PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck
 BENCH_PACKAGES := dialog fd-find time
 BUILD := build/release
 ASAN := build/asan
+CLANG := build/clang
+TSAN := build/tsan
+# The tests of the threaded read-ahead, run under ThreadSanitizer.
+TSAN_TESTS := DosAhead|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps bench-deps build build-asan test run install bench clean
+.PHONY: all deps bench-deps build build-asan build-clang build-tsan test run install bench clean
 
 all: build
 
@@ -34,15 +38,31 @@ $(BUILD)/build.ninja: CMakeLists.txt | deps
 $(ASAN)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON
 
+$(CLANG)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+
+$(TSAN)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_SANITIZE=thread
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 
-test: build build-asan
+build-clang: deps $(CLANG)/build.ninja
+	cmake --build $(CLANG) -j $(JOBS)
+
+build-tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS)
+
+# GCC with the habit checks, GCC under AddressSanitizer and UndefinedBehaviorSanitizer, Clang, and
+# the threaded code under ThreadSanitizer.
+test: build build-asan build-clang build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(CLANG) && ctest --output-on-failure -j $(JOBS)
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 run: build
 	@sh install/demo.sh $(BUILD)

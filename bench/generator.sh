@@ -20,10 +20,10 @@ w3m elinks nethack robots"
 {
     printf 'MENU|Bench|TAVREN\r\n'
     for n in $NAMES; do
-        printf 'CMD|%s.EXE|%s|%s\r\n' "$(echo "$n" | tr a-z A-Z)" "$n" "$n"
+        printf 'CMD|%s.EXE|%s|%s\r\n' "$(echo "$n" | tr '[:lower:]' '[:upper:]')" "$n" "$n"
     done
 } >"$WORK/TAVGEN.TBL"
-count=$(echo $NAMES | wc -w)
+count=$(echo "$NAMES" | wc -w)
 
 # find: one -name test per program; fd: one anchored alternation, hidden entries skipped as
 # TAVGEN skips them, ignore files not honoured (TAVGEN walks everything).

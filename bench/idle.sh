@@ -16,6 +16,7 @@ WORK=$(mktemp -d)
 LOG="$WORK/keys.log"
 TRIALS=15
 
+# shellcheck disable=SC2317 # called by the trap
 cleanup() {
     $TMUX_CMD kill-server 2>/dev/null
     rm -rf "$WORK"
@@ -42,8 +43,10 @@ wait_change() {
     now_us
 }
 
+# shellcheck disable=SC2317 # called through command substitution
 cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat" 2>/dev/null || echo 0; }
 
+# shellcheck disable=SC2317 # called through command substitution
 lines() { if [ -f "$LOG" ]; then wc -l < "$LOG"; else echo 0; fi; }
 
 # Sends key $2 to session $1 whose program logs "<µs> ..." lines to $3; waits until the log grows;
@@ -102,13 +105,14 @@ peer_pid=$(pgrep -P "$(pane_pid peer)" dialog 2>/dev/null | head -n 1)
 ours_cpu0=$(cpu_ns "$ours_pid"); peer_cpu0=$(cpu_ns "$peer_pid")
 sleep 10
 ours_cpu=$(( $(cpu_ns "$ours_pid") - ours_cpu0 )); peer_cpu=$(( $(cpu_ns "$peer_pid") - peer_cpu0 ))
-echo "idle CPU over 10 s:   ours $(awk -v n=$ours_cpu 'BEGIN{printf "%.3f", n/1e6}') ms," \
-     "dialog $(awk -v n=$peer_cpu 'BEGIN{printf "%.3f", n/1e6}') ms, ratio $(ratio $ours_cpu $peer_cpu)"
+echo "idle CPU over 10 s:   ours $(awk -v n="$ours_cpu" 'BEGIN{printf "%.3f", n/1e6}') ms," \
+     "dialog $(awk -v n="$peer_cpu" 'BEGIN{printf "%.3f", n/1e6}') ms, ratio $(ratio "$ours_cpu" "$peer_cpu")"
 
 # 2. Key latency.
 : > "$WORK/in"; : > "$WORK/pane"
 i=0
 while [ $i -lt $TRIALS ]; do
+    # shellcheck disable=SC2046 # two numbers, split on purpose
     set -- $(our_key x)
     echo "$1" >> "$WORK/in"; echo "$2" >> "$WORK/pane"
     sleep 0.1
@@ -131,6 +135,7 @@ if $TMUX_CMD has-session -t base 2>/dev/null; then
     : > "$WORK/base"
     i=0
     while [ $i -lt $TRIALS ]; do
+        # shellcheck disable=SC2046 # two numbers, split on purpose
         set -- $(logged_key base x "$BASE_LOG")
         echo "$1" >> "$WORK/base"
         sleep 0.1
@@ -141,12 +146,13 @@ fi
 echo "key delivery floor (blocking read, µs): $base_in; ours seen beyond it:" \
      "$(awk -v a="$ours_in" -v b="$base_in" 'BEGIN { if (b == "n/a") print "n/a"; else print a - b }')"
 echo "key latency (median of $TRIALS, µs): ours seen $ours_in, ours on screen $ours_pane," \
-     "dialog on screen $peer_pane, ratio on screen $(ratio $ours_pane $peer_pane)"
+     "dialog on screen $peer_pane, ratio on screen $(ratio "$ours_pane" "$peer_pane")"
 
 # 3. Esc latency: ours sees the key; dialog ends.
 : > "$WORK/in"; : > "$WORK/pane"
 i=0
 while [ $i -lt 5 ]; do
+    # shellcheck disable=SC2046 # two numbers, split on purpose
     set -- $(our_key Escape)
     echo "$1" >> "$WORK/in"; echo "$2" >> "$WORK/pane"
     sleep 0.1
@@ -164,7 +170,7 @@ while [ $i -lt 5 ]; do
 done
 peer_esc=$(median < "$WORK/peer")
 echo "Esc latency (median, µs): ours seen $ours_esc, ours on screen $ours_esc_pane," \
-     "dialog on screen $peer_esc, ratio on screen $(ratio $ours_esc_pane $peer_esc)"
+     "dialog on screen $peer_esc, ratio on screen $(ratio "$ours_esc_pane" "$peer_esc")"
 echo "goals: idle CPU not measurable; key seen within 2000 µs of the floor; Esc seen within 50000 µs"
 
 $TMUX_CMD send-keys -t ours q

@@ -12,7 +12,7 @@ RECORD="$BUILD/test-programs/pty_record"
 for need in tmux dialog; do
     command -v "$need" >/dev/null 2>&1 || { echo "shell bench skipped: $need is not installed"; exit 0; }
 done
-[ -x "$TAVREN" ] && [ -x "$RECORD" ] || { echo "shell bench skipped: build $BUILD first"; exit 0; }
+if [ ! -x "$TAVREN" ] || [ ! -x "$RECORD" ]; then echo "shell bench skipped: build $BUILD first"; exit 0; fi
 
 SOCKET="tav-bench-shell-$$"
 WORK=$(mktemp -d)
@@ -22,7 +22,7 @@ printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 ITEMS="One Two Three Four Five Six Seven Eight Nine Ten"
 {
     printf 'Main\r\n'
-    for item in $ITEMS; do printf 'Item %s||%s|\r\n' "$item" "$(echo "$item" | tr a-z A-Z)"; done
+    for item in $ITEMS; do printf 'Item %s||%s|\r\n' "$item" "$(echo "$item" | tr '[:lower:]' '[:upper:]')"; done
 } >"$WORK/TAVREN.TMU"
 set --
 n=0
@@ -58,6 +58,7 @@ for who in tavren dialog; do
     eval "${who}_cpu=\$(field $WORK/$who.idle idle_cpu_pct)"
 done
 
+# shellcheck disable=SC2154 # the figures are assigned through eval above
 awk -v ts="$tavren_start" -v ds="$dialog_start" -v tf="$tavren_first" -v df="$dialog_first" \
     -v td="$tavren_down" -v dd="$dialog_down" -v tr="$tavren_rss" -v dr="$dialog_rss" \
     -v tc="$tavren_cpu" -v dc="$dialog_cpu" 'BEGIN {

@@ -5,6 +5,7 @@ function(tav_module name)
   cmake_parse_arguments(M "" "PROGRAM" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set_property(GLOBAL APPEND PROPERTY TAV_MODULES ${name})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${M_LINKS})
@@ -16,6 +17,7 @@ function(tav_module name)
     add_executable(${name}_program ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name}_program PRIVATE ${name})
     set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${M_PROGRAM})
+    set_property(GLOBAL APPEND PROPERTY TAV_PROGRAMS ${name}_program)
     # The shell is started again after every program the user runs, so its start-up is felt each
     # time; loading and relocating shared libraries was a third of it. The programs use nothing
     # of the C library that needs shared objects at run time (no name service, no locales). The

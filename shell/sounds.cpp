@@ -32,7 +32,7 @@ void Siren() {
 }
 
 void Crash() {
-    std::mt19937 random(uint32_t(pc::NowUs()));
+    std::mt19937 random{static_cast<uint32_t>(pc::NowUs())};
     auto upTo = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n)(random); };
     for (uint32_t f = 5000; f >= 1500; --f) {
         Tone(f);

@@ -187,8 +187,8 @@ bool SystemMount(dev_t dev) {
 }
 
 const Identity& Me() {
-    Identity& id = state.identity;
-    std::call_once(state.identityOnce, [&id] {
+    std::call_once(state.identityOnce, [] {
+        Identity& id = state.identity;
         id.known = true;
         id.uid = geteuid();
         int n = getgroups(0, nullptr);
@@ -196,7 +196,7 @@ const Identity& Me() {
         if (n > 0) id.groups.resize(size_t(std::max(0, getgroups(n, id.groups.data()))));
         id.groups.push_back(getegid());
     });
-    return id;
+    return state.identity;
 }
 
 // May the user write (bit 2) or execute (bit 1) the file, by its mode, owner and group.

@@ -38,7 +38,10 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
         pos = end + 1;
         if (item.empty()) continue;
         auto bad = [&](const char* why) {
-            std::snprintf(error, errorSize, "%s: %s", item.c_str(), why);
+            // A long item is shown by its start, so that the reason still fits the line.
+            constexpr size_t kShown = 60;
+            std::string shown = item.size() > kShown ? item.substr(0, kShown) + "..." : item;
+            std::snprintf(error, errorSize, "%s: %s", shown.c_str(), why);
             return false;
         };
         if (item.size() >= 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]))) {

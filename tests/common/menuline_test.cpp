@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "tempdir.h"
+#include "tests/common/tempdir.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ root_menu() { expect "it to Dos" "root menu ($1)"; }  # the exit entry reads "eX
 
 # Drive D: is the work folder; host programs as D:\BIN\NAME.EXE.
 mkdir -p "$work/BIN" "$work/MENUS" "$work/OTHER"
-for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$work/BIN/$(echo $p | tr a-z A-Z)"; done
+for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$work/BIN/$(echo $p | tr '[:lower:]' '[:upper:]')"; done
 touch "$work/OTHER/alpha.txt" "$work/OTHER/beta.txt"
 # A batch file that wrecks the terminal's modes and is killed half-way.
 printf '%s\n' 'stty raw -echo' "printf '\\033[?25l\\033[?1000h'" 'echo wrecking' 'kill -9 $$' > "$work/OTHER/CRASH.BAT"
@@ -71,6 +71,7 @@ root_menu "after echo"
 keys F2
 expect "Enter 'exit' to return to Tavren." "shell banner"
 expect "tav-sh>" "the shell's prompt"
+# shellcheck disable=SC2016 # the shell in the pane expands it, not this one
 keys 'echo marker-$((6*7))' Enter
 expect "marker-42" "the shell ran a command"
 keys exit Enter
@@ -128,7 +129,7 @@ for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
 if [ "$(cat "$work/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$work/rc" 2>/dev/null)"; fi
 if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty" ||
     ! grep -qE '(^| )icrnl( |$)' "$work/stty"; then
-    fail "terminal not sane after tavrun: $(cat "$work/stty" 2>/dev/null | tr '\n' ' ')"
+    fail "terminal not sane after tavrun: $(tr '\n' ' ' <"$work/stty" 2>/dev/null)"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -124,7 +124,7 @@ if [[ -x "$PROGRAMS/screen_then_exec" ]]; then
         if wait_for "Tavren Menus"; then
             screen | grep -qF "Saved 12 lines" && fail "old text not cleared after the key"
             keys Escape
-            wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "exit code after the prompt"
+            if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=0" ]]; then fail "exit code after the prompt"; fi
         else
             fail "no menus after the key"
         fi

@@ -52,8 +52,7 @@ expect_at() {  # column row text what
 
 # Waits until the pane shows `pattern` (a grep -E pattern), up to 10 seconds.
 wait_for() {
-    local i
-    for i in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         SCREEN=$(capture)
         if grep -qE -- "$1" <<<"$SCREEN"; then return 0; fi
         sleep 0.1

@@ -17,12 +17,12 @@
 #include "generator/generator.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
+#include "tests/support/temp_folder.h"
 
 class GeneratorTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavgen.XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = folder_.Path();
         for (const char* d : {"c", "d", "inst", "outside"})
             std::filesystem::create_directories(root_ + "/" + d);
         pc::StartHeadlessMachine((root_ + "/c").c_str());
@@ -30,10 +30,6 @@ class GeneratorTest : public ::testing::Test {
         ASSERT_TRUE(pc::MapDrive('W', (root_ + "/inst").c_str()));
         ASSERT_EQ(pc::SetCurrentDrive('W'), pc::kErrNone);
         InitConsole();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     // A host path below the fixture root: "c/UTIL/LS.EXE".
@@ -86,5 +82,6 @@ class GeneratorTest : public ::testing::Test {
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
+    TempFolder folder_{"tavgen"};
     std::string root_;
 };

@@ -10,47 +10,49 @@ struct ErrorCase {
     std::string message;
 };
 
-TEST_F(GeneratorTest, TableErrorsAreReportedByLineAndWriteNothing) {
-    const std::string longType(5000, 'x');
-    const ErrorCase cases[] = {
-        {{"MENU||X"}, "TAVGEN: Error in line 1. Missing Menu title."},
-        {{"", "menu|Title|"}, "TAVGEN: Error in line 2. Missing Menu name."},
-        {{"Menu|T|M", "", "", "LINK||X"}, "TAVGEN: Error in line 4. Missing Item title."},
-        {{"MENU|T|M", "link|Title|"}, "TAVGEN: Error in line 2. Missing Item link name."},
-        {{"MENU|T|M", "CMD||Title|cmd"}, "TAVGEN: Error in line 2. Missing name of file to look for."},
-        {{"MENU|T|M", "CMD|||"}, "TAVGEN: Error in line 2. Missing name of file to look for."},
-        {{"MENU|T|M", "CMD|X.EXE||cmd"}, "TAVGEN: Error in line 2. Missing Item title."},
-        {{"MENU|T|M", "CMD|X.EXE|Title|"}, "TAVGEN: Error in line 2. Missing Item command."},
-        {{"MENU|T|M", "CMD|X.EXE|Title"}, "TAVGEN: Error in line 2. Missing Item command."},
-        {{"MENU |T|M"}, "TAVGEN: Error in line 1. Unknown record type - MENU"},
-        {{"MENU|T|M", "   "}, "TAVGEN: Error in line 2. Unknown record type -"},
-        {{"Comment line", "MENU||"}, "TAVGEN: Error in line 1. Unknown record type - Comment line"},
-        {{"MENU|T|M", "BAD|x", "MENU||"}, "TAVGEN: Error in line 2. Unknown record type - BAD"},
-        {{"LINK|Title|M", "MENU|T|M"}, "TAVGEN: Error in line 1. No MENU record before this record."},
-        {{"", "", "cmd|A.EXE|B|C"}, "TAVGEN: Error in line 3. No MENU record before this record."},
-        {{"MENU|T|M", "LINK|Go|nowhere", "", "LINK|Two|other"},
-         "TAVGEN: Error in line 2. Menu 'NOWHERE' not found!"},
-        {{"MENU|T|M", "CMD|A.EXE|A|A", "MENU|U|U", "LINK|x|toolsbox9"},
-         "TAVGEN: Error in line 4. Menu 'TOOLSBOX' not found!"},
-        // A link is resolved after the whole table: a later line's error comes first.
-        {{"MENU|T|M", "LINK|Go|nowhere", "MENU||"}, "TAVGEN: Error in line 3. Missing Menu title."},
-        {{"MENU|T|M", longType}, "TAVGEN: Error in line 2. Unknown record type - " + longType.substr(0, 255)},
-    };
-    for (const ErrorCase& c : cases) {
-        TearDown();  // a fresh tree and machine for each table
-        SetUp();
-        Program("c/A.EXE");
-        WriteFile("inst/TAVREN.TMU", "Old menu\r\n");
-        WriteFile("inst/M.TMU", "Old M\r\n");
-        Table(c.table);
-        EXPECT_EQ(RunGenerator(), 0);
-        EXPECT_EQ(Rows(1, 5), c.message) << c.table.back();
-        EXPECT_EQ(Row(24), "") << "the disks were searched after an error";
-        EXPECT_EQ(Work("TAVREN.TMU"), "Old menu\r\n");
-        EXPECT_EQ(Work("M.TMU"), "Old M\r\n");
-        EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"M.TMU", "TAVREN.TMU"}));
-    }
+const std::string kLongType(5000, 'x');
+const ErrorCase kErrorCases[] = {
+    {{"MENU||X"}, "TAVGEN: Error in line 1. Missing Menu title."},
+    {{"", "menu|Title|"}, "TAVGEN: Error in line 2. Missing Menu name."},
+    {{"Menu|T|M", "", "", "LINK||X"}, "TAVGEN: Error in line 4. Missing Item title."},
+    {{"MENU|T|M", "link|Title|"}, "TAVGEN: Error in line 2. Missing Item link name."},
+    {{"MENU|T|M", "CMD||Title|cmd"}, "TAVGEN: Error in line 2. Missing name of file to look for."},
+    {{"MENU|T|M", "CMD|||"}, "TAVGEN: Error in line 2. Missing name of file to look for."},
+    {{"MENU|T|M", "CMD|X.EXE||cmd"}, "TAVGEN: Error in line 2. Missing Item title."},
+    {{"MENU|T|M", "CMD|X.EXE|Title|"}, "TAVGEN: Error in line 2. Missing Item command."},
+    {{"MENU|T|M", "CMD|X.EXE|Title"}, "TAVGEN: Error in line 2. Missing Item command."},
+    {{"MENU |T|M"}, "TAVGEN: Error in line 1. Unknown record type - MENU"},
+    {{"MENU|T|M", "   "}, "TAVGEN: Error in line 2. Unknown record type -"},
+    {{"Comment line", "MENU||"}, "TAVGEN: Error in line 1. Unknown record type - Comment line"},
+    {{"MENU|T|M", "BAD|x", "MENU||"}, "TAVGEN: Error in line 2. Unknown record type - BAD"},
+    {{"LINK|Title|M", "MENU|T|M"}, "TAVGEN: Error in line 1. No MENU record before this record."},
+    {{"", "", "cmd|A.EXE|B|C"}, "TAVGEN: Error in line 3. No MENU record before this record."},
+    {{"MENU|T|M", "LINK|Go|nowhere", "", "LINK|Two|other"},
+     "TAVGEN: Error in line 2. Menu 'NOWHERE' not found!"},
+    {{"MENU|T|M", "CMD|A.EXE|A|A", "MENU|U|U", "LINK|x|toolsbox9"},
+     "TAVGEN: Error in line 4. Menu 'TOOLSBOX' not found!"},
+    // A link is resolved after the whole table: a later line's error comes first.
+    {{"MENU|T|M", "LINK|Go|nowhere", "MENU||"}, "TAVGEN: Error in line 3. Missing Menu title."},
+    {{"MENU|T|M", kLongType}, "TAVGEN: Error in line 2. Unknown record type - " + kLongType.substr(0, 255)},
+};
+
+class GeneratorTableError : public GeneratorTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(GeneratorTableError, IsReportedByLineAndWritesNothing) {
+    const ErrorCase& c = GetParam();
+    Program("c/A.EXE");
+    WriteFile("inst/TAVREN.TMU", "Old menu\r\n");
+    WriteFile("inst/M.TMU", "Old M\r\n");
+    Table(c.table);
+    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(Rows(1, 5), c.message) << c.table.back();
+    EXPECT_EQ(Row(24), "") << "the disks were searched after an error";
+    EXPECT_EQ(Work("TAVREN.TMU"), "Old menu\r\n");
+    EXPECT_EQ(Work("M.TMU"), "Old M\r\n");
+    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"M.TMU", "TAVREN.TMU"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, GeneratorTableError, ::testing::ValuesIn(kErrorCases));
 
 TEST_F(GeneratorTest, MissingTable) {
     EXPECT_EQ(RunGenerator(), 0);

@@ -19,6 +19,7 @@
 #include "program/program.h"
 #include "shell/launch.h"
 #include "shell/shell.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ const std::string kArgDump = TAV_BIN_DIR "/../test-programs/launch_argdump";
 class LauncherTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavrun.XXXXXX";
-        root_ = mkdtemp(pattern);
-        root_ = fs::canonical(root_).string();
+        root_ = folder_.Path();
         pc::StartHeadlessMachine(root_.c_str());
         dump_ = root_ + "/args.out";
         setenv("ARGDUMP_FILE", dump_.c_str(), 1);
@@ -43,8 +42,6 @@ class LauncherTest : public ::testing::Test {
     void TearDown() override {
         unsetenv("ARGDUMP_FILE");
         unsetenv("ARGDUMP_CRASH");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     void Make(const std::string& relative, const std::string& bytes = "") {
         fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
@@ -73,6 +70,7 @@ class LauncherTest : public ::testing::Test {
         return false;
     }
 
+    TempFolder folder_{"tavrun"};
     std::string root_;
     std::string dump_;
 };

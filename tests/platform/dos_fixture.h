@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
+#include "tests/support/temp_folder.h"
 
 struct Listed {
     std::string name;
@@ -34,26 +36,12 @@ class DosTest : public ::testing::Test {
     }
     void TearDown() override {
         if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << startCwd_;
-        std::error_code ignored;
-        for (const std::string& dir : temps_) {
-            // Read-only fixture folders must be writable again to be removed.
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-            std::filesystem::remove_all(dir, ignored);
-        }
     }
 
     // A further temporary folder, removed with the test.
     std::string MakeTemp() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavdos.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = mkdtemp(buffer.data());
-        EXPECT_NE(made, nullptr);
-        char real[PATH_MAX];
-        std::string path = made && realpath(made, real) ? real : buffer.data();
-        temps_.push_back(path);
-        return path;
+        temps_.push_back(std::make_unique<TempFolder>("tavdos"));
+        return temps_.back()->Path();
     }
 
     std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
@@ -102,5 +90,5 @@ class DosTest : public ::testing::Test {
 
    private:
     std::string startCwd_;
-    std::vector<std::string> temps_;
+    std::vector<std::unique_ptr<TempFolder>> temps_;
 };

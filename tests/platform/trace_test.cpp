@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "../common/tempdir.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
+#include "tests/common/tempdir.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ struct Outcome {
 class LaunchTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavlaunch.XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = folder_.Path();
         fs::create_directories(root_ + "/C");
         fs::create_directories(root_ + "/D");
         pc::StartHeadlessMachine((root_ + "/C").c_str());
@@ -62,11 +62,7 @@ class LaunchTest : public ::testing::Test {
         ResetMenuStack();
         unsetenv("COMSPEC");
     }
-    void TearDown() override {
-        unsetenv("COMSPEC");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { unsetenv("COMSPEC"); }
 
     // A file below C: or D: ("C/TOOLS/ED.COM"); a trailing "/" makes a directory.
     void Make(const std::string& relative, const std::string& bytes = "") {
@@ -158,98 +154,105 @@ class LaunchTest : public ::testing::Test {
         return outcome;
     }
 
+    TempFolder folder_{"tavlaunch"};
     std::string root_;
 };
 
-TEST_F(LaunchTest, ProgramItemsHandOffNameTailAndExitCode) {
-    struct Case {
-        const char* name;
-        std::vector<const char*> files;
-        const char* line;
-        const char* program;
-        const char* tail;
-        int exitCode;
-        const char* directory;
-    };
-    const Case cases[] = {
-        {"found as .COM in its directory",
-         {"C/TOOLS/ED.COM"},
-         "Editor|C:\\TOOLS|ED|NOTES.TXT",
-         "ED.COM",
-         "NOTES.TXT",
-         122,
-         "C:\\TOOLS"},
-        {".EXE before .COM and .BAT",
-         {"C/P/PROG.COM", "C/P/PROG.EXE", "C/P/PROG.BAT"},
-         "P|C:\\P|PROG|",
-         "PROG.EXE",
-         "",
-         122,
-         "C:\\P"},
-        {".COM before .BAT", {"C/P/PROG.BAT", "C/P/PROG.COM"}, "P|C:\\P|PROG|", "PROG.COM", "", 122, "C:\\P"},
-        {"a directory entry counts",
-         {"C/P/RUN.EXE/", "C/P/RUN.COM"},
-         "P|C:\\P|RUN|",
-         "RUN.EXE",
-         "",
-         122,
-         "C:\\P"},
-        {"a path in the command",
-         {"C/TOOLS/ED.COM"},
-         "E||C:\\TOOLS\\ED|x",
-         "C:\\TOOLS\\ED.COM",
-         "x",
-         122,
-         "C:\\"},
-        {"a dot: taken as written", {}, "N||NOPE.EXE|a b", "NOPE.EXE", "a b", 122, "C:\\"},
-        {"field 6 Y", {"C/ED.COM"}, "E||ED||N|Y", "ED.COM", "", 123, "C:\\"},
-        {"field 6 y is not Y", {"C/ED.COM"}, "E||ED||N|y", "ED.COM", "", 122, "C:\\"},
-        {"drive only: the drive changes", {"D/PROG.EXE"}, "P|D:|PROG|", "PROG.EXE", "", 122, "D:\\"},
-        {"another drive and directory", {"D/X/PROG.EXE"}, "P|d:\\x|PROG|", "PROG.EXE", "", 122, "D:\\X"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const char* f : c.files) Make(f);
-        SetItems({c.line});
-        Outcome outcome = Launch(1);
-        EXPECT_EQ(outcome.exitCode, c.exitCode);
-        EXPECT_TRUE(outcome.messages.empty());
-        EXPECT_EQ(Buffer(kBuffer1), c.program);
-        EXPECT_EQ(Buffer(kBuffer2), c.tail);
-        EXPECT_EQ(pc::GetCurrentDir(), c.directory);
-    }
+struct HandOffCase {
+    const char* name;
+    std::vector<const char*> files;
+    const char* line;
+    const char* program;
+    const char* tail;
+    int exitCode;
+    const char* directory;
+};
+
+const HandOffCase kHandOffCases[] = {
+    {"found as .COM in its directory",
+     {"C/TOOLS/ED.COM"},
+     "Editor|C:\\TOOLS|ED|NOTES.TXT",
+     "ED.COM",
+     "NOTES.TXT",
+     122,
+     "C:\\TOOLS"},
+    {".EXE before .COM and .BAT",
+     {"C/P/PROG.COM", "C/P/PROG.EXE", "C/P/PROG.BAT"},
+     "P|C:\\P|PROG|",
+     "PROG.EXE",
+     "",
+     122,
+     "C:\\P"},
+    {".COM before .BAT", {"C/P/PROG.BAT", "C/P/PROG.COM"}, "P|C:\\P|PROG|", "PROG.COM", "", 122, "C:\\P"},
+    {"a directory entry counts",
+     {"C/P/RUN.EXE/", "C/P/RUN.COM"},
+     "P|C:\\P|RUN|",
+     "RUN.EXE",
+     "",
+     122,
+     "C:\\P"},
+    {"a path in the command",
+     {"C/TOOLS/ED.COM"},
+     "E||C:\\TOOLS\\ED|x",
+     "C:\\TOOLS\\ED.COM",
+     "x",
+     122,
+     "C:\\"},
+    {"a dot: taken as written", {}, "N||NOPE.EXE|a b", "NOPE.EXE", "a b", 122, "C:\\"},
+    {"field 6 Y", {"C/ED.COM"}, "E||ED||N|Y", "ED.COM", "", 123, "C:\\"},
+    {"field 6 y is not Y", {"C/ED.COM"}, "E||ED||N|y", "ED.COM", "", 122, "C:\\"},
+    {"drive only: the drive changes", {"D/PROG.EXE"}, "P|D:|PROG|", "PROG.EXE", "", 122, "D:\\"},
+    {"another drive and directory", {"D/X/PROG.EXE"}, "P|d:\\x|PROG|", "PROG.EXE", "", 122, "D:\\X"},
+};
+
+class LaunchHandOff : public LaunchTest, public ::testing::WithParamInterface<HandOffCase> {};
+
+TEST_P(LaunchHandOff, ProgramItemsHandOffNameTailAndExitCode) {
+    const HandOffCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    for (const char* f : c.files) Make(f);
+    SetItems({c.line});
+    Outcome outcome = Launch(1);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_TRUE(outcome.messages.empty());
+    EXPECT_EQ(Buffer(kBuffer1), c.program);
+    EXPECT_EQ(Buffer(kBuffer2), c.tail);
+    EXPECT_EQ(pc::GetCurrentDir(), c.directory);
 }
 
-TEST_F(LaunchTest, BatchFilesRunThroughComspec) {
-    struct Case {
-        const char* line;
-        const char* comspec;
-        const char* program;
-        const char* tail;
-    };
-    const Case cases[] = {
-        {"Backup||SAVE|A:", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE A:"},
-        {"Backup||SAVE.BAT|A:", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE A:"},
-        {"Backup||save.bat|", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C save "},
-        // "*" is looked at after the batch tail is built, so it stays in the tail.
-        {"Backup||SAVE|*", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE *"},
-        {"Backup||SAVE|A:", nullptr, "", "/C SAVE A:"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        TearDown();
-        SetUp();
-        Make("C/SAVE.BAT");
-        if (c.comspec) setenv("COMSPEC", c.comspec, 1);
-        SetItems({c.line});
-        Outcome outcome = Launch(1);
-        EXPECT_EQ(outcome.exitCode, 122);
-        EXPECT_EQ(Buffer(kBuffer1), c.program);
-        EXPECT_EQ(Buffer(kBuffer2), c.tail);
-    }
+INSTANTIATE_TEST_SUITE_P(Items, LaunchHandOff, ::testing::ValuesIn(kHandOffCases));
+
+struct ComspecCase {
+    const char* line;
+    const char* comspec;
+    const char* program;
+    const char* tail;
+};
+
+const ComspecCase kComspecCases[] = {
+    {"Backup||SAVE|A:", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE A:"},
+    {"Backup||SAVE.BAT|A:", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE A:"},
+    {"Backup||save.bat|", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C save "},
+    // "*" is looked at after the batch tail is built, so it stays in the tail.
+    {"Backup||SAVE|*", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE *"},
+    {"Backup||SAVE|A:", nullptr, "", "/C SAVE A:"},
+};
+
+class LaunchComspec : public LaunchTest, public ::testing::WithParamInterface<ComspecCase> {};
+
+TEST_P(LaunchComspec, BatchFilesRunThroughComspec) {
+    const ComspecCase& c = GetParam();
+    SCOPED_TRACE(c.line);
+    Make("C/SAVE.BAT");
+    if (c.comspec) setenv("COMSPEC", c.comspec, 1);
+    SetItems({c.line});
+    Outcome outcome = Launch(1);
+    EXPECT_EQ(outcome.exitCode, 122);
+    EXPECT_EQ(Buffer(kBuffer1), c.program);
+    EXPECT_EQ(Buffer(kBuffer2), c.tail);
 }
+
+INSTANTIATE_TEST_SUITE_P(Items, LaunchComspec, ::testing::ValuesIn(kComspecCases));
 
 TEST_F(LaunchTest, FailedDirectoryChangeKeepsDriveAndDirectory) {
     Make("C/START/");

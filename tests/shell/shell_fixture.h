@@ -17,6 +17,7 @@
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
+#include "tests/support/temp_folder.h"
 
 namespace shelltest {
 
@@ -35,16 +36,11 @@ class ShellTest : public ::testing::Test {
    protected:
     void SetUp() override {
         // A folder of its own: tests of this fixture run in parallel processes.
-        char pattern[] = "/tmp/tavshell.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
+        dir_ = folder_.Path();
         pc::StartHeadlessMachine(dir_.c_str());
     }
     void TearDown() override {
         while (WindowCount() > 0) RemoveWindow();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // Menu files are written with CR LF line ends, as DOS text files.
@@ -81,6 +77,7 @@ class ShellTest : public ::testing::Test {
     static int InCol(int level, int col) { return MenuWindowCorners(level).left + col; }
     static int InRow(int level, int row) { return MenuWindowCorners(level).top + row; }
 
+    TempFolder folder_{"tavshell"};
     std::filesystem::path dir_;
 };
 

@@ -1,0 +1,78 @@
+// What a program does with the machine it is handed: it attaches only to a machine of its own
+// layout, and anything else in TAVPC_FD, or a file-size limit too small for the machine, ends it
+// with a one-line reason instead of a crash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kGenerator = TAV_BIN_DIR "/TAVGEN";
+
+struct Result {
+    int status = -1;  // the exit code; 128 + signal when killed
+    std::string output;
+};
+
+Result RunShell(const std::string& command) {
+    Result r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+TEST(MachineAttach, AnythingButAMachineOfThisLayoutIsRefusedWithAReason) {
+    TempFolder folder("tavmachine");
+    folder.Write("small", std::string(4096, '\0'));
+    const struct {
+        const char* name;
+        std::string setup;
+    } cases[] = {
+        {"not a number", "TAVPC_FD=abc"},
+        {"no open descriptor", "TAVPC_FD=77"},
+        {"a terminal or pipe", "TAVPC_FD=0"},
+        {"a file of the wrong size", "exec 9<>'" + folder.Host("small") + "'; TAVPC_FD=9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = RunShell("cd '" + folder.Path() + "' && " + c.setup + " '" + kGenerator + "' </dev/null");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("TAVGEN: TAVPC_FD="), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("does not name a machine of this build"), std::string::npos) << r.output;
+    }
+}
+
+TEST(MachineAttach, AFileSizeLimitBelowTheMachineIsNamed) {
+    TempFolder folder("tavmachine");
+    Result r = RunShell("cd '" + folder.Path() + "' && ulimit -f 512 && '" + kGenerator + "' </dev/null");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("file size limit (ulimit -f)"), std::string::npos) << r.output;
+}
+
+TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
+    TempFolder folder("tavmachine");
+    const char* bad[] = {"speaker=junk", "wav=", "nonsense", "Q=/no/such/dir"};
+    for (const char* item : bad) {
+        SCOPED_TRACE(item);
+        Result r =
+            RunShell("cd '" + folder.Path() + "' && TAVPC='" + item + "' '" + kGenerator + "' </dev/null");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.output.rfind(std::string("TAVGEN: TAVPC: ") + item, 0), 0u) << r.output;
+    }
+    std::string longWav = "wav=/" + std::string(1100, 'w');
+    Result r =
+        RunShell("cd '" + folder.Path() + "' && TAVPC='" + longWav + "' '" + kGenerator + "' </dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("path too long"), std::string::npos) << r.output.substr(0, 200);
+}
+
+}  // namespace
