@@ -7,12 +7,14 @@ BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang
 TSAN := build/tsan
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 30
 # The tests of the threaded read-ahead, run under ThreadSanitizer.
 TSAN_TESTS := DosAhead|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps bench-deps build build-asan build-clang build-tsan test run install bench clean
+.PHONY: all deps bench-deps build build-asan build-clang build-tsan build-fuzz test fuzz run install bench clean
 
 all: build
 
@@ -41,6 +43,9 @@ $(ASAN)/build.ninja: CMakeLists.txt | deps
 $(CLANG)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 
+$(FUZZ)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAV_FUZZ=ON -DTAV_TESTS=OFF
+
 $(TSAN)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_SANITIZE=thread
 
@@ -55,6 +60,13 @@ build-clang: deps $(CLANG)/build.ninja
 
 build-tsan: deps $(TSAN)/build.ninja
 	cmake --build $(TSAN) -j $(JOBS)
+
+build-fuzz: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS, all at once.
+fuzz: build-fuzz
+	bash tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 # GCC with the habit checks, GCC under AddressSanitizer and UndefinedBehaviorSanitizer, Clang, and
 # the threaded code under ThreadSanitizer.

@@ -22,9 +22,11 @@ function(tav_module name)
     # time; loading and relocating shared libraries was a third of it. The programs use nothing
     # of the C library that needs shared objects at run time (no name service, no locales). The
     # launcher starts once and links a shared library, so it keeps only the C++ run time inside.
-    if(NOT TAV_SANITIZE AND M_LINKS MATCHES "PkgConfig::")
+    if(TAV_SANITIZE OR TAV_FUZZ)
+      # Sanitizer run times are shared libraries.
+    elseif(M_LINKS MATCHES "PkgConfig::")
       target_link_options(${name}_program PRIVATE -static-libstdc++ -static-libgcc)
-    elseif(NOT TAV_SANITIZE)
+    else()
       target_link_options(${name}_program PRIVATE -static-pie)
     endif()
   endif()

@@ -185,6 +185,23 @@ int ResolvePath(const char* dosPath, std::string& hostPath) {
     return kErrNone;
 }
 
+namespace {
+
+template <typename F>
+bool ForEachHostComponent(std::string_view path, F&& f) {
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/') ++i;
+        size_t start = i;
+        while (i < path.size() && path[i] != '/') ++i;
+        if (i > start && !f(path.substr(start, i - start), path.find_first_not_of('/', i) == std::string_view::npos))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool HostToDos(const char* hostPath, std::string& dosPath) {
     if (!hostPath || !*hostPath) return false;
     std::string path;
@@ -219,7 +236,8 @@ bool HostToDos(const char* hostPath, std::string& dosPath) {
     dos += ":\\";
     std::string host = dosimpl::DriveRoot(best);
     std::string_view rest = std::string_view(path).substr(bestLength);
-    bool ok = dosimpl::ForEachComponent(rest, [&](std::string_view name, bool last) {
+    // Host names may hold backslashes: only "/" separates the components of a host path.
+    bool ok = ForEachHostComponent(rest, [&](std::string_view name, bool last) {
         int error = kErrNone;
         std::shared_ptr<const dosimpl::View> view = dosimpl::GetView(host, dosimpl::Freshness::Names, error);
         if (!view) return false;

@@ -129,6 +129,8 @@ TEST_F(DosTest, DriveMapLongestRootWins) {
     Dir("sub/deep");
     Dir("other");
     Dir("long name dir");
+    Dir("back\\slash");
+    Dir("..\\.]D/x");
     ASSERT_TRUE(pc::MapDrive('E', Host("sub").c_str()));
     ASSERT_TRUE(pc::MapDrive('D', Host("sub").c_str()));
     EXPECT_FALSE(pc::MapDrive('F', Host("missing").c_str()));
@@ -145,6 +147,9 @@ TEST_F(DosTest, DriveMapLongestRootWins) {
         {Host("long name dir"), "C:\\LONGNA~1"},
         {Host("sub/../other/."), "C:\\OTHER"},
         {root_, "C:\\"},
+        // A backslash is part of a host name, not a separator (found by fuzzing).
+        {Host("back\\slash"), "C:\\BACK_S~1"},
+        {Host("..\\.]D/x"), "C:\\_~1._D\\X"},
     };
     for (const Case& c : cases) {
         std::string dos;
