@@ -194,7 +194,8 @@ bool ForEachHostComponent(std::string_view path, F&& f) {
         while (i < path.size() && path[i] == '/') ++i;
         size_t start = i;
         while (i < path.size() && path[i] != '/') ++i;
-        if (i > start && !f(path.substr(start, i - start), path.find_first_not_of('/', i) == std::string_view::npos))
+        if (i > start &&
+            !f(path.substr(start, i - start), path.find_first_not_of('/', i) == std::string_view::npos))
             return false;
     }
     return true;
