@@ -1,5 +1,5 @@
-// Writing the menu files. Each file is written beside its old self under a temporary name and
-// then renamed over it, so a full disk or a crash never leaves half a menu behind.
+// Writing the menu files. Each is replaced whole or not at all, so a full disk or a crash never
+// leaves half a menu behind.
 #include <string>
 
 #include "console/console.h"
@@ -32,24 +32,10 @@ std::string MenuText(const GenMenu& menu) {
 
 int WriteMenuFile(const GenMenu& menu) {
     std::string name = menu.name.Str() + ".TMU";
-    std::string temporary = menu.name.Str() + ".$$$";
     std::string text = MenuText(menu);
-
-    int handle = -1;
-    int error = pc::FileOpen(temporary.c_str(), pc::OpenMode::Rewrite, handle);
-    if (error != pc::kErrNone) return error;  // nothing was created
-    bool written = pc::FileWrite(handle, text.data(), text.size()) == pc::kErrNone;
-    bool closed = pc::FileClose(handle) == pc::kErrNone;
-    if (!written || !closed) {
-        pc::FileDelete(temporary.c_str());
-        return kDiskWriteError;
-    }
-    error = pc::FileRename(temporary.c_str(), name.c_str());
-    if (error != pc::kErrNone) {
-        pc::FileDelete(temporary.c_str());
-        return error;
-    }
-    return 0;
+    int error = pc::ReplaceTextFile(name.c_str(), text.data(), text.size());
+    if (error == pc::kErrDiskFull || error == pc::kErrWriteFault) return kDiskWriteError;
+    return error;
 }
 
 }  // namespace

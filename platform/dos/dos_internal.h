@@ -2,6 +2,7 @@
 // resolution. Not for use outside platform/dos*.cpp.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -109,6 +110,8 @@ void ForgetViews();
 // Forgets the mount table, as if it had gone stale (for tests of both ways a listing finds the
 // mount points of pseudo file systems).
 void ForgetMountTable();
+// For tests that change the user a process runs as: who it is is learnt again at the next need.
+void ForgetIdentity();
 // Reads the view of a host directory afresh, bypassing every cache. Safe on any thread.
 std::shared_ptr<View> BuildView(const std::string& hostDir, int& error);
 
@@ -147,6 +150,7 @@ struct Resolved {
     uint8_t attr = 0;
     uint32_t size = 0, time = 0;
     uint32_t parentTime = 0;  // the time of the directory's parent when known on the way, or 0
+    std::string asked;        // the last component as asked for, in DOS upper case
 };
 
 // Resolves a DOS path (drive optional, relative to the drive's current directory unless it
@@ -155,6 +159,18 @@ struct Resolved {
 // only with lastFreshness Listing. Errors: 3 when a directory on the way does not exist or the
 // drive is not mapped.
 int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness = Freshness::Names);
+
+// Where a write to a resolved DOS path may land (the rules of dos.h): the host file to write or
+// replace, a symbolic link's final target. Errors: 3 for a new name DOS would not give, 5 for
+// anything else that may not be written.
+struct WriteTarget {
+    std::string host;
+    bool exists = false;
+    struct stat st {};  // of host, when it exists
+};
+int WriteTargetOf(const Resolved& r, WriteTarget& out);
+// rename(2) that fails with EEXIST instead of replacing what is under the new name.
+int RenameNoReplace(const char* from, const char* to);
 
 // Drive state helpers.
 bool DriveMapped(char letter);

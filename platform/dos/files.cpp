@@ -1,14 +1,18 @@
 // Files by handle: open, read, write, close, delete and rename, over host files found through the
-// DOS view. A name that resolves to nothing is created as given.
+// DOS view. A name that resolves to nothing is created as given, when DOS could give that name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "dos_internal.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
@@ -31,42 +35,176 @@ int Slot(int handle) {
     return i >= 0 && i < kMaxFiles && state.fd[i] >= 0 ? i : -1;
 }
 
-}  // namespace
+int FreeSlot() {
+    int slot = 0;
+    while (slot < kMaxFiles && state.fd[slot] >= 0) ++slot;
+    return slot < kMaxFiles ? slot : -1;
+}
 
-int FileOpen(const char* dosPath, OpenMode mode, int& handle) {
+const char* ModeName(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Read:
+            return "read";
+        case OpenMode::Rewrite:
+            return "rewrite";
+        case OpenMode::Append:
+            return "append";
+    }
+    return "?";
+}
+
+// The extension of a name (after its last dot), empty when it has none.
+std::string_view Extension(std::string_view name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+// The files of this system a symbolic link may lead a write to: they are only ever text.
+bool OurExtension(std::string_view ext) {
+    for (const char* ours : {"TMU", "HLP", "TBL", "OP"})
+        if (ext == ours) return true;
+    return false;
+}
+
+bool SameExtensionNoCase(std::string_view dosName, std::string_view hostName) {
+    std::string_view a = Extension(dosName), b = Extension(hostName);
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The DOS name of the last component of a resolved path ("" for a root).
+std::string_view DosNameOf(const dosimpl::Resolved& r) {
+    std::string_view dos = r.dos;
+    size_t cut = dos.rfind('\\');
+    return cut == std::string_view::npos ? dos : dos.substr(cut + 1);
+}
+
+// Opens a host file that a name gave, without waiting on it, and checks that what was opened is
+// a regular file (and the one expected when one is). -1 with errno, or EACCES for anything else.
+int OpenRegular(const char* host, int flags, const struct stat* expected) {
+    int fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              (!expected || (st.st_dev == expected->st_dev && st.st_ino == expected->st_ino));
+    if (!ok) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    // Regular files never wait; the flag goes so that nothing inherits a surprise.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int WriteError(int err) {
+    return err == ENOSPC || err == EDQUOT ? kErrDiskFull : err == EBADF ? kErrAccessDenied : kErrWriteFault;
+}
+
+int Open(const char* dosPath, OpenMode mode, int& handle) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;
     int error = dosimpl::Resolve(dosPath ? dosPath : "", r, dosimpl::Freshness::Listing);
     if (error != kErrNone) return error;
     if (r.isDirectory) return kErrAccessDenied;
     if (!r.exists && mode != OpenMode::Rewrite) return kErrFileNotFound;
-    // Only regular files and character devices: a FIFO or socket would block or fail.
-    if (r.exists) {
+    int slot = FreeSlot();
+    if (slot < 0) return kErrTooManyFiles;
+    int fd = -1;
+    if (mode == OpenMode::Read) {
+        // Only regular files: a device, FIFO or socket would block, or never end.
         struct stat st;
         if (stat(r.host.c_str(), &st) != 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
-        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return kErrAccessDenied;
+        if (!S_ISREG(st.st_mode)) return kErrAccessDenied;
+        fd = OpenRegular(r.host.c_str(), O_RDONLY, &st);
+    } else {
+        dosimpl::WriteTarget target;
+        error = dosimpl::WriteTargetOf(r, target);
+        if (error != kErrNone) return error;
+        int flags = O_WRONLY | O_NOFOLLOW | (mode == OpenMode::Append ? O_APPEND : 0);
+        if (!target.exists) flags |= O_CREAT | O_EXCL;
+        // Truncated only once it is known to be the file that was checked.
+        fd = OpenRegular(target.host.c_str(), flags, target.exists ? &target.st : nullptr);
+        if (fd >= 0 && mode == OpenMode::Rewrite && target.exists && ftruncate(fd, 0) != 0) {
+            int err = errno;
+            close(fd);
+            return dosimpl::ErrnoToDos(err, kErrAccessDenied);
+        }
+        if (fd < 0 && errno == EEXIST) return kErrAccessDenied;  // appeared meanwhile
     }
-    int slot = 0;
-    while (slot < kMaxFiles && state.fd[slot] >= 0) ++slot;
-    if (slot == kMaxFiles) return kErrTooManyFiles;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case OpenMode::Read:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::Rewrite:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
-            break;
-        case OpenMode::Append:
-            flags |= O_WRONLY | O_APPEND;
-            break;
-    }
-    int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
     state.fd[slot] = fd;
     state.written[slot] = mode != OpenMode::Read;
     if (mode == OpenMode::Rewrite) dosimpl::ForgetViews();
     handle = slot + kFirstHandle;
+    return kErrNone;
+}
+
+}  // namespace
+
+namespace dosimpl {
+
+int WriteTargetOf(const Resolved& r, WriteTarget& out) {
+    out = WriteTarget();
+    if (r.isRoot || r.isDirectory) return kErrAccessDenied;
+    struct stat st;
+    if (!r.exists) {
+        // Created under the name as given, so only a name DOS could give it; and where the host
+        // already has an entry of that name, its DOS name is another (TAVREN shows as
+        // TAVREN.EXE): that entry is not the file asked for.
+        if (!IsValidShortName(r.asked)) return kErrPathNotFound;
+        if (lstat(r.host.c_str(), &st) == 0) return kErrAccessDenied;
+        out.host = r.host;
+        return kErrNone;
+    }
+    // Found by its host name, it may show under another DOS name: not the file asked for either.
+    if (DosNameOf(r) != r.asked) return kErrAccessDenied;
+    if (lstat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, kErrFileNotFound);
+    out.host = r.host;
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!realpath(r.host.c_str(), real) || stat(real, &st) != 0) return kErrAccessDenied;
+        const char* slash = std::strrchr(real, '/');
+        bool ours = S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
+                    OurExtension(Extension(r.asked)) &&
+                    SameExtensionNoCase(r.asked, slash ? slash + 1 : real);
+        if (!ours) return kErrAccessDenied;
+        out.host = real;
+    }
+    if (!S_ISREG(st.st_mode)) return kErrAccessDenied;
+    if (r.attr & kAttrReadOnly) return kErrAccessDenied;
+    out.exists = true;
+    out.st = st;
+    return kErrNone;
+}
+
+int RenameNoReplace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a hard link fails as well when the name is taken.
+    if (link(from, to) != 0) return -1;
+    unlink(from);
+    return 0;
+}
+
+}  // namespace dosimpl
+
+int FileOpen(const char* dosPath, OpenMode mode, int& handle) {
+    int error = Open(dosPath, mode, handle);
+    if (TraceOn())
+        TraceLine("DOS open %s %s -> %d handle %d", dosPath ? dosPath : "", ModeName(mode), error,
+                  error == kErrNone ? handle : -1);
+    return error;
+}
+
+int FileOpenStandardInput(int& handle) {
+    int slot = FreeSlot();
+    if (slot < 0) return kErrTooManyFiles;
+    int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno == EBADF ? kErrInvalidHandle : kErrTooManyFiles;
+    state.fd[slot] = fd;
+    state.written[slot] = false;
+    handle = slot + kFirstHandle;
+    if (TraceOn()) TraceLine("DOS open standard input -> 0 handle %d", handle);
     return kErrNone;
 }
 
@@ -92,8 +230,9 @@ int FileWrite(int handle, const void* buffer, size_t size) {
         ssize_t n = write(state.fd[slot], p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EDQUOT) return kErrDiskFull;
-            return errno == EBADF ? kErrAccessDenied : kErrWriteFault;
+            int error = WriteError(errno);
+            if (TraceOn()) TraceLine("DOS write handle %d -> %d", handle, error);
+            return error;
         }
         p += n;
         size -= size_t(n);
@@ -109,37 +248,63 @@ int FileClose(int handle) {
     state.fd[slot] = -1;
     if (state.written[slot]) dosimpl::ForgetViews();  // sizes and times changed
     state.written[slot] = false;
-    if (rc != 0 && err != EINTR) return err == ENOSPC || err == EDQUOT ? kErrDiskFull : kErrWriteFault;
-    return kErrNone;
+    int error =
+        rc != 0 && err != EINTR ? (err == ENOSPC || err == EDQUOT ? kErrDiskFull : kErrWriteFault) : kErrNone;
+    if (TraceOn()) TraceLine("DOS close handle %d -> %d", handle, error);
+    return error;
 }
 
 int FileDelete(const char* dosPath) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;
     int error = dosimpl::Resolve(dosPath ? dosPath : "", r);
-    if (error != kErrNone) return error;
-    if (!r.exists) return kErrFileNotFound;
-    if (r.isDirectory) return kErrAccessDenied;
-    if (unlink(r.host.c_str()) != 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
-    dosimpl::ForgetViews();
-    return kErrNone;
+    if (error == kErrNone) {
+        // As on DOS, only the file of that DOS name: TAVREN is not TAVREN.EXE.
+        if (!r.exists || (!r.isDirectory && DosNameOf(r) != r.asked))
+            error = kErrFileNotFound;
+        else if (r.isDirectory)
+            error = kErrAccessDenied;
+        else if (unlink(r.host.c_str()) != 0)
+            error = dosimpl::ErrnoToDos(errno, kErrFileNotFound);
+        else
+            dosimpl::ForgetViews();
+    }
+    if (TraceOn()) TraceLine("DOS delete %s -> %d", dosPath ? dosPath : "", error);
+    return error;
 }
 
-int FileRename(const char* fromDos, const char* toDos) {
+namespace {
+
+int Rename(const char* fromDos, const char* toDos) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved from, to;
     int error = dosimpl::Resolve(fromDos ? fromDos : "", from);
     if (error != kErrNone) return error;
-    if (!from.exists || from.isRoot) return kErrFileNotFound;
+    if (!from.exists || from.isRoot || (!from.isDirectory && DosNameOf(from) != from.asked))
+        return kErrFileNotFound;
     error = dosimpl::Resolve(toDos ? toDos : "", to);
     if (error != kErrNone) return error;
     if (to.isRoot || (to.exists && to.isDirectory && to.host != from.host)) return kErrAccessDenied;
     if (from.drive != to.drive && std::string(dosimpl::DriveRoot(from.drive)) != dosimpl::DriveRoot(to.drive))
         return kErrNotSameDevice;
     if (to.host == from.host) return kErrNone;
-    if (rename(from.host.c_str(), to.host.c_str()) != 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
+    // The new name keeps to the rules of creating a file; an old one is replaced (a link itself,
+    // never what it leads to).
+    if (!to.exists && !dosimpl::IsValidShortName(to.asked)) return kErrPathNotFound;
+    if (to.exists && DosNameOf(to) != to.asked) return kErrAccessDenied;
+    int rc = to.exists ? rename(from.host.c_str(), to.host.c_str())
+                       : dosimpl::RenameNoReplace(from.host.c_str(), to.host.c_str());
+    if (rc != 0) return errno == EEXIST ? kErrAccessDenied : dosimpl::ErrnoToDos(errno, kErrFileNotFound);
     dosimpl::ForgetViews();
     return kErrNone;
+}
+
+}  // namespace
+
+int FileRename(const char* fromDos, const char* toDos) {
+    int error = Rename(fromDos, toDos);
+    if (TraceOn()) TraceLine("DOS rename %s %s -> %d", fromDos ? fromDos : "", toDos ? toDos : "", error);
+    return error;
 }
 
 }  // namespace pc

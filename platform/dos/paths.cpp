@@ -98,6 +98,7 @@ struct Walker {
         upper.assign(name);
         UpperDos(upper);
         Cp437ToHost(name, hostName);
+        if (last) out.asked = upper;
         const ViewEntry* e = Find(*view);
         if (!e && (!last || lastFreshness == Freshness::Names)) {
             // Not there a moment ago may be there now.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,6 @@ constexpr uint64_t kMountsFreshUs = 2000000;
 constexpr int kFewDirectories = 8;
 
 struct Identity {
-    bool known = false;
     uid_t uid = 0;
     std::vector<gid_t> groups;
 };
@@ -87,8 +87,10 @@ struct ViewState {
     std::mutex hostLock;  // guards mounts and readOnly
     MountTable mounts;
     std::vector<std::pair<dev_t, bool>> readOnly;  // device -> mounted read-only
-    std::once_flag identityOnce;
-    Identity identity;
+    // Who the program runs as, learnt at the first need; every one learnt is kept, since a build
+    // on another thread may still be using it when tests make the program learn it again.
+    std::atomic<const Identity*> identity{nullptr};
+    std::vector<std::unique_ptr<Identity>> identities;  // guarded by hostLock
 };
 ViewState state;
 thread_local BuildScratch scratch;
@@ -187,16 +189,19 @@ bool SystemMount(dev_t dev) {
 }
 
 const Identity& Me() {
-    std::call_once(state.identityOnce, [] {
-        Identity& id = state.identity;
-        id.known = true;
-        id.uid = geteuid();
-        int n = getgroups(0, nullptr);
-        id.groups.resize(size_t(n > 0 ? n : 0));
-        if (n > 0) id.groups.resize(size_t(std::max(0, getgroups(n, id.groups.data()))));
-        id.groups.push_back(getegid());
-    });
-    return state.identity;
+    if (const Identity* id = state.identity.load(std::memory_order_acquire)) return *id;
+    std::lock_guard<std::mutex> lock(state.hostLock);
+    if (const Identity* id = state.identity.load(std::memory_order_relaxed)) return *id;
+    auto id = std::make_unique<Identity>();
+    id->uid = geteuid();
+    int n = getgroups(0, nullptr);
+    id->groups.resize(size_t(n > 0 ? n : 0));
+    if (n > 0) id->groups.resize(size_t(std::max(0, getgroups(n, id->groups.data()))));
+    id->groups.push_back(getegid());
+    const Identity* made = id.get();
+    state.identities.push_back(std::move(id));
+    state.identity.store(made, std::memory_order_release);
+    return *made;
 }
 
 // May the user write (bit 2) or execute (bit 1) the file, by its mode, owner and group.
@@ -522,6 +527,10 @@ std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshn
     if (!view) return nullptr;
     if (walking) ReadAheadFrom(*view);
     return Keep(std::move(view));
+}
+
+void ForgetIdentity() {
+    state.identity.store(nullptr, std::memory_order_release);
 }
 
 void ForgetMountTable() {

@@ -48,6 +48,12 @@ class GeneratorTest : public ::testing::Test {
         for (const std::string& line : lines) text += line + "\r\n";
         WriteFile("inst/TAVGEN.TBL", text);
     }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(Host(relative), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     // The contents of a file in the working folder, "<none>" when it is not there.
     std::string Work(const std::string& name) const {
         std::ifstream in(Host("inst/" + name), std::ios::binary);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dos_internal.h"
 #include "generator_fixture.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -13,6 +15,9 @@ class WriterTest : public GeneratorTest {
    protected:
     void SetUp() override {
         GeneratorTest::SetUp();
+        Files();
+    }
+    void Files() {
         Program("c/BIN/VI.EXE");
         Program("c/BIN/LS.EXE");
         WriteFile("inst/TAVREN.TMU", "Old root\r\nOld|C:\\|OLD|\r\n");
@@ -39,14 +44,60 @@ TEST_F(WriterTest, ReplacesOldFilesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
 }
 
-TEST_F(WriterTest, TemporaryFileThatCannotBeCreatedLeavesTheOldFile) {
-    // Something that is no file already holds the temporary name of the second menu.
+// What an earlier run or another user left under a fixed temporary name is neither in the way
+// nor written through.
+TEST_F(WriterTest, LeftoversUnderTheOldTemporaryNameAreLeftAlone) {
     std::filesystem::create_directories(Host("inst/TOOLS.$$$"));
+    WriteFile("outside/victim", "victim");
+    ASSERT_EQ(symlink(Host("outside/victim").c_str(), Host("inst/TAVREN.$$$").c_str()), 0);
     Prepare();
-    EXPECT_NE(WriteMenuFiles(), 0);
-    EXPECT_EQ(Work("TAVREN.TMU"), newRoot);  // written before the failure
-    EXPECT_EQ(Work("TOOLS.TMU"), "Old tools\r\n");
+    EXPECT_EQ(WriteMenuFiles(), 0);
+    EXPECT_EQ(Work("TAVREN.TMU"), newRoot);
+    EXPECT_EQ(Work("TOOLS.TMU"), newTools);
+    EXPECT_EQ(Read("outside/victim"), "victim");
     EXPECT_TRUE(std::filesystem::is_directory(Host("inst/TOOLS.$$$")));
+    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.$$$", "TAVREN.TMU", "TOOLS.$$$", "TOOLS.TMU"}));
+}
+
+// A menu file keeps its mode, and one that is a link to a menu file elsewhere stays a link: what
+// it leads to is replaced.
+TEST_F(WriterTest, MenuFilesKeepTheirModeAndLinks) {
+    chmod(Host("inst/TAVREN.TMU").c_str(), 0600);
+    WriteFile("outside/tools.tmu", "Old tools elsewhere\r\n");
+    chmod(Host("outside/tools.tmu").c_str(), 0640);
+    std::filesystem::remove(Host("inst/TOOLS.TMU"));
+    ASSERT_EQ(symlink("../outside/tools.tmu", Host("inst/TOOLS.TMU").c_str()), 0);
+    Prepare();
+    EXPECT_EQ(WriteMenuFiles(), 0);
+    EXPECT_EQ(Work("TAVREN.TMU"), newRoot);
+    EXPECT_EQ(Read("outside/tools.tmu"), newTools);
+    struct stat st {};
+    ASSERT_EQ(stat(Host("inst/TAVREN.TMU").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(lstat(Host("inst/TOOLS.TMU").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(Host("outside/tools.tmu").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
+}
+
+// A read-only menu file (attribute 01h) is refused as DOS refuses it: the run stops with the
+// run-time error 5 and the file stays. Checked as a user without root's power to write anything.
+TEST_F(WriterTest, ReadOnlyMenuFileStopsTheRunWithError5) {
+    for (const char* d : {"", "/c", "/d", "/inst"}) chmod((root_ + d).c_str(), 0777);
+    chmod(Host("inst/TAVREN.TMU").c_str(), 0444);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            pc::dosimpl::ForgetIdentity();
+            pc::dosimpl::ForgetViews();
+            RunGenerator();
+            _exit(3);
+        },
+        testing::ExitedWithCode(5), "");
+    EXPECT_EQ(Work("TAVREN.TMU"), "Old root\r\nOld|C:\\|OLD|\r\n");
+    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
+    chmod(Host("inst/TAVREN.TMU").c_str(), 0644);
 }
 
 TEST_F(WriterTest, FailedRenameRemovesTheTemporaryFile) {
@@ -59,21 +110,29 @@ TEST_F(WriterTest, FailedRenameRemovesTheTemporaryFile) {
     EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
 }
 
-TEST_F(WriterTest, FailedWriteRemovesTheTemporaryFileAndLeavesTheOldOne) {
-    // Writes to the temporary name land on a full disk.
-    ASSERT_EQ(symlink("/dev/full", Host("inst/TAVREN.$$$").c_str()), 0);
-    Prepare();
-    EXPECT_EQ(WriteMenuFiles(), 101);
-    EXPECT_EQ(Work("TAVREN.TMU"), "Old root\r\nOld|C:\\|OLD|\r\n");
-    EXPECT_EQ(Work("TOOLS.TMU"), "Old tools\r\n");
-    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
-}
-
-TEST_F(WriterTest, WriteFailureStopsTheProgramWithTheRunTimeError) {
-    ASSERT_EQ(symlink("/dev/full", Host("inst/TAVREN.$$$").c_str()), 0);
-    EXPECT_EXIT(RunGenerator(), testing::ExitedWithCode(101), "");
-    EXPECT_EQ(Work("TAVREN.TMU"), "Old root\r\nOld|C:\\|OLD|\r\n");
-    EXPECT_EQ(MenuFiles(), (std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU"}));
+// A full disk: the menus written before it stand, the one that did not fit keeps its old text,
+// nothing is left beside them, and the program stops with the run-time error 101.
+TEST_F(WriterTest, FullDiskKeepsTheOldFilesAndStopsWith101) {
+    if (!testdisk::SmallDiskPossible()) GTEST_SKIP() << "no small file system can be mounted here";
+    for (bool wholeProgram : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (!testdisk::MountSmallDisk(Host("inst"), 64 * 1024)) _exit(2);
+                Files();  // the folder is empty now: the table and the old menus again
+                testdisk::FillDisk(Host("inst"));
+                if (wholeProgram) RunGenerator();
+                Prepare();
+                int error = WriteMenuFiles();
+                if (Work("TAVREN.TMU") != "Old root\r\nOld|C:\\|OLD|\r\n" ||
+                    Work("TOOLS.TMU") != "Old tools\r\n")
+                    _exit(3);
+                if (MenuFiles() != std::vector<std::string>{"TAVREN.TMU", "TOOLS.TMU", "filler.bin"})
+                    _exit(4);
+                _exit(error);
+            },
+            testing::ExitedWithCode(101), "")
+            << "whole program " << wholeProgram;
+    }
 }
 
 }  // namespace

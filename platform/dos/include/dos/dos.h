@@ -90,13 +90,34 @@ void ReadAheadTrees(bool on);
 
 // Files by handle: opened whole for reading, rewriting or appending, read and written in blocks,
 // closed right after. Handles are small integers.
+//
+// Only regular files open by name: a device, FIFO or socket is refused with error 5 (a stream
+// that never ends must not hang a reader). Writing keeps to the file the DOS name means: a new
+// file gets the name as given only when that is a valid 8.3 name no host entry has yet (error 3
+// for a name DOS would not give, 5 for a host entry under it whose DOS name is another), an
+// existing one only under its own DOS name (not under the host name of NAME.EXE, say), and a
+// symbolic link is written through only to a regular, non-executable file with the link's
+// extension, one of the system's own: menu (.TMU), help (.HLP), table (.TBL), result (.OP).
 enum class OpenMode : uint8_t { Read, Rewrite, Append };
 int FileOpen(const char* dosPath, OpenMode mode, int& handle);
+// The program's standard input as a handle for reading, whatever it is (pipe, terminal, file):
+// read as a stream, as a viewer of piped text does.
+int FileOpenStandardInput(int& handle);
 int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
 int FileWrite(int handle, const void* buffer, size_t size);
 int FileClose(int handle);
 int FileDelete(const char* dosPath);
 int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
+
+// Replaces a file whole or not at all, with the rules of writing above: the bytes go to a new
+// file created exclusively under a unique hidden name beside the file (beside a symbolic link's
+// target, which is what is replaced), flushed to the disk and then renamed over it, so a reader
+// sees the old file or the new one and a crash or a full disk leaves the old one. The file keeps
+// its mode (and its owner where this user may keep it); a new file gets the usual mode of a new
+// file. A read-only file (attribute 01h) is refused with error 5 as DOS refuses it; a full disk
+// gives 39 (the run time's 101, "disk write error"), another write failure 29. Returns 0 or the
+// DOS error; nothing is left behind on any failure.
+int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size);
 
 // Programs.
 // A command tail split into words at blanks and tabs, as DOS programs see their parameters.
