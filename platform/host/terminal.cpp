@@ -39,7 +39,6 @@ constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x
 // Terminals answer in order: once the answer to this arrives, every earlier reply is in.
 constexpr char kDeviceAttributes[] = "\x1b[c";
 
-constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -63,6 +62,9 @@ struct ModuleState {
     bool watching = false;
     volatile sig_atomic_t changes = 0;
     int wakePipe[2] = {-1, -1};
+    // Keys come from standard input, or from the controlling terminal when standard input is
+    // not one (a pager: `ls -l | TAVREN.OV3` reads its text there).
+    int inputFd = STDIN_FILENO;
 };
 ModuleState state;
 
@@ -90,7 +92,7 @@ void DrainReplies(bool askFirst) {
     if (askFirst) WriteAll(kOutputFd, kDeviceAttributes, sizeof kDeviceAttributes - 1);
     int stage = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
     for (int waits = 0; waits < 10;) {
-        pollfd p{kInputFd, POLLIN, 0};
+        pollfd p{state.inputFd, POLLIN, 0};
         int r = poll(&p, 1, 20);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || !(p.revents & POLLIN)) {
@@ -99,7 +101,7 @@ void DrainReplies(bool askFirst) {
             continue;
         }
         char buffer[256];
-        ssize_t n = read(kInputFd, buffer, sizeof buffer);
+        ssize_t n = read(state.inputFd, buffer, sizeof buffer);
         if (n <= 0) break;
         bool answered = false;
         for (ssize_t i = 0; i < n; ++i) {
@@ -117,7 +119,7 @@ void DrainReplies(bool askFirst) {
         }
         if (answered && askFirst) break;
     }
-    tcflush(kInputFd, TCIFLUSH);
+    tcflush(state.inputFd, TCIFLUSH);
 }
 
 // The whole way back to the user's terminal. `gentle` drains replies first; a crash only resets.
@@ -131,8 +133,8 @@ void Restore(bool gentle) {
     if (gentle && !state.suspended)
         DrainReplies(true);
     else
-        tcflush(kInputFd, TCIFLUSH);
-    tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+        tcflush(state.inputFd, TCIFLUSH);
+    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
     state.suspended = 0;
 }
 
@@ -183,7 +185,7 @@ void OnStop(int) {
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
         WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
         WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
-        tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+        tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
     }
     raise(SIGSTOP);
     errno = savedErrno;
@@ -192,7 +194,7 @@ void OnStop(int) {
 void OnContinue(int) {
     int savedErrno = errno;
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
-        tcsetattr(kInputFd, TCSANOW, &state.raw);
+        tcsetattr(state.inputFd, TCSANOW, &state.raw);
         WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
     }
     NoteChange();
@@ -248,12 +250,12 @@ bool TerminalOpen() {
 }
 
 int TerminalInputFd() {
-    return kInputFd;
+    return state.inputFd;
 }
 
 void TerminalSize(int& cols, int& rows) {
     winsize ws{};
-    if ((ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 || ioctl(kInputFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 &&
+    if ((ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 || ioctl(state.inputFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 &&
         ws.ws_row > 0) {
         cols = ws.ws_col;
         rows = ws.ws_row;
@@ -284,8 +286,18 @@ int TerminalWakeFd() {
 
 bool OpenTerminal() {
     if (state.open) return true;
-    if (!isatty(kInputFd) || !isatty(kOutputFd)) return false;
-    if (tcgetattr(kInputFd, &state.saved) != 0) return false;
+    if (!isatty(kOutputFd)) return false;
+    if (!isatty(STDIN_FILENO) && state.inputFd == STDIN_FILENO) {
+        int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (tty < 0) return false;
+        if (!isatty(tty)) {
+            close(tty);
+            return false;
+        }
+        state.inputFd = tty;
+    }
+    if (!isatty(state.inputFd)) return false;
+    if (tcgetattr(state.inputFd, &state.saved) != 0) return false;
     termios raw = state.saved;
     // Every key arrives as typed: no line editing, no echo, no signals from Ctrl+C or Ctrl+\,
     // no flow control on Ctrl+S/Ctrl+Q, Enter stays CR.
@@ -311,7 +323,7 @@ bool OpenTerminal() {
         std::atexit(RestoreAtExit);
         state.atexitInstalled = true;
     }
-    if (tcsetattr(kInputFd, TCSANOW, &raw) != 0) return false;
+    if (tcsetattr(state.inputFd, TCSANOW, &raw) != 0) return false;
     state.suspended = 0;
     state.open = 1;
     WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
@@ -338,7 +350,7 @@ void SuspendTerminal() {
     if (!state.open || state.suspended) return;
     WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
     DrainReplies(false);
-    tcsetattr(kInputFd, TCSADRAIN, &state.saved);
+    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
     state.suspended = 1;
 }
 
@@ -360,7 +372,7 @@ void ResumeReporting() {
 
 void ResumeTerminal() {
     if (!state.open || !state.suspended) return;
-    tcsetattr(kInputFd, TCSANOW, &state.raw);
+    tcsetattr(state.inputFd, TCSANOW, &state.raw);
     state.suspended = 0;
     WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
     // The host program drew over the screen: the next flush draws every cell.

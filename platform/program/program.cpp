@@ -32,6 +32,8 @@ struct ModuleState {
     std::vector<const char*> environment;
     size_t heapBudget = kDefaultHeap;
     size_t heapUsed = 0;
+    std::string name;      // as the program calls itself in a refusal or a stop
+    std::string stopLine;  // the run-time error line, for standard error once the terminal is back
 };
 ModuleState state;
 
@@ -61,7 +63,7 @@ const std::string& ProgramPath() {
 }  // namespace
 
 void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
-    (void)name;
+    state.name = name ? name : "";
     StartMachine();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
@@ -123,7 +125,12 @@ void WritePlainLine(const char* text, size_t length) {
 void ExitProgram(int code) {
     PresentScreen();
     SpeakerOff();
+    bool ownTerminal = TerminalOpen();
     if (MachineOwner()) RestoreTerminal();
+    // The line on the PC's screen went with the alternate screen; a program that took over the
+    // terminal itself (started on its own, not as a child of ours) repeats it where it stays.
+    if (ownTerminal && !state.stopLine.empty())
+        std::fprintf(stderr, "%s: %s\n", state.name.c_str(), state.stopLine.c_str());
     std::fflush(nullptr);
     std::exit(code);
 }
@@ -136,6 +143,7 @@ void RunError(int code) {
     BiosTeletype('\n');
     // With no terminal to show the screen, the stop must still be seen.
     if (Machine().settings.plainOutput) WritePlainLine(text, std::char_traits<char>::length(text));
+    state.stopLine = text;
     ExitProgram(code);
 }
 

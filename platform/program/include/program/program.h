@@ -43,6 +43,14 @@ void WritePlainLine(const char* text, size_t length);
 // "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
 [[noreturn]] void RunError(int code);
 
+// Standard input, for a program that reads its text there (the help viewer given no file).
+bool StandardInputIsTerminal();
+// Waits until standard input has data (got > 0), has ended (ended true), or something arrived
+// from the terminal while it waits (got 0, ended false: keys are in the keyboard buffer, the mouse
+// state is new), so that a program can still be left while a pipe stays silent. Returns 0 or the
+// DOS error of a failed read.
+int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended);
+
 // The heap budget of this program: the window stack and the file selector size against it.
 void SetHeapBudget(size_t bytes);  // 0: the default, 640 KiB (StartProgram sets it)
 size_t HeapFree();

@@ -1,0 +1,92 @@
+// Start-up, the paging loop and the way out.
+#include "console/console.h"
+#include "screen/mouse.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27, kCtrlB = 2;
+constexpr uint8_t kScanUp = 0x48, kScanPgUp = 0x49, kScanDown = 0x50, kScanPgDn = 0x51;
+constexpr uint16_t kRightButton = 2;
+
+uint16_t ReadButtons() {
+    uint16_t buttons = 0;
+    int16_t x = 0, y = 0;
+    MouseRead(buttons, x, y);
+    return buttons;
+}
+
+enum class Wait { Key, RightButton, Idle };
+
+// Waits until a key can be read or the right button alone is down. While another button state is
+// held (left, middle, both), it stands in place of a key: keys wait in the buffer and nothing is
+// read until it changes. Each pass of that is the page drawn again, which changes nothing on the
+// screen, so only the mouse is looked at meanwhile; the mouse read gives up the processor while
+// nothing happens.
+Wait WaitForEvent(bool untilIdle) {
+    const ViewerState& v = Viewer();
+    for (;;) {
+        uint16_t buttons = v.mousePresent ? ReadButtons() : 0;
+        if (buttons == kRightButton) return Wait::RightButton;
+        if (buttons == 0 && KeyWaiting()) return Wait::Key;
+        if (untilIdle) return Wait::Idle;
+    }
+}
+
+void PageUp() {
+    ViewerState& v = Viewer();
+    if (v.top != 1) v.top = int16_t(v.top - kHelpPageLines);
+}
+
+void PageDown() {
+    ViewerState& v = Viewer();
+    if (v.top + kHelpPageLines < v.store.lineCount) v.top = int16_t(v.top + kHelpPageLines);
+}
+
+}  // namespace
+
+bool StartViewer() {
+    ViewerState& v = Viewer();
+    int16_t status = 0;
+    uint16_t buttons = 0;
+    MouseReset(status, buttons);
+    v.mousePresent = status == -1;
+    v.top = 1;
+    return DrawHelpBox();
+}
+
+bool HelpLoop(bool untilIdle) {
+    for (;;) {
+        ShowHelpPage();
+        Wait event = WaitForEvent(untilIdle);
+        if (event == Wait::Idle) return false;
+        if (event == Wait::RightButton) return true;
+        uint8_t c = ReadKeyChar();
+        if (c == kEsc || c == kCtrlB) return true;
+        if (c != 0) continue;  // any other key only draws the page again
+        uint8_t scan = ReadKeyChar();
+        if (scan == kScanUp || scan == kScanPgUp) {
+            PageUp();
+        } else if (scan == kScanDown || scan == kScanPgDn) {
+            PageDown();
+        }
+    }
+}
+
+void QuitHelp() {
+    RestoreHelpBox();
+    // The right button that closed the help is let go before the caller looks at the mouse, so
+    // it does not reach it as an Esc of its own.
+    if (Viewer().mousePresent) {
+        while (ReadButtons() != 0) {
+        }
+    }
+    while (KeyWaiting()) ReadKeyChar();
+}
+
+int RunViewer() {
+    InitConsole();
+    if (StartViewer()) HelpLoop(false);
+    QuitHelp();
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The slot rules of the line store: control lines, headings moved to page starts, the filler that
+// completes the last page, and the end of the store.
+#include "viewer/helptext.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCtrlZ = 0x1A;
+
+void SetBlank(HelpStore& store, int slot) {
+    store.slot[slot] = " ";
+    store.attr[slot] = kHelpOrdinaryAttr;
+}
+
+// The title, a blank before and after it, over the top edge near its middle.
+void PutTitle(HelpStore& store, std::string_view text) {
+    int length = int(text.size());
+    int column = (kHelpTitleColumns - length) / 2 - 1;  // region column, from 1
+    int at = column - 1;
+    auto put = [&](char c) {
+        if (at >= 0 && at < kHelpTitleColumns) {
+            store.titleChar[at] = uint8_t(c);
+            store.titleSet[at] = true;
+        }
+        ++at;
+    };
+    put(' ');
+    for (char c : text) put(c);
+    put(' ');
+    store.titleChanged = true;
+}
+
+// A heading begins a page: the slots up to the next page start become blank filler and the
+// heading moves there, centred in the text width. False when that page start lies past the store.
+bool MoveHeadingToPageStart(HelpStore& store) {
+    int count = store.lineCount;
+    if (count % kHelpPageLines != 1) {
+        int pageStart = ((count - 1) / kHelpPageLines + 1) * kHelpPageLines + 1;
+        if (pageStart > kHelpLastTextSlot) return false;
+        while (count % kHelpPageLines != 1) {
+            store.slot[count + 1] = store.slot[count];
+            SetBlank(store, count);
+            ++count;
+        }
+        store.lineCount = int16_t(count);
+    }
+    HelpLine& heading = store.slot[count];
+    size_t indent = (kHelpWidth - heading.Length()) / 2;
+    HelpLine centred(std::string(indent, ' '));
+    centred += heading.View();
+    heading = centred;
+    store.attr[count] = kHelpHeadingAttr;
+    return true;
+}
+
+// One line of the text, its first 45 characters. False when it found no room: the text ends.
+bool StoreLine(HelpStore& store, std::string_view text) {
+    if (store.lineCount >= kHelpLastTextSlot) return false;
+    int slot = ++store.lineCount;
+    store.slot[slot] = text;
+    store.attr[slot] = kHelpOrdinaryAttr;
+    if (text.size() < 2 || text[0] != '.' || text[1] != 'h') return true;
+
+    // A control line. A bare ".h" has no selector: it stands for an empty ordinary line.
+    char selector = text.size() >= 3 ? text[2] : '\0';
+    std::string_view rest = text.size() >= 3 ? text.substr(3) : std::string_view();
+    store.slot[slot] = rest;
+    switch (selector) {
+        case '1':
+            PutTitle(store, rest);
+            --store.lineCount;  // a title takes no place in the text
+            return true;
+        case '2':
+            if (MoveHeadingToPageStart(store)) return true;
+            store.lineCount = int16_t(slot - 1);
+            return false;
+        case '3':
+            store.attr[slot] = kHelpHighlightAttr;
+            return true;
+        default:
+            return true;
+    }
+}
+
+void EndLine(HelpStore& store) {
+    if (!StoreLine(store, std::string_view(store.line, store.lineLength))) {
+        store.full = true;
+        store.ended = true;
+    }
+    store.lineLength = 0;
+    store.lineStarted = false;
+}
+
+}  // namespace
+
+void StartHelpText(HelpStore& store) {
+    store = HelpStore();
+}
+
+bool FeedHelpText(HelpStore& store, const uint8_t* bytes, size_t size) {
+    for (size_t i = 0; i < size && !store.ended; ++i) {
+        if (++store.bytesRead > kHelpReadLimit) {
+            store.ended = true;
+            break;
+        }
+        uint8_t b = bytes[i];
+        if (store.afterReturn) {
+            store.afterReturn = false;
+            if (b == kLineFeed) continue;
+        }
+        if (b == kCtrlZ) {
+            if (store.lineStarted) EndLine(store);
+            store.ended = true;
+        } else if (b == kCarriageReturn) {
+            EndLine(store);
+            store.afterReturn = true;
+        } else if (b == kLineFeed) {
+            // Text from Linux programs ends its lines with a line feed alone.
+            EndLine(store);
+        } else {
+            store.lineStarted = true;
+            if (store.lineLength < kHelpWidth) store.line[store.lineLength++] = char(b);
+        }
+    }
+    return !store.ended;
+}
+
+void FinishHelpText(HelpStore& store) {
+    if (store.lineStarted && !store.full) EndLine(store);
+    store.ended = true;
+    while (store.lineCount % kHelpPageLines != kHelpPageLines - 1) SetBlank(store, ++store.lineCount);
+    SetBlank(store, store.lineCount + 1);
+}
+
+void LoadHelpBytes(const uint8_t* bytes, size_t size, HelpStore& store) {
+    StartHelpText(store);
+    FeedHelpText(store, bytes, size);
+    FinishHelpText(store);
+}

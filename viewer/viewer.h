@@ -1,0 +1,44 @@
+// TAVREN.OV3, the help viewer: one help file in a box in the middle of the screen, paged through
+// 18 lines at a time. The screen under the box is saved at start and put back at the end, and
+// keys left waiting are thrown away, so the program that started it finds screen and input as it
+// left them.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/helptext.h"
+
+// The box: columns 17 to 64, rows 3 to 22.
+constexpr int kBoxLeft = 17, kBoxTop = 3, kBoxRight = 64, kBoxBottom = 22;
+constexpr int kBoxCells = (kBoxRight - kBoxLeft + 1) * (kBoxBottom - kBoxTop + 1);
+
+struct ViewerState {
+    HelpStore store;
+    int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
+    bool mousePresent = false;
+    uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+};
+ViewerState& Viewer();
+
+// Set-up and the box; saves the area under it, then loads the text (LoadHelpText). False when the
+// user quit while the text was still coming in.
+bool DrawHelpBox();
+// Argument 1 into the line store; without one, standard input. A file that cannot be opened or
+// read is the run-time error stop. False when the user quit while waiting for standard input.
+bool LoadHelpText();
+// The titles the text has set so far, over the top edge.
+void ShowHelpTitles();
+// The current page and the paging labels.
+void ShowHelpPage();
+// Puts the saved screen area back.
+void RestoreHelpBox();
+
+// Start-up: mouse, top := 1, the box and the text. False when the user quit during loading.
+bool StartViewer();
+// The paging loop. With untilIdle it returns as soon as nothing waits, so tests can look at the
+// screen between keys; it returns true once the user has quit.
+bool HelpLoop(bool untilIdle);
+// The way out: the box's area restored, a held mouse button waited out, waiting keys discarded.
+void QuitHelp();
+// The whole run; gives the exit code.
+int RunViewer();
