@@ -87,6 +87,9 @@ void RunUtility(std::string_view code) {
     if (code.empty() || code[0] != 'F') return;
     OpenWindow(1, 1, 25, 80, 0x0F, 0, 0, 0);
     WindowTitle(2, "Floppy Disk Format");
-    RunChild("\\FORMAT.COM", "A:");
+    // FORMAT.COM here is a program of the host (a script that formats a stick, say): it writes
+    // to a terminal, which is given the window below its title row.
+    int exitCode = 0;
+    pc::ExecInWindow("\\FORMAT.COM", "A:", 1, 2, 80, 25, exitCode);
     RemoveWindow();
 }

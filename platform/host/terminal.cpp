@@ -354,13 +354,25 @@ void SuspendTerminal() {
     state.suspended = 1;
 }
 
+namespace {
+
+// The terminal is in the menus' modes: this program opened it, or it is a child of the program
+// that did and draws on the same terminal.
+bool ReportingOurs() {
+    if (state.open) return !state.suspended;
+    const MachineState& m = Machine();
+    return !MachineOwner() && !m.settings.headless && !m.settings.plainOutput && isatty(kOutputFd);
+}
+
+}  // namespace
+
 void PauseReporting() {
-    if (!state.open || state.suspended) return;
+    if (!ReportingOurs()) return;
     WriteAll(kOutputFd, kReportingOff, sizeof kReportingOff - 1);
 }
 
 void ResumeReporting() {
-    if (!state.open || state.suspended) return;
+    if (!ReportingOurs()) return;
     // The keyboard protocol goes back with the flags the input side settled on with this terminal.
     int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
     char text[96];

@@ -25,12 +25,20 @@ int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended) {
     // to watch.
     int keys = Machine().settings.headless ? -1 : TerminalInputFd();
     if (keys == STDIN_FILENO) keys = -1;
+    // A wait: the user sees what was drawn so far.
+    PresentScreen();
     for (;;) {
+        // A lone Esc waits in the decoder until no more of a sequence can follow it.
+        int timeoutMs = keys >= 0 && Machine().keyboard.pendingLength > 0 ? int(kEscTimeoutUs / 1000) + 1 : -1;
         pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {keys, POLLIN, 0}};
-        int r = poll(p, keys >= 0 ? 2 : 1, -1);
+        int r = poll(p, keys >= 0 ? 2 : 1, timeoutMs);
         if (r < 0) {
             if (errno == EINTR) continue;
             return kErrReadFault;
+        }
+        if (r == 0) {
+            PumpInput(0);
+            return kErrNone;
         }
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
             ssize_t n = read(STDIN_FILENO, buffer, size);

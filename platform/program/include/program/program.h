@@ -43,6 +43,13 @@ void WritePlainLine(const char* text, size_t length);
 // "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
 [[noreturn]] void RunError(int code);
 
+// DOS EXEC of a program that writes to a terminal of its own (a host program, such as the one a
+// user puts in place of FORMAT.COM), inside a rectangle of the screen (columns left to right,
+// rows top to bottom, from 1): it runs on a pseudo-terminal of that size, a terminal emulator
+// draws what it writes into video memory there (in the attribute of the rectangle's first cell
+// where it names no colour), and the keys typed meanwhile go to it. Returns as Exec.
+int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom, int& exitCode);
+
 // Standard input, for a program that reads its text there (the help viewer given no file).
 bool StandardInputIsTerminal();
 // Waits until standard input has data (got > 0), has ended (ended true), or something arrived
