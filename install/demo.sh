@@ -25,6 +25,9 @@ for file in "$source"/install/*.HLP "$source"/install/TAVGEN.TBL; do
     if [ -f "$file" ]; then ln -sf "$file" "$demo/"; fi
 done
 
+# The utilities menu (Alt+U) is a menu like the others: the demo's own copy.
+[ -f "$demo/\$TAVUTE.TMU" ] || cp "$source/install/\$TAVUTE.TMU" "$demo/"
+
 # Host programs the menus run, as D:\BIN\NAME.EXE.
 link() {
     name=$1
