@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "dos/dos.h"
+#include "pc/keycodes.h"
 #include "program/program.h"
 #include "screen/mouse.h"
 #include "viewer/viewer.h"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr size_t kChunk = 4096;
-constexpr uint8_t kEsc = 27, kCtrlB = 2;
+constexpr uint8_t kCtrlB = 2;
 constexpr uint16_t kRightButton = 2;
 
 // What the viewer shows when it was given no file and standard input is the terminal itself:
@@ -47,7 +48,7 @@ bool QuitAsked() {
     }
     while (KeyWaiting()) {
         uint8_t c = ReadKeyChar();
-        if (c == kEsc || c == kCtrlB) return true;
+        if (c == pc::kCharEsc || c == kCtrlB) return true;
         if (c == 0) ReadKeyChar();
     }
     return false;

@@ -1,12 +1,13 @@
 // Start-up, the paging loop and the way out.
 #include "console/console.h"
+#include "pc/bios.h"
+#include "pc/keycodes.h"
 #include "screen/mouse.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27, kCtrlB = 2;
-constexpr uint8_t kScanUp = 0x48, kScanPgUp = 0x49, kScanDown = 0x50, kScanPgDn = 0x51;
+constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2 too)
 constexpr uint16_t kRightButton = 2;
 
 uint16_t ReadButtons() {
@@ -52,6 +53,7 @@ bool StartViewer() {
     MouseReset(status, buttons);
     v.mousePresent = status == -1;
     v.top = 1;
+    pc::BiosGetCursorPos(v.cursorCol, v.cursorRow);
     return DrawHelpBox();
 }
 
@@ -62,12 +64,12 @@ bool HelpLoop(bool untilIdle) {
         if (event == Wait::Idle) return false;
         if (event == Wait::RightButton) return true;
         uint8_t c = ReadKeyChar();
-        if (c == kEsc || c == kCtrlB) return true;
+        if (c == pc::kCharEsc || c == kCtrlB) return true;
         if (c != 0) continue;  // any other key only draws the page again
         uint8_t scan = ReadKeyChar();
-        if (scan == kScanUp || scan == kScanPgUp) {
+        if (scan == pc::kScanUp || scan == pc::kScanPgUp) {
             PageUp();
-        } else if (scan == kScanDown || scan == kScanPgDn) {
+        } else if (scan == pc::kScanDown || scan == pc::kScanPgDn) {
             PageDown();
         }
     }
@@ -75,10 +77,14 @@ bool HelpLoop(bool untilIdle) {
 
 void QuitHelp() {
     RestoreHelpBox();
+    // The cursor is the machine's too: the caller finds it where it was.
+    const ViewerState& v = Viewer();
+    pc::BiosSetCursorPos(v.cursorCol, v.cursorRow);
     // The right button that closed the help is let go before the caller looks at the mouse, so
-    // it does not reach it as an Esc of its own.
-    if (Viewer().mousePresent) {
-        while (ReadButtons() != 0) {
+    // it does not reach it as an Esc of its own. (A key ends the wait too: it is thrown away
+    // below, and a terminal that hung up reads as keys.)
+    if (v.mousePresent) {
+        while (ReadButtons() != 0 && !KeyWaiting()) {
         }
     }
     while (KeyWaiting()) ReadKeyChar();

@@ -17,6 +17,7 @@ struct ViewerState {
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
     uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+    uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
 };
 ViewerState& Viewer();
 
@@ -38,7 +39,8 @@ bool StartViewer();
 // The paging loop. With untilIdle it returns as soon as nothing waits, so tests can look at the
 // screen between keys; it returns true once the user has quit.
 bool HelpLoop(bool untilIdle);
-// The way out: the box's area restored, a held mouse button waited out, waiting keys discarded.
+// The way out: the box's area and the cursor restored, a held mouse button waited out, waiting
+// keys discarded.
 void QuitHelp();
 // The whole run; gives the exit code.
 int RunViewer();
