@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The help viewer in a real terminal (tmux, 80 x 25): "?" in the menus shows the shell's help,
+# PgDn and PgUp page, Esc gives back the menu exactly as it was; a pipe into the viewer pages
+# and quits; the format utility runs the program put at \FORMAT.COM inside its window, takes
+# keys, and the menus come back as they were.
+#   bash viewer_test.sh BIN_DIR SOURCE_DIR
+set -u
+BIN_DIR=$(cd "$1" && pwd)
+SOURCE_DIR=$(cd "$2" && pwd)
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "skipped: tmux is not installed"
+    exit 0
+fi
+
+SOCKET="tav-viewer-$$"
+WORK=$(mktemp -d /tmp/tav-viewer-e2e.XXXXXX)
+cleanup() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen:"
+    screen
+    echo "---"
+    failures=$((failures + 1))
+}
+screen() { tmux -L "$SOCKET" capture-pane -p -t v 2>/dev/null; }
+# With attributes: the menus must come back in their colours too.
+screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t v 2>/dev/null; }
+keys() { tmux -L "$SOCKET" send-keys -t v "$@"; }
+wait_for() {  # text [seconds]
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+wait_gone() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    return 1
+}
+wait_file() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        [[ -s "$1" ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+start() {  # command
+    rm -f "$WORK/rc"
+    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s v -x 80 -y 25 \
+        "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
+}
+stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
+
+printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
+mkdir -p "$WORK/C/MENUS"
+printf '%s\r\n' "Main menu" "Notes||NOTES|" "Format a disk||Tavute|Format" >"$WORK/C/MENUS/TAVREN.TMU"
+cp "$SOURCE_DIR/install/TAVREN1.HLP" "$WORK/C/MENUS/"
+TAVRUN="'$BIN_DIR/tavrun' --pace=off --drive 'C=$WORK/C' --menus '$WORK/C/MENUS'"
+
+# 1. "?" in the menus: the shell's help over the menu, paged, then the menu exactly as before.
+start "$TAVRUN"
+if wait_for "eXit to Dos"; then
+    sleep 0.3
+    before=$(screen_e)
+    keys '?'
+    if wait_for "Tavren Menus - Help" && wait_for "Esc - Quit"; then
+        screen | grep -qF "Pg Dn" || fail "no Pg Dn on the first page of the help"
+        keys PageDown
+        wait_for "Choosing an item" || fail "PgDn did not show the second page"
+        wait_for "Pg Up" || fail "no Pg Up on the second page"
+        keys PageUp
+        wait_gone "Choosing an item" || fail "PgUp did not go back"
+        keys Escape
+        if wait_gone "Esc - Quit"; then
+            sleep 0.3
+            [[ "$(screen_e)" == "$before" ]] || fail "the menu is not as it was before the help"
+            keys Escape
+            wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "the menus did not end with 0"
+        else
+            fail "Esc did not leave the help"
+        fi
+    else
+        fail "? did not show the help"
+    fi
+else
+    fail "the menus did not start"
+fi
+stop
+
+# 2. A pipe into the viewer: pages with keys from the terminal, quits with Esc, exit code 0.
+start "seq 1 60 | sed 's/^/row /' | '$BIN_DIR/TAVREN.OV3'"
+if wait_for "row 18"; then
+    keys PageDown
+    wait_for "row 19" || fail "PgDn in the pipe's text"
+    keys Down
+    wait_for "row 37" || fail "Down in the pipe's text"
+    keys Escape
+    if wait_file "$WORK/rc"; then
+        [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "the viewer ended with $(cat "$WORK/rc")"
+        wait_gone "Esc - Quit" || fail "the box stayed after the end"
+    else
+        fail "Esc did not end the viewer"
+    fi
+else
+    fail "the piped text was not shown"
+fi
+stop
+
+# 3. The format utility: the program at \FORMAT.COM writes into the window and reads a key.
+cat >"$WORK/C/FORMAT.COM" <<'SCRIPT'
+#!/bin/sh
+echo "Insert a new disk for drive $1"
+printf 'and press ENTER when ready...'
+read answer
+echo "Formatting done ($answer)"
+echo "$answer" > ANSWER.TXT
+sleep 0.3
+SCRIPT
+chmod +x "$WORK/C/FORMAT.COM"
+start "$TAVRUN"
+if wait_for "eXit to Dos"; then
+    sleep 0.3
+    before=$(screen_e)
+    keys F2
+    if wait_for "Floppy Disk Format" && wait_for "Insert a new disk for drive A:"; then
+        [[ "$(screen | sed -n 2p)" == "Insert a new disk for drive A:"* ]] || fail "the prompt is not below the title"
+        keys "yes" Enter
+        wait_for "Formatting done (yes)" || fail "the program did not get the keys"
+        if wait_gone "Floppy Disk Format"; then
+            sleep 0.3
+            [[ "$(screen_e)" == "$before" ]] || fail "the menus did not come back as they were"
+            [[ "$(cat "$WORK/C/MENUS/ANSWER.TXT" 2>/dev/null)" == "yes" ]] || fail "the program did not run in the current directory"
+        else
+            fail "the window stayed"
+        fi
+    else
+        fail "the format window or its program's prompt did not show"
+    fi
+    keys Escape
+    wait_file "$WORK/rc" || fail "the menus did not end"
+else
+    fail "the menus did not start"
+fi
+stop
+
+if ((failures)); then
+    echo "viewer_test: $failures failure(s)"
+    exit 1
+fi
+echo "viewer_test: passed"

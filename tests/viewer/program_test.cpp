@@ -1,0 +1,269 @@
+// TAVREN.OV3 started on its own in a pseudo-terminal, as a user starts it from a shell: a help
+// file, a pipe into it (keys from the controlling terminal), files it cannot show, and the
+// terminal as the user had it afterwards, with the run-time error line readable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/display_vterm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewerProgram {
+   public:
+    // Runs the viewer with `args` in `dir`; with `input` set, standard input is a pipe that
+    // receives it (and stays open when `keepOpen`), otherwise the terminal.
+    ViewerProgram(const fs::path& dir, std::vector<std::string> args, const std::string* input = nullptr,
+                  bool keepOpen = false)
+        : screen(25, 80) {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+        tcgetattr(slave_, &original);
+        int pipeFds[2] = {-1, -1};
+        if (input && pipe(pipeFds) != 0) return;
+        std::string program = std::string(TAV_BIN_DIR) + "/TAVREN.OV3";
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(input ? pipeFds[0] : slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            if (input) {
+                close(pipeFds[0]);
+                close(pipeFds[1]);
+            }
+            close(slave_);
+            close(master_);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            unsetenv("TAVPC_FD");
+            setenv("TAVPC", "pace=off", 1);
+            setenv("TERM", "xterm-256color", 1);
+            std::vector<char*> argv{program.data()};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        if (input) {
+            close(pipeFds[0]);
+            // The text goes in while the viewer reads it; a big one would fill the pipe first.
+            writer_ = fork();
+            if (writer_ == 0) {
+                (void)!write(pipeFds[1], input->data(), input->size());
+                if (keepOpen) pause();
+                _exit(0);
+            }
+            close(pipeFds[1]);
+        }
+    }
+    ~ViewerProgram() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (writer_ > 0) {
+            kill(writer_, SIGKILL);
+            waitpid(writer_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+
+    void Send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+
+    // Reads output until the screen shows `text` on some row; false on timeout.
+    bool WaitFor(const std::string& text, int timeoutMs = 5000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            for (int row = 0; row < 25; ++row)
+                if (Row(row).find(text) != std::string::npos) return true;
+            Pump(20);
+        }
+        return false;
+    }
+    bool Wait(int timeoutMs = 5000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!exited_) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            Pump(10);
+        }
+        while (Pump(0)) {
+        }
+        return true;
+    }
+    int ExitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    std::string Row(int row) const {
+        std::string text;
+        for (int col = 0; col < 80; ++col) {
+            uint32_t c = screen.Char(row, col);
+            text += c < 0x80 ? char(c) : '#';
+        }
+        return text;
+    }
+    // The terminal as the user had it: cooked, echoing, no mouse, main screen.
+    void ExpectRestored() const {
+        termios t{};
+        ASSERT_EQ(tcgetattr(slave_, &t), 0);
+        EXPECT_EQ(t.c_lflag, original.c_lflag);
+        EXPECT_EQ(t.c_iflag, original.c_iflag);
+        EXPECT_FALSE(screen.AltScreen());
+        EXPECT_EQ(screen.MouseMode(), 0);
+        EXPECT_TRUE(screen.CursorVisible());
+    }
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    displaytest::Screen screen;
+    std::string output;
+    termios original{};
+
+   private:
+    bool Pump(int waitMs) {
+        if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output.append(buffer, size_t(n));
+        screen.Feed(std::string(buffer, size_t(n)));
+        Send(screen.TakeAnswers());
+        return true;
+    }
+
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1, writer_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+class ViewerProgramTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavviewerprog.XXXXXX";
+        dir_ = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    static std::string Lines(int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+        return text;
+    }
+    fs::path dir_;
+};
+
+constexpr const char* kPgDn = "\x1b[6~";
+constexpr const char* kEsc = "\x1b";
+
+TEST_F(ViewerProgramTest, AHelpFilePagesAndQuits) {
+    std::ofstream(dir_ / "T.HLP", std::ios::binary) << ".h1Title\r\n" << Lines(30);
+    ViewerProgram v(dir_, {"T.HLP"});
+    ASSERT_TRUE(v.started());
+    ASSERT_TRUE(v.WaitFor(" Title "));
+    ASSERT_TRUE(v.WaitFor("line 18"));
+    EXPECT_TRUE(v.screen.AltScreen());
+    v.Send(kPgDn);
+    ASSERT_TRUE(v.WaitFor("line 19"));
+    v.Send(kEsc);
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+    v.ExpectRestored();
+}
+
+// `ls -l | TAVREN.OV3`: the text from the pipe, the keys from the controlling terminal.
+TEST_F(ViewerProgramTest, APipeIsPagedWithKeysFromTheTerminal) {
+    std::string text = Lines(100);
+    ViewerProgram v(dir_, {}, &text);
+    ASSERT_TRUE(v.started());
+    ASSERT_TRUE(v.WaitFor("line 1 "));
+    v.Send(kPgDn);
+    ASSERT_TRUE(v.WaitFor("line 19"));
+    v.Send("\x1b[5~");  // PgUp
+    ASSERT_TRUE(v.WaitFor("line 1 "));
+    v.Send(kEsc);
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+    v.ExpectRestored();
+}
+
+// A pipe that stays open and silent: the box waits for its text, and Esc still quits.
+TEST_F(ViewerProgramTest, EscQuitsWhileAPipeStaysSilent) {
+    std::string text = "first line\n";
+    ViewerProgram v(dir_, {}, &text, true);
+    ASSERT_TRUE(v.started());
+    ASSERT_TRUE(v.WaitFor("Esc - Quit"));
+    v.Send(kEsc);
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+    v.ExpectRestored();
+}
+
+// A file that never ends is read up to the limit and shown; Esc quits.
+TEST_F(ViewerProgramTest, ADeviceThatNeverEndsIsShownAndLeft) {
+    ViewerProgram v(dir_, {"/dev/zero"});
+    ASSERT_TRUE(v.started());
+    ASSERT_TRUE(v.WaitFor("Esc - Quit", 10000));
+    v.Send(kEsc);
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+}
+
+// The run-time error stop of a program started on its own: after the terminal is back, the line
+// stands on the user's screen, from standard error, and the exit code is the DOS error.
+TEST_F(ViewerProgramTest, TheRunTimeErrorLineIsReadableAfterTheEnd) {
+    fs::create_directories(dir_ / "SUB");
+    ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+    struct Case {
+        const char* path;
+        int code;
+    } cases[] = {{"MISSING.HLP", 2}, {"NODIR/X.HLP", 3}, {"SUB", 5}, {"PIPE", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ViewerProgram v(dir_, {c.path});
+        ASSERT_TRUE(v.started());
+        ASSERT_TRUE(v.Wait());
+        EXPECT_EQ(v.ExitCode(), c.code);
+        v.ExpectRestored();
+        char line[64];
+        std::snprintf(line, sizeof line, "TAVREN.OV3: Runtime error %03d at 0000:0000.", c.code);
+        size_t left = v.output.rfind("\x1b[?1049l");
+        ASSERT_NE(left, std::string::npos);
+        EXPECT_NE(v.output.find(line, left), std::string::npos) << "after the alternate screen is left";
+        EXPECT_TRUE(v.WaitFor(line, 100));
+    }
+}
+
+// Without a file and with the terminal as standard input there is no text to read: the viewer
+// says how it is used.
+TEST_F(ViewerProgramTest, NoFileAndNoPipeShowsHowItIsUsed) {
+    ViewerProgram v(dir_, {});
+    ASSERT_TRUE(v.started());
+    ASSERT_TRUE(v.WaitFor("COMMAND | TAVREN.OV3"));
+    v.Send(kEsc);
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+}
+
+}  // namespace
