@@ -2,7 +2,7 @@
 # `make test` builds the normal and the sanitizer configuration and runs every test.
 
 PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck
-BENCH_PACKAGES := dialog fd-find time
+BENCH_PACKAGES := dialog fd-find time less
 BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang

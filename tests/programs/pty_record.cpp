@@ -2,8 +2,9 @@
 // passes its output on to this terminal (so that terminal queries are answered) and the terminal's
 // input back, and measures: time to the first complete screen (output quiet for --quiet ms), the
 // bytes of that screen, the bytes written for one Down arrow, processor use over --idle seconds
-// of idleness, and peak memory. Then it sends Esc and waits for the program to end.
-//   pty_record --report FILE [--quiet MS] [--idle S] -- PROGRAM [ARG...]
+// of idleness, and peak memory. Then it sends Esc and waits for the program to end. --key sends
+// those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
+//   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]
 // The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. idle_cpu_pct=.. maxrss_kb=..
 #include <fcntl.h>
 #include <poll.h>
@@ -96,12 +97,36 @@ long CpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// "\033[6~" and "\e[6~" to the bytes they stand for.
+std::string Unescape(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '\\' || !p[1]) {
+            out += *p;
+        } else if (p[1] == 'e') {
+            out += '\x1b';
+            ++p;
+        } else if (p[1] >= '0' && p[1] <= '7') {
+            int value = 0;
+            for (int digits = 0; digits < 3 && p[1] >= '0' && p[1] <= '7'; ++digits) {
+                ++p;
+                value = value * 8 + (*p - '0');
+            }
+            out += char(value);
+        } else {
+            out += *++p;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* report = nullptr;
     double quietMs = 400;
     double idleS = 10;
+    std::string key;
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -111,6 +136,8 @@ int main(int argc, char** argv) {
             quietMs = std::atof(argv[++i]);
         else if (a == "--idle" && i + 1 < argc)
             idleS = std::atof(argv[++i]);
+        else if (a == "--key" && i + 1 < argc)
+            key = Unescape(argv[++i]);
         else if (a == "--") {
             ++i;
             break;
@@ -118,7 +145,7 @@ int main(int argc, char** argv) {
             break;
     }
     if (!report || i >= argc) {
-        std::fprintf(stderr, "usage: pty_record --report FILE [--quiet MS] [--idle S] -- PROGRAM [ARG...]\n");
+        std::fprintf(stderr, "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]\n");
         return 2;
     }
 
@@ -149,7 +176,7 @@ int main(int argc, char** argv) {
     bool application = r.seen.rfind("\x1b[?1h") != std::string::npos &&
                        (r.seen.rfind("\x1b[?1l") == std::string::npos ||
                         r.seen.rfind("\x1b[?1h") > r.seen.rfind("\x1b[?1l"));
-    const char* down = application ? "\x1bOB" : "\x1b[B";
+    const char* down = !key.empty() ? key.c_str() : application ? "\x1bOB" : "\x1b[B";
     size_t beforeDown = r.bytes;
     if (write(r.master, down, std::strlen(down)) < 0) return 4;
     Pump(r, 3000, quietMs);
