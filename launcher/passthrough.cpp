@@ -13,27 +13,15 @@
 #include <cstring>
 
 #include "host/display.h"
+#include "host/hostprogram.h"
 #include "host/terminal.h"
 #include "launcher/child.h"
 #include "launcher/launcher.h"
 #include "pc/bios.h"
-#include "pc/cp437.h"
 #include "pc/machine_state.h"
 
 namespace tavrun {
 namespace {
-
-// ANSI colour numbers and DOS colour numbers differ in the red and blue bits; the map is its own
-// inverse.
-constexpr uint8_t kAnsiDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-uint8_t DosColour(VTermScreen* screen, VTermColor colour, bool foreground) {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return kAnsiDos[colour.indexed.idx];
-    vterm_screen_convert_color_to_rgb(screen, &colour);
-    return pc::NearestCgaColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-}
 
 // The PC's screen as it is now, drawn from scratch for a terminal of the given colours.
 std::string ScreenBytes(int colourDepth, bool mono) {
@@ -58,52 +46,6 @@ void SeedRealTerminal(bool scrollRegion) {
     pc::WriteTerminal(bytes.data(), bytes.size());
 }
 
-namespace {
-
-void CopyToVideo(VTerm* vt, VTermScreen* screen) {
-    uint8_t* video = VideoMemory();
-    for (int row = 0; row < pc::kRows; ++row) {
-        for (int col = 0; col < pc::kColumns; ++col) {
-            VTermScreenCell cell;
-            std::memset(&cell, 0, sizeof cell);
-            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
-            uint32_t cp = cell.chars[0];
-            uint8_t ch = ' ';
-            if (cp >= 0x20 && cp < 0x7F) {
-                ch = uint8_t(cp);
-            } else if (cp >= 0xA0 && cp != 0xFFFFFFFFu) {
-                int mapped = pc::UnicodeToCp437(cp);
-                ch = mapped > 0 ? uint8_t(mapped) : '?';
-            }
-            uint8_t fg = DosColour(screen, cell.fg, true);
-            uint8_t bg = DosColour(screen, cell.bg, false);
-            if (cell.attrs.reverse) std::swap(fg, bg);
-            if (cell.attrs.bold && fg < 8) fg = uint8_t(fg + 8);
-            uint8_t attr = uint8_t((bg & 0x07) << 4 | fg);
-            if (cell.attrs.blink) attr |= 0x80;
-            int i = row * pc::kColumns + col;
-            video[2 * i] = ch;
-            video[2 * i + 1] = attr;
-        }
-    }
-    VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    pc::BiosSetCursorPos(uint8_t(cursor.col), uint8_t(cursor.row));
-}
-
-void WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        data += n;
-        length -= size_t(n);
-    }
-}
-
-}  // namespace
 
 std::string RunPassThrough(const HostCommand& command) {
     // The terminal stays in the menus' raw mode, so keys reach the program byte for byte and
@@ -169,7 +111,7 @@ std::string RunPassThrough(const HostCommand& command) {
                         char answer[256];
                         size_t got = vterm_output_read(vt, answer, sizeof answer);
                         if (got == 0) break;
-                        if (!realTerminal) WriteAll(master, answer, got);
+                        if (!realTerminal) pc::WriteFully(master, answer, got);
                     }
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     break;  // every slave closed
@@ -178,7 +120,7 @@ std::string RunPassThrough(const HostCommand& command) {
             if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 ssize_t n = read(input, buffer, sizeof buffer);
                 if (n > 0) {
-                    WriteAll(master, buffer, size_t(n));
+                    pc::WriteFully(master, buffer, size_t(n));
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     inputOpen = false;
                 }
@@ -201,7 +143,7 @@ std::string RunPassThrough(const HostCommand& command) {
         ResetTerminalModes();
         pc::ResumeReporting();
     }
-    CopyToVideo(vt, screen);
+    pc::EmulatorToVideo(vt, 0, 0, pc::kColumns, pc::kRows, 0x07);
     vterm_free(vt);
     if (!message.empty()) ScreenMessage(message);
     return message;

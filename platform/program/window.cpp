@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,127 +13,25 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "dos/dos.h"
-#include "host/display.h"
+#include "host/hostprogram.h"
 #include "host/terminal.h"
 #include "pc/bios.h"
-#include "pc/cp437.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 
-extern char** environ;
-
 namespace pc {
 namespace {
-
-// ANSI colour numbers swap the red and blue bits of the DOS ones.
-constexpr uint8_t kAnsiToDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 struct Rect {
     int left, top, cols, rows;
 };
 
-uint8_t DosColour(VTermScreen* screen, VTermColor colour, uint8_t fallback) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return kAnsiToDos[colour.indexed.idx];
-    vterm_screen_convert_color_to_rgb(screen, &colour);
-    return NearestCgaColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-}
-
-// The emulator's screen into video memory inside the rectangle, and its cursor as the BIOS's.
-void Draw(VTerm* vt, VTermScreen* screen, const Rect& r, uint8_t defaultAttr) {
-    uint8_t* video = MemoryAt(VideoBase());
-    for (int row = 0; row < r.rows; ++row) {
-        for (int col = 0; col < r.cols; ++col) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
-            uint32_t cp = cell.chars[0];
-            uint8_t ch = ' ';
-            if (cp >= 0x20 && cp < 0x7F) {
-                ch = uint8_t(cp);
-            } else if (cp >= 0xA0 && cp != 0xFFFFFFFFu) {
-                int mapped = UnicodeToCp437(cp);
-                ch = mapped > 0 ? uint8_t(mapped) : '?';
-            }
-            uint8_t fg = DosColour(screen, cell.fg, defaultAttr & 0x0F);
-            uint8_t bg = DosColour(screen, cell.bg, (defaultAttr >> 4) & 0x07);
-            if (cell.attrs.reverse) std::swap(fg, bg);
-            if (cell.attrs.bold && fg < 8) fg = uint8_t(fg + 8);
-            uint8_t* at = video + 2 * ((r.top + row) * kColumns + r.left + col);
-            at[0] = ch;
-            at[1] = uint8_t((bg & 0x07) << 4 | (fg & 0x0F) | (cell.attrs.blink ? 0x80 : 0));
-        }
-    }
-    VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    BiosSetCursorPos(uint8_t(r.left + cursor.col), uint8_t(r.top + cursor.row));
-}
-
-// The program gets the pseudo-terminal as its controlling terminal and standard streams, in a
-// session of its own (Ctrl+C typed at it reaches it alone), the default signal dispositions and
-// an environment without our machine.
-int Spawn(const std::string& host, const std::vector<std::string>& words, const char* terminal,
-          const std::string& workDir, pid_t& pid) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(host.c_str()));
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        if (entry.starts_with("TAVPC_FD=") || entry.starts_with("COLUMNS=") || entry.starts_with("LINES="))
-            continue;
-        envp.push_back(*e);
-    }
-    envp.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    if (posix_spawnattr_init(&attr) != 0) return ENOMEM;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        posix_spawnattr_destroy(&attr);
-        return ENOMEM;
-    }
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCHLD})
-        sigaddset(&defaults, sig);
-    sigemptyset(&none);
-    int error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminal, O_RDWR, 0);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    if (error == 0 && MachineDescriptor() >= 0)
-        error = posix_spawn_file_actions_addclose(&actions, MachineDescriptor());
-    if (error == 0 && !workDir.empty()) error = posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    if (error == 0) error = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (error == 0) error = posix_spawnattr_setsigdefault(&attr, &defaults);
-    if (error == 0) error = posix_spawnattr_setsigmask(&attr, &none);
-    if (error == 0) error = posix_spawn(&pid, host.c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return error;
-}
-
-void WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        data += n;
-        length -= size_t(n);
-    }
-}
-
 // Passes output to the emulator and keys to the program until it has ended and its output has
 // been read. The emulator answers the program's queries, since no real terminal sees them.
-int Relay(int master, pid_t pid, VTerm* vt, VTermScreen* screen, const Rect& r, uint8_t defaultAttr) {
+int Relay(int master, pid_t pid, VTerm* vt, const Rect& r, uint8_t defaultAttr) {
     int keys = Machine().settings.headless ? -1 : TerminalInputFd();
     bool childDone = false;
     int status = 0;
@@ -152,8 +48,8 @@ int Relay(int master, pid_t pid, VTerm* vt, VTermScreen* screen, const Rect& r, 
                 vterm_input_write(vt, buffer, size_t(got));
                 char answer[256];
                 size_t length;
-                while ((length = vterm_output_read(vt, answer, sizeof answer)) > 0) WriteAll(master, answer, length);
-                Draw(vt, screen, r, defaultAttr);
+                while ((length = vterm_output_read(vt, answer, sizeof answer)) > 0) WriteFully(master, answer, length);
+                EmulatorToVideo(vt, r.left, r.top, r.cols, r.rows, defaultAttr);
                 MaybePresent();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 if (!childDone) {
@@ -166,7 +62,7 @@ int Relay(int master, pid_t pid, VTerm* vt, VTermScreen* screen, const Rect& r, 
         if (keys >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t got = read(keys, buffer, sizeof buffer);
             if (got > 0) {
-                WriteAll(master, buffer, size_t(got));
+                WriteFully(master, buffer, size_t(got));
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 keys = -1;
             }
@@ -211,7 +107,7 @@ int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int r
 
     PresentScreen();
     pid_t pid = -1;
-    error = Spawn(host, SplitCommandTail(tail ? tail : ""), slaveName, workDir, pid);
+    error = SpawnHostProgram(host, SplitCommandTail(tail ? tail : ""), workDir, slaveName, pid);
     close(slave);  // the program has opened its own by now
     if (error != 0) {
         close(master);
@@ -228,10 +124,9 @@ int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int r
 
     VTerm* vt = vterm_new(r.rows, r.cols);
     vterm_set_utf8(vt, 1);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    Draw(vt, screen, r, defaultAttr);
-    exitCode = Relay(master, pid, vt, screen, r, defaultAttr);
+    vterm_screen_reset(vterm_obtain_screen(vt), 1);
+    EmulatorToVideo(vt, r.left, r.top, r.cols, r.rows, defaultAttr);
+    exitCode = Relay(master, pid, vt, r, defaultAttr);
     vterm_free(vt);
     close(master);
 
