@@ -40,14 +40,14 @@ class ShortString {
 
     void Assign(std::string_view text) {
         length_ = static_cast<uint8_t>(std::min(text.size(), Max));
-        std::memcpy(data_, text.data(), length_);
+        if (length_ > 0) std::memcpy(data_, text.data(), length_);  // an empty view may hold no pointer
         data_[length_] = '\0';
     }
     // Appends what fits; the rest is cut.
     ShortString& Append(std::string_view text) {
         size_t room = Max - length_;
         size_t n = std::min(room, text.size());
-        std::memcpy(data_ + length_, text.data(), n);
+        if (n > 0) std::memcpy(data_ + length_, text.data(), n);
         length_ = static_cast<uint8_t>(length_ + n);
         data_[length_] = '\0';
         return *this;

@@ -2,6 +2,7 @@
 // completes the last page, and the end of the store.
 #include "viewer/helptext.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -67,7 +68,7 @@ bool StoreLine(HelpStore& store, std::string_view text) {
 
     // A control line. A bare ".h" has no selector: it stands for an empty ordinary line.
     char selector = text.size() >= 3 ? text[2] : '\0';
-    std::string_view rest = text.size() >= 3 ? text.substr(3) : std::string_view();
+    std::string_view rest = text.substr(std::min<size_t>(3, text.size()));
     store.slot[slot] = rest;
     switch (selector) {
         case '1':
