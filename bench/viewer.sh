@@ -13,7 +13,10 @@ RECORD="$BUILD/test-programs/pty_record"
 for need in tmux less; do
     command -v "$need" >/dev/null 2>&1 || { echo "viewer bench skipped: $need is not installed"; exit 0; }
 done
-[ -x "$VIEWER" ] && [ -x "$RECORD" ] || { echo "viewer bench skipped: build $BUILD first"; exit 0; }
+if [ ! -x "$VIEWER" ] || [ ! -x "$RECORD" ]; then
+    echo "viewer bench skipped: build $BUILD first"
+    exit 0
+fi
 
 SOCKET="tav-bench-viewer-$$"
 # The text lies where help files lie, in a folder of their own below a home-like tree (here the
@@ -78,6 +81,7 @@ for who in viewer less; do
     eval "${who}_cpu=\$(field $WORK/$who.idle idle_cpu_pct)"
 done
 
+# shellcheck disable=SC2154 # the figures are assigned through eval above
 awk -v vs="$viewer_start" -v ls="$less_start" -v vf="$viewer_first" -v lf="$less_first" \
     -v vp="$viewer_flip" -v lp="$less_flip" -v vr="$viewer_rss" -v lr="$less_rss" \
     -v vc="$viewer_cpu" -v lc="$less_cpu" 'BEGIN {

@@ -46,7 +46,6 @@ void SeedRealTerminal(bool scrollRegion) {
     pc::WriteTerminal(bytes.data(), bytes.size());
 }
 
-
 std::string RunPassThrough(const HostCommand& command) {
     // The terminal stays in the menus' raw mode, so keys reach the program byte for byte and
     // nothing typed ahead is lost; only the menus' mouse reports and keyboard protocol pause.

@@ -11,10 +11,10 @@
 
 #include "common/shortstr.h"
 
-constexpr int kHelpSlots = 200;       // slots 1 to 200
-constexpr int kHelpWidth = 45;        // characters of a line that count
-constexpr int kHelpPageLines = 18;    // a page, starting at slots 1, 19, 37, ...
-constexpr int kHelpTitleColumns = 47; // the top edge row inside the text region (columns 17 to 63)
+constexpr int kHelpSlots = 200;        // slots 1 to 200
+constexpr int kHelpWidth = 45;         // characters of a line that count
+constexpr int kHelpPageLines = 18;     // a page, starting at slots 1, 19, 37, ...
+constexpr int kHelpTitleColumns = 47;  // the top edge row inside the text region (columns 17 to 63)
 // The last slot a line of the text may take: 11 pages of 18 slots, less the blank that follows
 // the last line. A text that needs more ends there; its last page is still completed.
 constexpr int kHelpLastTextSlot = 11 * kHelpPageLines - 1;
@@ -22,10 +22,10 @@ constexpr int kHelpLastTextSlot = 11 * kHelpPageLines - 1;
 // endless line (a device that never ends) would otherwise keep the loader reading for ever.
 constexpr size_t kHelpReadLimit = 16u << 20;
 
-constexpr uint8_t kHelpOrdinaryAttr = 0x3F;     // bright white on cyan, also the blank filler
-constexpr uint8_t kHelpHeadingAttr = 0x30;      // black on cyan
-constexpr uint8_t kHelpHighlightAttr = 0x3E;    // yellow on cyan
-constexpr uint8_t kHelpTitleAttr = 0x0F;        // white on black
+constexpr uint8_t kHelpOrdinaryAttr = 0x3F;   // bright white on cyan, also the blank filler
+constexpr uint8_t kHelpHeadingAttr = 0x30;    // black on cyan
+constexpr uint8_t kHelpHighlightAttr = 0x3E;  // yellow on cyan
+constexpr uint8_t kHelpTitleAttr = 0x0F;      // white on black
 
 using HelpLine = ShortString<kHelpWidth>;
 
@@ -43,10 +43,10 @@ struct HelpStore {
     // Reading state: the line being read, and how the text stands.
     char line[kHelpWidth] = {};
     uint8_t lineLength = 0;
-    bool lineStarted = false;    // a byte of the line has been read
-    bool afterReturn = false;    // the previous byte was CR: a line feed right after it is skipped
-    bool ended = false;          // Ctrl+Z, the store is full or the read limit: read nothing more
-    bool full = false;           // a line found no slot
+    bool lineStarted = false;  // a byte of the line has been read
+    bool afterReturn = false;  // the previous byte was CR: a line feed right after it is skipped
+    bool ended = false;        // Ctrl+Z, the store is full or the read limit: read nothing more
+    bool full = false;         // a line found no slot
     size_t bytesRead = 0;
 };
 

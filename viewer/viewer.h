@@ -16,7 +16,7 @@ struct ViewerState {
     HelpStore store;
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
-    uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+    uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
     uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
 };
 ViewerState& Viewer();

@@ -79,7 +79,8 @@ int SpawnHostProgram(const std::string& program, const std::vector<std::string>&
     }
     int machine = MachineDescriptor();
     if (error == 0 && machine >= 0) error = posix_spawn_file_actions_addclose(&actions, machine);
-    if (error == 0 && !directory.empty()) error = posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (error == 0 && !directory.empty())
+        error = posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     if (error == 0) error = posix_spawnattr_setflags(&attr, flags);
     if (error == 0) error = posix_spawnattr_setsigdefault(&attr, &defaults);
     if (error == 0) error = posix_spawnattr_setsigmask(&attr, &none);

@@ -255,8 +255,8 @@ int TerminalInputFd() {
 
 void TerminalSize(int& cols, int& rows) {
     winsize ws{};
-    if ((ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 || ioctl(state.inputFd, TIOCGWINSZ, &ws) == 0) && ws.ws_col > 0 &&
-        ws.ws_row > 0) {
+    if ((ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 || ioctl(state.inputFd, TIOCGWINSZ, &ws) == 0) &&
+        ws.ws_col > 0 && ws.ws_row > 0) {
         cols = ws.ws_col;
         rows = ws.ws_row;
     } else {

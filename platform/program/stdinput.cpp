@@ -29,7 +29,8 @@ int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended) {
     PresentScreen();
     for (;;) {
         // A lone Esc waits in the decoder until no more of a sequence can follow it.
-        int timeoutMs = keys >= 0 && Machine().keyboard.pendingLength > 0 ? int(kEscTimeoutUs / 1000) + 1 : -1;
+        int timeoutMs =
+            keys >= 0 && Machine().keyboard.pendingLength > 0 ? int(kEscTimeoutUs / 1000) + 1 : -1;
         pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {keys, POLLIN, 0}};
         int r = poll(p, keys >= 0 ? 2 : 1, timeoutMs);
         if (r < 0) {

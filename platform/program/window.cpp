@@ -48,7 +48,8 @@ int Relay(int master, pid_t pid, VTerm* vt, const Rect& r, uint8_t defaultAttr) 
                 vterm_input_write(vt, buffer, size_t(got));
                 char answer[256];
                 size_t length;
-                while ((length = vterm_output_read(vt, answer, sizeof answer)) > 0) WriteFully(master, answer, length);
+                while ((length = vterm_output_read(vt, answer, sizeof answer)) > 0)
+                    WriteFully(master, answer, length);
                 EmulatorToVideo(vt, r.left, r.top, r.cols, r.rows, defaultAttr);
                 MaybePresent();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -81,7 +82,8 @@ int Relay(int master, pid_t pid, VTerm* vt, const Rect& r, uint8_t defaultAttr) 
 
 }  // namespace
 
-int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom, int& exitCode) {
+int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom,
+                 int& exitCode) {
     exitCode = 0;
     if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom)
         return kErrInvalidFunction;
@@ -89,7 +91,8 @@ int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int r
     int error = ResolvePath(dosPath, host);
     if (error != kErrNone) return error;
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrAccessDenied;
+    if (stat(host.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrAccessDenied;
     if (!S_ISREG(st.st_mode) || access(host.c_str(), X_OK) != 0) return kErrAccessDenied;
     std::string workDir;
     if (ResolvePath(GetCurrentDir().c_str(), workDir) != kErrNone) workDir.clear();

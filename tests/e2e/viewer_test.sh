@@ -88,7 +88,9 @@ if wait_for "eXit to Dos"; then
             sleep 0.3
             [[ "$(screen_e)" == "$before" ]] || fail "the menu is not as it was before the help"
             keys Escape
-            wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "the menus did not end with 0"
+            if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=0" ]]; then
+                fail "the menus did not end with 0"
+            fi
         else
             fail "Esc did not leave the help"
         fi

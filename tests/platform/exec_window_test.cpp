@@ -19,7 +19,9 @@ class ExecWindowTest : public ::testing::Test {
         drive.Write(name, "#!/bin/sh\n" + body);
         chmod(drive.Host(name).c_str(), 0755);
     }
-    static uint8_t* Cell(int col, int row) { return pc::MemoryAt(pc::VideoBase() + uint32_t(((row - 1) * 80 + col - 1) * 2)); }
+    static uint8_t* Cell(int col, int row) {
+        return pc::MemoryAt(pc::VideoBase() + uint32_t(((row - 1) * 80 + col - 1) * 2));
+    }
     static std::string Row(int row, int col = 1, int length = 80) {
         std::string s;
         for (int i = 0; i < length; ++i) s += char(Cell(col + i, row)[0]);
@@ -95,7 +97,8 @@ TEST_F(ExecWindowTest, ProgramsThatCannotStartGiveDosErrors) {
     struct Case {
         const char* path;
         int error;
-    } cases[] = {{"\\FORMAT.COM", pc::kErrFileNotFound}, {"C:\\NODIR\\X.EXE", pc::kErrPathNotFound},
+    } cases[] = {{"\\FORMAT.COM", pc::kErrFileNotFound},
+                 {"C:\\NODIR\\X.EXE", pc::kErrPathNotFound},
                  {"C:\\TEXT.TXT", pc::kErrAccessDenied}};
     for (const Case& c : cases) {
         int code = -1;

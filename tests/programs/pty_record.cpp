@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
             break;
     }
     if (!report || i >= argc) {
-        std::fprintf(stderr, "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]\n");
+        std::fprintf(
+            stderr,
+            "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]\n");
         return 2;
     }
 

@@ -48,10 +48,9 @@ TEST(HelpText, PageCountsAtThePageEdges) {
         int lines;
         int lineCount;  // slots of text and filler
     } cases[] = {
-        {0, 17},   // an empty file: one page of blank lines
-        {1, 17},  {17, 17},
-        {18, 35},  // the filler runs to slot 35: a second, blank page follows
-        {19, 35},  // line 19 and 17 blank lines
+        {0, 17},                       // an empty file: one page of blank lines
+        {1, 17},  {17, 17}, {18, 35},  // the filler runs to slot 35: a second, blank page follows
+        {19, 35},                      // line 19 and 17 blank lines
         {36, 53},
     };
     for (const Case& c : cases) {
@@ -147,9 +146,17 @@ TEST(HelpText, LineEndsCtrlZAndLongLines) {
         {"no line end at the end", "a\r\nb", {"a", "b"}},
         {"empty lines count", "\r\n\r\na\r\n", {"", "", "a"}},
         {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
-        {"Ctrl+Z ends the text", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
-        {"Ctrl+Z first", "\x1A" "a\r\n", {}},
-        {"46 characters: the first 45 count", std::string(46, 'x') + "\r\nnext", {std::string(45, 'x'), "next"}},
+        {"Ctrl+Z ends the text",
+         "a\r\nb\x1A"
+         "c\r\nd\r\n",
+         {"a", "b"}},
+        {"Ctrl+Z first",
+         "\x1A"
+         "a\r\n",
+         {}},
+        {"46 characters: the first 45 count",
+         std::string(46, 'x') + "\r\nnext",
+         {std::string(45, 'x'), "next"}},
         {"a line of thousands", std::string(5000, 'y') + "\r\nnext", {std::string(45, 'y'), "next"}},
         {"NULs and binary bytes are characters",
          std::string("\0\x01\x07\x08\x09\xFF", 6) + "\r\n",
@@ -189,7 +196,8 @@ TEST(HelpText, TheStoreNeverOverflowsAndItsLastPageIsComplete) {
 
     // 300 titles and highlighted lines: titles take no slot, highlighted lines one each.
     std::string control;
-    for (int i = 0; i < 300; ++i) control += ".h1T" + std::to_string(i) + "\r\n.h3H" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 300; ++i)
+        control += ".h1T" + std::to_string(i) + "\r\n.h3H" + std::to_string(i) + "\r\n";
     auto mixed = Load(control);
     EXPECT_EQ(mixed->lineCount, kHelpLastTextSlot);
     EXPECT_EQ(Slot(*mixed, kHelpLastTextSlot), "H196");
@@ -214,7 +222,9 @@ TEST(HelpText, AnEndlessLineStopsAtTheReadLimit) {
 // However the bytes are split into pieces (a pipe delivers them as they come), the store is the
 // same as for the whole text at once.
 TEST(HelpText, PiecesGiveTheSameStoreAsTheWhole) {
-    std::string text = ".h1Title\r\n" + Lines(7) + ".h2Head\r\n.h3hi\n\rodd\r" + std::string(60, 'z') + "\r\n\x1A" "gone";
+    std::string text = ".h1Title\r\n" + Lines(7) + ".h2Head\r\n.h3hi\n\rodd\r" + std::string(60, 'z') +
+                       "\r\n\x1A"
+                       "gone";
     auto whole = Load(text);
     std::mt19937 rng(7);
     for (int trial = 0; trial < 200; ++trial) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/platform/display_vterm.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ namespace fs = std::filesystem;
 class ViewerProgram {
    public:
     // Runs the viewer with `args` in `dir`; with `input` set, standard input is a pipe that
-    // receives it (and stays open when `keepOpen`), otherwise the terminal.
+    // receives it (and stays open when `keepOpen`), with `inputFile` that file, otherwise the
+    // terminal.
     ViewerProgram(const fs::path& dir, std::vector<std::string> args, const std::string* input = nullptr,
-                  bool keepOpen = false)
+                  bool keepOpen = false, const char* inputFile = nullptr)
         : screen(25, 80) {
         winsize ws{};
         ws.ws_col = 80;
@@ -43,7 +45,8 @@ class ViewerProgram {
         if (pid_ == 0) {
             setsid();
             ioctl(slave_, TIOCSCTTY, 0);
-            dup2(input ? pipeFds[0] : slave_, 0);
+            int in = input ? pipeFds[0] : inputFile ? open(inputFile, O_RDONLY) : slave_;
+            dup2(in, 0);
             dup2(slave_, 1);
             dup2(slave_, 2);
             if (input) {
@@ -158,20 +161,13 @@ class ViewerProgram {
 
 class ViewerProgramTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavviewerprog.XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     static std::string Lines(int count) {
         std::string text;
         for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
         return text;
     }
-    fs::path dir_;
+    TempFolder folder_{"tavviewerprog"};
+    fs::path dir_ = folder_.Path();
 };
 
 constexpr const char* kPgDn = "\x1b[6~";
@@ -220,9 +216,9 @@ TEST_F(ViewerProgramTest, EscQuitsWhileAPipeStaysSilent) {
     v.ExpectRestored();
 }
 
-// A file that never ends is read up to the limit and shown; Esc quits.
-TEST_F(ViewerProgramTest, ADeviceThatNeverEndsIsShownAndLeft) {
-    ViewerProgram v(dir_, {"/dev/zero"});
+// Standard input that never ends (a device) is read up to the limit and shown; Esc quits.
+TEST_F(ViewerProgramTest, InputThatNeverEndsIsShownAndLeft) {
+    ViewerProgram v(dir_, {}, nullptr, false, "/dev/zero");
     ASSERT_TRUE(v.started());
     ASSERT_TRUE(v.WaitFor("Esc - Quit", 10000));
     v.Send(kEsc);
@@ -238,7 +234,7 @@ TEST_F(ViewerProgramTest, TheRunTimeErrorLineIsReadableAfterTheEnd) {
     struct Case {
         const char* path;
         int code;
-    } cases[] = {{"MISSING.HLP", 2}, {"NODIR/X.HLP", 3}, {"SUB", 5}, {"PIPE", 5}};
+    } cases[] = {{"MISSING.HLP", 2}, {"NODIR/X.HLP", 3}, {"SUB", 5}, {"PIPE", 5}, {"/dev/zero", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ViewerProgram v(dir_, {c.path});

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
 #include "program/program.h"
+#include "tests/support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace viewertest {
@@ -27,16 +27,9 @@ constexpr uint16_t kHome = pc::KeyWord(pc::kScanHome, 0), kEnd = pc::KeyWord(pc:
 class ViewerTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavviewer.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
+        dir_ = folder_.Path();
         pc::StartHeadlessMachine(dir_.c_str());
         InitConsole();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     void Write(const std::string& name, const std::string& bytes) {
@@ -91,6 +84,7 @@ class ViewerTest : public ::testing::Test {
         return ((tail - head + 32) % 32) / 2;
     }
 
+    TempFolder folder_{"tavviewer"};
     std::filesystem::path dir_;
 };
 

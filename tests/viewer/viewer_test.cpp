@@ -35,8 +35,8 @@ TEST_F(ViewerTest, EveryCellOfTheBox) {
         std::string text;
         uint8_t attr;
     } rows[] = {
-        {4, std::string(20, ' ') + "Head", 0x30}, {5, "plain", 0x3F}, {6, "lit", 0x3E},
-        {7, std::string(45, 'w'), 0x3F},           {8, "line 1", 0x3F}, {21, "line 14", 0x3F},
+        {4, std::string(20, ' ') + "Head", 0x30}, {5, "plain", 0x3F},  {6, "lit", 0x3E},
+        {7, std::string(45, 'w'), 0x3F},          {8, "line 1", 0x3F}, {21, "line 14", 0x3F},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
@@ -77,12 +77,16 @@ TEST_F(ViewerTest, PagingKeysAndLabels) {
         const char* first;
         const char* labels;
     } steps[] = {
-        {kPgDn, "line 19 ", "Pg Up|Pg Dn"}, {kDown, "line 37 ", "Pg Up|     "},
+        {kPgDn, "line 19 ", "Pg Up|Pg Dn"},
+        {kDown, "line 37 ", "Pg Up|     "},
         {kDown, "line 37 ", "Pg Up|     "},  // the last page stays
-        {kHome, "line 37 ", "Pg Up|     "}, {kEnd, "line 37 ", "Pg Up|     "},
-        {uint16_t('a'), "line 37 ", "Pg Up|     "}, {pc::kKeyEnter, "line 37 ", "Pg Up|     "},
+        {kHome, "line 37 ", "Pg Up|     "},
+        {kEnd, "line 37 ", "Pg Up|     "},
+        {uint16_t('a'), "line 37 ", "Pg Up|     "},
+        {pc::kKeyEnter, "line 37 ", "Pg Up|     "},
         {pc::KeyWord(pc::kScanF1, 0), "line 37 ", "Pg Up|     "},
-        {kUp, "line 19 ", "Pg Up|Pg Dn"},   {kPgUp, "line 1  ", "     |Pg Dn"},
+        {kUp, "line 19 ", "Pg Up|Pg Dn"},
+        {kPgUp, "line 1  ", "     |Pg Dn"},
         {kPgUp, "line 1  ", "     |Pg Dn"},  // the first page stays
     };
     for (const Step& s : steps) {
@@ -120,8 +124,16 @@ TEST_F(ViewerTest, ShortAndExactTexts) {
 
 TEST_F(ViewerTest, ControlCharactersShowAsGlyphsAndStayInTheirLine) {
     pc::SpeakerClearRecord();
-    Open("a\x07" "b\x08" "c\x0B\x09" "d\r\nnext\r\n");
-    EXPECT_EQ(Text(18, 4, 8), std::string("a\x07" "b\x08" "c\x0B\x09" "d", 8));
+    Open(
+        "a\x07"
+        "b\x08"
+        "c\x0B\x09"
+        "d\r\nnext\r\n");
+    EXPECT_EQ(Text(18, 4, 8), std::string("a\x07"
+                                          "b\x08"
+                                          "c\x0B\x09"
+                                          "d",
+                                          8));
     EXPECT_EQ(Text(18, 5, 4), "next");
     EXPECT_EQ(Ch(17, 4), 0xB3);
     EXPECT_TRUE(pc::SpeakerRecord().empty()) << "a bell in a help text does not ring";
@@ -217,10 +229,9 @@ TEST_F(ViewerDeathTest, FilesThatCannotBeOpenedStopWithTheirDosError) {
         const char* path;
         int code;
     } cases[] = {
-        {"MISSING.HLP", 2},
-        {"NODIR\\T.HLP", 3},
-        {"SUB", 5},       // a directory
-        {"PIPE.HLP", 5},  // a FIFO that nobody writes would wait for ever
+        {"MISSING.HLP", 2},   {"NODIR\\T.HLP", 3}, {"SUB", 5},  // a directory
+        {"PIPE.HLP", 5},       // a FIFO that nobody writes would wait for ever
+        {"Z:\\DEV\\ZERO", 5},  // a device that never ends
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -48,7 +48,8 @@ void WritePlainLine(const char* text, size_t length);
 // rows top to bottom, from 1): it runs on a pseudo-terminal of that size, a terminal emulator
 // draws what it writes into video memory there (in the attribute of the rectangle's first cell
 // where it names no colour), and the keys typed meanwhile go to it. Returns as Exec.
-int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom, int& exitCode);
+int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom,
+                 int& exitCode);
 
 // Standard input, for a program that reads its text there (the help viewer given no file).
 bool StandardInputIsTerminal();
