@@ -57,8 +57,13 @@ wait_file() {
     done
     return 1
 }
+runs=0
 start() {  # command
     rm -f "$WORK/rc"
+    # A server of its own for each run: a new session at once on a server just told to go may
+    # find it still going.
+    runs=$((runs + 1))
+    SOCKET="tav-viewer-$$-$runs"
     tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s v -x 80 -y 25 \
         "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
