@@ -2,8 +2,9 @@
 # The help viewer beside `less`, the pager a user would otherwise reach for, on the same 40-page
 # text file (720 lines of 18-line pages), each on an 80 x 25 pty inside an 80 x 25 tmux pane:
 # start-up to the first complete page (the last byte before the output rests for 300 ms), bytes
-# written for one page flip (PgDn), peak memory, and processor use over 5 idle seconds. Medians
-# of RUNS starts (9 unless set).
+# written for one page flip (PgDn), peak memory, processor time of a whole run (start, one flip,
+# Esc; a busy machine slows it less than the clock), and processor use over 5 idle seconds.
+# Medians of RUNS starts (9 unless set).
 #   sh bench/viewer.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
@@ -78,17 +79,19 @@ for who in viewer less; do
     eval "${who}_first=\$(median \$(fields $who first_bytes))"
     eval "${who}_flip=\$(median \$(fields $who down_bytes))"
     eval "${who}_rss=\$(median \$(fields $who maxrss_kb))"
+    eval "${who}_run=\$(median \$(fields $who cpu_ms))"
     eval "${who}_cpu=\$(field $WORK/$who.idle idle_cpu_pct)"
 done
 
 # shellcheck disable=SC2154 # the figures are assigned through eval above
 awk -v vs="$viewer_start" -v ls="$less_start" -v vf="$viewer_first" -v lf="$less_first" \
     -v vp="$viewer_flip" -v lp="$less_flip" -v vr="$viewer_rss" -v lr="$less_rss" \
-    -v vc="$viewer_cpu" -v lc="$less_cpu" 'BEGIN {
+    -v vc="$viewer_cpu" -v lc="$less_cpu" -v vu="$viewer_run" -v lu="$less_run" 'BEGIN {
     printf "%-28s %10s %10s %8s  %s\n", "", "TAVREN.OV3", "less", "ratio", "goal"
     printf "%-28s %10.1f %10.1f %8.2f  %s\n", "start-up to first page ms", vs, ls, (ls > 0 ? vs / ls : 0), "<= 0.50"
     printf "%-28s %10d %10d %8.2f\n", "bytes, first page", vf, lf, (lf > 0 ? vf / lf : 0)
     printf "%-28s %10d %10d %8.2f  %s\n", "bytes, one page flip", vp, lp, (lp > 0 ? vp / lp : 0), "<= 1.00"
     printf "%-28s %10d %10d %8.2f  %s\n", "peak memory KiB", vr, lr, (lr > 0 ? vr / lr : 0), "<= 1.00"
+    printf "%-28s %10.2f %10.2f %8.2f\n", "processor time of a run ms", vu, lu, (lu > 0 ? vu / lu : 0)
     printf "%-28s %10.3f %10.3f\n", "CPU % of a core, 5 s idle", vc, lc
 }'

@@ -6,6 +6,7 @@
 // those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
 //   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]
 // The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. idle_cpu_pct=.. maxrss_kb=..
+// cpu_ms=.. (processor time of the whole run, which a busy machine slows less than the clock).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -207,8 +208,11 @@ int main(int argc, char** argv) {
 
     FILE* out = std::fopen(report, "w");
     if (!out) return 5;
-    std::fprintf(out, "startup_ms=%.1f first_bytes=%zu down_bytes=%zu idle_cpu_pct=%.3f maxrss_kb=%ld\n",
-                 startupMs, firstBytes, downBytes, cpuPct, r.usage.ru_maxrss);
+    double cpuMs = double(r.usage.ru_utime.tv_sec + r.usage.ru_stime.tv_sec) * 1000.0 +
+                   double(r.usage.ru_utime.tv_usec + r.usage.ru_stime.tv_usec) / 1000.0;
+    std::fprintf(
+        out, "startup_ms=%.1f first_bytes=%zu down_bytes=%zu idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
+        startupMs, firstBytes, downBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
     std::fclose(out);
     return 0;
 }
