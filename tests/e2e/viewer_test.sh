@@ -2,7 +2,8 @@
 # The help viewer in a real terminal (tmux, 80 x 25): "?" in the menus shows the shell's help,
 # PgDn and PgUp page, Esc gives back the menu exactly as it was; a pipe into the viewer pages
 # and quits; the format utility runs the program put at \FORMAT.COM inside its window, takes
-# keys, and the menus come back as they were.
+# keys, and the menus come back as they were; the installed utilities menu shows the help and
+# builds menus.
 #   bash viewer_test.sh BIN_DIR SOURCE_DIR
 set -u
 BIN_DIR=$(cd "$1" && pwd)
@@ -155,6 +156,41 @@ if wait_for "eXit to Dos"; then
         fi
     else
         fail "the format window or its program's prompt did not show"
+    fi
+    keys Escape
+    wait_file "$WORK/rc" || fail "the menus did not end"
+else
+    fail "the menus did not start"
+fi
+stop
+
+# 4. The utilities menu as installed: its Help item shows the shell's help, and "Build menus for
+# this machine" runs TAVGEN in the menu directory, which writes a main menu of what it finds.
+cp "$SOURCE_DIR/install/\$TAVUTE.TMU" "$SOURCE_DIR/install/TAVGEN.TBL" "$WORK/C/MENUS/"
+mkdir -p "$WORK/C/BIN"
+printf '#!/bin/sh\n' >"$WORK/C/BIN/vim"
+chmod +x "$WORK/C/BIN/vim"
+start "$TAVRUN"
+if wait_for "eXit to Dos"; then
+    keys M-u
+    if wait_for "Build menus for this machi" && wait_for "eXit to Main menu"; then
+        keys F2
+        wait_for "Tavren Menus - Help" || fail "the Help item did not show the help"
+        keys Escape
+        wait_for "eXit to Dos" || fail "no main menu after the help"
+        keys M-u
+        wait_for "eXit to Main menu" || fail "Alt+U a second time"
+        keys F1
+        if wait_for "Press any Key to continue" 30; then
+            keys Space
+            wait_gone "Press any Key to continue" || fail "the continue prompt stayed"
+            wait_for "F1    ►Editors" || fail "the built main menu does not show the editors found"
+            [[ -s "$WORK/C/MENUS/EDITORS.TMU" ]] || fail "no EDITORS.TMU in the menu directory"
+        else
+            fail "Build menus did not run TAVGEN"
+        fi
+    else
+        fail "Alt+U did not open the utilities menu"
     fi
     keys Escape
     wait_file "$WORK/rc" || fail "the menus did not end"
