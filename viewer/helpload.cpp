@@ -38,7 +38,7 @@ void Feed(HelpStore& store, const void* bytes, size_t size) {
 }
 
 // Keys and the mouse while standard input has not ended: Esc, Ctrl+B and the right button alone
-// quit, as they do on the page; other keys wait for the page.
+// quit, as they do on the page; other keys mean nothing before there is a page, and are dropped.
 bool QuitAsked() {
     if (Viewer().mousePresent) {
         uint16_t buttons = 0;

@@ -21,9 +21,8 @@ enum class Wait { Key, RightButton, Idle };
 
 // Waits until a key can be read or the right button alone is down. While another button state is
 // held (left, middle, both), it stands in place of a key: keys wait in the buffer and nothing is
-// read until it changes. Each pass of that is the page drawn again, which changes nothing on the
-// screen, so only the mouse is looked at meanwhile; the mouse read gives up the processor while
-// nothing happens.
+// read until it changes. The page drawn again for such a state would look the same, so only the
+// mouse is looked at meanwhile, and its read gives up the processor while nothing happens.
 Wait WaitForEvent(bool untilIdle) {
     const ViewerState& v = Viewer();
     for (;;) {
