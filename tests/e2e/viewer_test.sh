@@ -173,7 +173,7 @@ chmod +x "$WORK/C/BIN/vim"
 start "$TAVRUN"
 if wait_for "eXit to Dos"; then
     keys M-u
-    if wait_for "Build menus for this machi" && wait_for "eXit to Main menu"; then
+    if wait_for "Build menus for this PC" && wait_for "eXit to Main menu"; then
         keys F2
         wait_for "Tavren Menus - Help" || fail "the Help item did not show the help"
         keys Escape
