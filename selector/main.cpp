@@ -1,0 +1,8 @@
+// TAVREN.OV4: the file selector, run by the shell for a file mask in braces.
+#include "platform/process.h"
+#include "selector/program.h"
+
+int main(int argc, char** argv) {
+    pc::StartInteractiveProgram(argc, argv, "TAVREN.OV4", kSelectorHeap);
+    pc::ExitProgram(RunSelector());
+}

@@ -1,0 +1,54 @@
+// The selector's life: set up the toolkit and the pick list, list and pick, write the answer.
+#include "selector/program.h"
+
+#include <string>
+
+#include "platform/process.h"
+#include "selector/listing.h"
+#include "selector/pickfile.h"
+#include "selector/pickkeys.h"
+#include "toolkit/mouse.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr size_t kMaskMax = 79;
+constexpr uint8_t kAllEntries = 0x3F;
+constexpr int kLeft = 2, kTop = 3, kBottom = 22;
+constexpr uint16_t kMaxColumns = 5;
+constexpr uint16_t kQuestionMark = 0x003F;
+
+struct ModuleState {
+    std::string home;  // where TAVREN.OV3 and TAVPICK1.HLP are
+};
+ModuleState state;
+
+// The help action: the viewer as a child; the list carries on whether it ran or not.
+void Help(uint8_t, PickItemText, uint16_t) {
+    std::string viewer = state.home + "\\TAVREN.OV3";
+    std::string helpFile = state.home + "\\TAVPICK1.HLP";
+    int exitCode = 0;
+    pc::Exec(viewer.c_str(), helpFile.c_str(), exitCode);
+    tk::RestoreMouseDriver();
+}
+
+}  // namespace
+
+int RunSelector() {
+    tk::InitScreen();
+    bool mouse = tk::InitMouse();
+    SetPickHelp(Help);
+    state.home = pc::ParamCount() >= 2 ? pc::ParamStr(2) : std::string();
+    AddPickKey(kPickHelp, 1, kQuestionMark, 0);
+    if (mouse) EnablePickMouse();
+    tk::SetTextPointer(0x00FF, 0x4000);
+    SetPickSearch(true);
+    const PickColours& colours = tk::ScreenMode() == 7 ? kSelectorMonoColours : kSelectorColours;
+
+    std::string mask = pc::ParamStr(1).substr(0, kMaskMax);
+    PathString result;
+    SelectFile(mask, kAllEntries, kLeft, kTop, kBottom, kMaxColumns, colours, result);
+    int error = WritePickFile(result.View());
+    if (error != 0) pc::RunError(error);
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The toolkit's screen: video memory of the machine, addressed by the mode the BIOS reports.
+#include "toolkit/screen.h"
+
+#include "platform/bios.h"
+#include "platform/machine.h"
+
+namespace tk {
+namespace {
+
+struct ModuleState {
+    bool known = false;
+    uint8_t mode = 3;
+    int width = pc::kColumns;
+    bool breakCheck = true;
+};
+ModuleState state;
+
+// How light each of the 16 colours looks (0.30 R + 0.59 G + 0.11 B of the colour adapter's
+// palette), to tell dark-on-light from light-on-dark.
+constexpr uint8_t kLightness[16] = {0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 185, 204, 136, 155, 236, 255};
+
+void Known() {
+    if (!state.known) InitScreen();
+}
+
+uint8_t* Cell(int col, int row) {
+    uint32_t base = state.mode == 7 ? pc::kMonoVideo : pc::kColourVideo;
+    return pc::MemoryAt(base + uint32_t(((row - 1) * state.width + (col - 1)) * 2));
+}
+
+// The part of a run of `count` cells from column col on that lies on the screen.
+bool Clip(int& col, int row, int& count, int& skip) {
+    skip = 0;
+    if (row < 1 || row > ScreenHeight() || count <= 0) return false;
+    if (col < 1) {
+        skip = 1 - col;
+        count -= skip;
+        col = 1;
+    }
+    if (col > state.width) return false;
+    if (count > state.width - col + 1) count = state.width - col + 1;
+    return count > 0;
+}
+
+}  // namespace
+
+void InitScreen() {
+    uint8_t mode = 0, columns = 0;
+    pc::BiosGetVideoMode(mode, columns);
+    state.mode = mode;
+    state.width = columns >= 1 && columns <= pc::kColumns ? columns : pc::kColumns;
+    state.known = true;
+}
+
+uint8_t ScreenMode() {
+    Known();
+    return state.mode;
+}
+
+int ScreenWidth() {
+    Known();
+    return state.width;
+}
+
+int ScreenHeight() {
+    return pc::kRows;
+}
+
+bool BlackAndWhite() {
+    uint8_t mode = ScreenMode();
+    return mode == 0 || mode == 2 || mode == 7;
+}
+
+uint8_t MonoAttr(uint8_t attr) {
+    uint8_t blink = attr & 0x80;
+    uint8_t foreground = attr & 0x0F;
+    uint8_t background = (attr >> 4) & 0x07;
+    if (foreground == background) return blink;  // what could not be seen stays unseen
+    if (kLightness[background] > kLightness[foreground]) return uint8_t(0x70 | blink);
+    return uint8_t((foreground & 0x08 ? 0x0F : 0x07) | blink);
+}
+
+uint8_t WindowAttr(uint8_t attr) {
+    return BlackAndWhite() ? MonoAttr(attr) : attr;
+}
+
+void WriteText(int col, int row, std::string_view text, uint8_t attr) {
+    Known();
+    int count = int(text.size() > 255 ? 255 : text.size()), skip = 0;
+    if (!Clip(col, row, count, skip)) return;
+    uint8_t* cell = Cell(col, row);
+    for (int i = 0; i < count; ++i) {
+        cell[2 * i] = uint8_t(text[size_t(skip + i)]);
+        cell[2 * i + 1] = attr;
+    }
+}
+
+void WriteRepeat(int col, int row, uint8_t ch, int count, uint8_t attr) {
+    Known();
+    int skip = 0;
+    if (!Clip(col, row, count, skip)) return;
+    uint8_t* cell = Cell(col, row);
+    for (int i = 0; i < count; ++i) {
+        cell[2 * i] = ch;
+        cell[2 * i + 1] = attr;
+    }
+}
+
+uint8_t CharAt(int col, int row) {
+    Known();
+    int count = 1, skip = 0;
+    return Clip(col, row, count, skip) ? Cell(col, row)[0] : 0;
+}
+
+uint8_t AttrAt(int col, int row) {
+    Known();
+    int count = 1, skip = 0;
+    return Clip(col, row, count, skip) ? Cell(col, row)[1] : 0;
+}
+
+CursorState SaveCursor() {
+    CursorState cursor;
+    pc::BiosGetCursorPos(cursor.col, cursor.row);
+    cursor.shape = pc::BiosGetCursorShape();
+    return cursor;
+}
+
+void RestoreCursor(const CursorState& cursor) {
+    pc::BiosSetCursorPos(cursor.col, cursor.row);
+    pc::BiosSetCursorShape(cursor.shape);
+}
+
+// Bits 5 and 6 of the start line at 01: the adapter shows no cursor; the scan lines are kept for
+// the restore.
+void HideCursor() {
+    pc::BiosSetCursorShape(uint16_t((pc::BiosGetCursorShape() & ~0x6000) | 0x2000));
+}
+
+void PutCursor(int col, int row) {
+    if (col < 1 || row < 1 || col > ScreenWidth() || row > ScreenHeight()) return;
+    pc::BiosSetCursorPos(uint8_t(col - 1), uint8_t(row - 1));
+}
+
+bool BreakCheck() {
+    return state.breakCheck;
+}
+
+void SetBreakCheck(bool on) {
+    state.breakCheck = on;
+}
+
+}  // namespace tk
