@@ -13,33 +13,35 @@ namespace {
 constexpr size_t kSequenceSize = 4;
 
 // Length byte n (key bytes + 1), the key bytes, the command.
+// clang-format off
 constexpr uint8_t kStartTable[] = {
-    3, 0x00, 0x48,          kPickUp,          // Up arrow
-    3, 0x00, 0x50,          kPickDown,        // Down arrow
-    3, 0x00, 0x49,          kPickPageUp,      // PgUp
-    3, 0x00, 0x51,          kPickPageDown,    // PgDn
-    3, 0x00, 0x4B,          kPickLeft,        // Left arrow
-    3, 0x00, 0x4D,          kPickRight,       // Right arrow
-    3, 0x00, 0x3B,          kPickHelp,        // F1
-    3, 0x00, 0x47,          kPickHome,        // Home
-    3, 0x00, 0x4F,          kPickEnd,         // End
-    2, 0x05, kPickUp,                         // Ctrl+E
-    2, 0x17, kPickUp,                         // Ctrl+W
-    2, 0x18, kPickDown,                       // Ctrl+X
-    2, 0x1A, kPickDown,                       // Ctrl+Z
-    2, 0x12, kPickPageUp,                     // Ctrl+R
-    2, 0x03, kPickPageDown,                   // Ctrl+C
-    2, 0x13, kPickLeft,                       // Ctrl+S
-    2, 0x04, kPickRight,                      // Ctrl+D
-    2, 0x1B, kPickQuit,                       // Esc
-    2, 0x0D, kPickSelect,                     // Enter
-    3, 0x11, 0x12,          kPickHome,        // Ctrl+Q, Ctrl+R
-    3, 0x11, 0x03,          kPickEnd,         // Ctrl+Q, Ctrl+C
-    3, 0x00, 0xEF,          kPickMouseClick,  // left button
-    3, 0x00, 0xEE,          kPickQuit,        // right button
-    3, 0x00, 0xED,          kPickHelp,        // both buttons
+    3, 0x00, 0x48, kPickUp,          // Up arrow
+    3, 0x00, 0x50, kPickDown,        // Down arrow
+    3, 0x00, 0x49, kPickPageUp,      // PgUp
+    3, 0x00, 0x51, kPickPageDown,    // PgDn
+    3, 0x00, 0x4B, kPickLeft,        // Left arrow
+    3, 0x00, 0x4D, kPickRight,       // Right arrow
+    3, 0x00, 0x3B, kPickHelp,        // F1
+    3, 0x00, 0x47, kPickHome,        // Home
+    3, 0x00, 0x4F, kPickEnd,         // End
+    2, 0x05, kPickUp,                // Ctrl+E
+    2, 0x17, kPickUp,                // Ctrl+W
+    2, 0x18, kPickDown,              // Ctrl+X
+    2, 0x1A, kPickDown,              // Ctrl+Z
+    2, 0x12, kPickPageUp,            // Ctrl+R
+    2, 0x03, kPickPageDown,          // Ctrl+C
+    2, 0x13, kPickLeft,              // Ctrl+S
+    2, 0x04, kPickRight,             // Ctrl+D
+    2, 0x1B, kPickQuit,              // Esc
+    2, 0x0D, kPickSelect,            // Enter
+    3, 0x11, 0x12, kPickHome,        // Ctrl+Q, Ctrl+R
+    3, 0x11, 0x03, kPickEnd,         // Ctrl+Q, Ctrl+C
+    3, 0x00, 0xEF, kPickMouseClick,  // left button
+    3, 0x00, 0xEE, kPickQuit,        // right button
+    3, 0x00, 0xED, kPickHelp,        // both buttons
     0,
 };
+// clang-format on
 static_assert(sizeof kStartTable <= kPickKeyTableSize);
 
 struct ModuleState {

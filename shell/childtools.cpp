@@ -74,8 +74,10 @@ MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirect
     pc::FileDelete(kPickFile);
     if (!RunChild(selector, mask + " " + std::string(startDirectory))) return MaskExpansion::Unchanged;
 
+    // An empty line is Esc (or nothing there to pick): the user backed out, so the item is not
+    // run with the mask dropped from its parameters.
     String255 answer;
-    if (!ReadPickFile(answer)) return MaskExpansion::NothingPicked;
+    if (!ReadPickFile(answer) || answer.Empty()) return MaskExpansion::NothingPicked;
     String255 expanded(before);
     expanded += answer.View();
     expanded += remainder;

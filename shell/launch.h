@@ -19,8 +19,9 @@ void ShowShellHelp();
 // What became of the parameter string's first {mask}.
 enum class MaskExpansion {
     Unchanged,      // no pair of braces, or the selector could not be started: braces stay
-    Expanded,       // the selector's answer (possibly empty) replaced the braces and the mask
-    NothingPicked,  // the selector ran but left no readable PICKFILE.OP: give the launch up
+    Expanded,       // the selector's answer replaced the braces and the mask
+    NothingPicked,  // the selector ran but picked nothing (Esc, an empty line, no readable
+                    // PICKFILE.OP): give the launch up
 };
 
 // Replaces the first {mask} of the parameter string by the file picked in the selector.

@@ -483,7 +483,7 @@ TEST_F(FileMaskTest, BraceCases) {
         {"no mask}", "C:\\X\r\n", MaskExpansion::Unchanged, "no mask}", nullptr},
         {"x}{*.C}", "C:\\X.C\r\n", MaskExpansion::Expanded, "x}C:\\X.C", "*.C C:\\MENU"},
         {"{}", "C:\\X\r\n", MaskExpansion::Expanded, "C:\\X", "C:\\MENU"},
-        {"{*.TXT}", "\r\n", MaskExpansion::Expanded, "", "*.TXT C:\\MENU"},  // Esc: an empty line
+        {"{*.TXT}", "\r\n", MaskExpansion::NothingPicked, "{*.TXT}", "*.TXT C:\\MENU"},  // Esc: an empty line
         {"{*.TXT}", "C:\\A.TXT", MaskExpansion::Expanded, "C:\\A.TXT", "*.TXT C:\\MENU"},  // no line end
         {"{*.TXT}", "C:\\FIRST\r\nC:\\SECOND\r\n", MaskExpansion::Expanded, "C:\\FIRST", "*.TXT C:\\MENU"},
         {"a {b c} d", "C:\\P\r\n", MaskExpansion::Expanded, "a C:\\P d", "b c C:\\MENU"},
