@@ -557,6 +557,26 @@ TEST_F(FileMaskTest, LaunchRunsSelectorInTheItemsDirectoryAndGivesUpWhenNothingW
     EXPECT_EQ(pc::GetCurrentDir(), "C:\\MENU");
 }
 
+TEST_F(FileMaskTest, TheRealSelectorPicksOrBacksOut) {
+    fs::remove(root_ + "/C/MENU/TAVREN.OV4");
+    fs::create_symlink(TAV_BIN_DIR "/TAVREN.OV4", root_ + "/C/MENU/TAVREN.OV4");
+    Make("C/MENU/A.TXT");
+    Make("C/MENU/B.TXT");
+    Make("C/MENU/C.DOC");
+    ASSERT_TRUE(pc::BiosPushKey(0x3062));  // b
+    ASSERT_TRUE(pc::BiosPushKey(0x1C0D));  // Enter
+    String255 p = "-f {*.TXT} -q";
+    EXPECT_EQ(Expand(p), MaskExpansion::Expanded);
+    EXPECT_EQ(p.View(), "-f C:\\MENU\\B.TXT -q");
+    EXPECT_FALSE(HostExists("C/MENU/PICKFILE.OP"));
+
+    ASSERT_TRUE(pc::BiosPushKey(kEscKey));
+    p = "-f {*.TXT} -q";
+    EXPECT_EQ(Expand(p), MaskExpansion::NothingPicked);
+    EXPECT_EQ(p.View(), "-f {*.TXT} -q");
+    EXPECT_FALSE(HostExists("C/MENU/PICKFILE.OP"));
+}
+
 TEST_F(FileMaskTest, QuestionMarkIsJudgedAfterTheExpansion) {
     Make("C/MENU/ED.COM");
     Make("C/MENU/ANSWER.TXT", "?\r\n");

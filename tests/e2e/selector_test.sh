@@ -1,0 +1,123 @@
+#!/bin/bash
+# The file selector through tavrun in a real terminal (tmux, 80 x 25): a menu item with {*.TXT}
+# opens TAVREN.OV4, type-ahead and Enter pick a file whose host path the item's program gets, Esc
+# backs out without running it, and a walk into a subdirectory and back with ..\ picks there.
+#   bash tests/e2e/selector_test.sh BIN_DIR SOURCE_DIR
+set -u
+
+bin=$(cd "$1" && pwd)
+socket=tav-selector-$$
+work=$(mktemp -d /tmp/tav-selector-e2e.XXXXXX)
+failures=0
+
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tmux -L "$socket" capture-pane -p -t t 2>/dev/null; }
+keys() { tmux -L "$socket" send-keys -t t "$@"; }
+fail() {
+    echo "FAIL: $*"
+    if [ "$failures" -eq 0 ]; then
+        echo "---- screen ----"
+        screen
+        echo "----------------"
+        if [ -s "$work/rc" ]; then echo "tavrun ended: $(cat "$work/rc"); $(cat "$work/err" 2>/dev/null)"; fi
+    fi
+    failures=$((failures + 1))
+}
+# Waits until the screen shows the text (fixed string), up to 10 seconds.
+wait_for() {
+    for _ in $(seq 1 200); do
+        if screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+# Waits until the screen no longer shows the text, up to 5 seconds.
+wait_gone() {
+    for _ in $(seq 1 100); do
+        if ! screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+expect() { wait_for "$1" || fail "expected '$1' ($2)"; }
+root_menu() { expect "it to Dos" "root menu ($1)"; }
+selector() { expect " Tavren File Selector " "the selector's list ($1)"; }
+
+# Drive D: is the work folder: D:\BIN\ECHO.EXE, the menus in D:\MENUS, the files in D:\DOCS.
+mkdir -p "$work/BIN" "$work/MENUS" "$work/DOCS/SUB"
+ln -s "$(type -P echo)" "$work/BIN/ECHO"
+touch "$work/DOCS/alpha.txt" "$work/DOCS/beta.txt" "$work/DOCS/Long Letter.txt" "$work/DOCS/notes.md" \
+    "$work/DOCS/SUB/inner.txt"
+printf '%s\r\n' "Selector Test" \
+    'Pick a text|D:\DOCS|D:\BIN\ECHO|picked: {*.TXT}' > "$work/MENUS/TAVREN.TMU"
+
+tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+    "env TERM=xterm-256color '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS' 2>'$work/err'; \
+     echo \"rc=\$?\" > '$work/rc'; stty -a > '$work/stty'; sleep 60"
+
+root_menu "start"
+
+# Type-ahead and Enter: the program gets the host path of the file behind the alias.
+keys F1
+selector "first pick"
+expect "longle~1.txt" "the alias of the long name"
+if screen | grep -qF "notes.md"; then fail "the mask *.TXT listed notes.md"; fi
+keys l o
+expect "╘ LO ═" "the search text in the bottom frame line"
+keys Enter
+expect "Press any Key to continue" "the program ran"
+expect "picked: $work/DOCS/Long Letter.txt" "the host path of the picked file"
+keys x
+root_menu "after the first pick"
+
+# Esc: nothing runs, the menu is back.
+keys F1
+selector "Esc"
+keys Escape
+wait_gone " Tavren File Selector " || fail "the list stayed after Esc"
+root_menu "after Esc"
+sleep 0.3
+if screen | grep -qF "Press any Key to continue"; then fail "Esc in the selector ran the program"; fi
+if [ -e "$work/DOCS/PICKFILE.OP" ]; then fail "PICKFILE.OP left behind"; fi
+
+# Into SUB (type-ahead goes round from the bar to SUB\), back with ..\, and a pick there.
+keys F1
+selector "walk"
+keys s
+keys Enter
+expect "inner.txt" "the subdirectory's list"
+if screen | grep -qF "alpha.txt"; then fail "the parent's files in the subdirectory's list"; fi
+keys Home Enter
+expect "alpha.txt" "back in the parent with ..\\"
+keys b Enter
+expect "picked: $work/DOCS/beta.txt" "a pick after the walk"
+keys x
+root_menu "after the walk"
+
+keys F1
+selector "pick in the subdirectory"
+keys s Enter
+expect "inner.txt" "the subdirectory again"
+keys Enter
+expect "picked: $work/DOCS/SUB/inner.txt" "a file picked in the subdirectory"
+keys x
+root_menu "after the pick in the subdirectory"
+
+# Esc in the root menu ends tavrun with exit code 0; the terminal is cooked again.
+keys Escape
+for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
+if [ "$(cat "$work/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$work/rc" 2>/dev/null)"; fi
+if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
+    fail "terminal not sane after tavrun: $(tr '\n' ' ' < "$work/stty" 2>/dev/null)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "selector e2e: all passed"
