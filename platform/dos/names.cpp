@@ -130,12 +130,14 @@ int ExactCp437(uint32_t cp) {
     return code;
 }
 
-// Set of DOS names (at most 12 characters) by open addressing; reused from one directory to the
-// next so that reading a directory allocates almost nothing.
+// Set of names by open addressing over indices: a slot holds the index of an entry whose name
+// the caller keeps (the DOS names given so far, the alias bases) and the name's hash, so that the
+// table stays small and most probes compare no names. Reused from one directory to the next so
+// that reading a directory allocates almost nothing; the table of a very large one is let go.
 struct NameSet {
     struct Slot {
-        char name[13];
-        int32_t owner;  // -1: empty
+        uint32_t hash;
+        int32_t index;  // -1: empty
     };
     std::vector<Slot> slots;
     size_t mask = 0;
@@ -143,30 +145,40 @@ struct NameSet {
     void Reset(size_t count) {
         size_t capacity = 64;
         while (capacity < count * 2 + 16) capacity <<= 1;
-        slots.resize(capacity);
-        for (Slot& s : slots) s.owner = -1;
+        slots.assign(capacity, Slot{0, -1});
         mask = capacity - 1;
     }
-    static size_t Hash(const char* name) {
+    void Release() {
+        if (slots.size() > kKeptSlots) std::vector<Slot>().swap(slots);
+    }
+    static uint32_t Hash(const char* name) {
         uint64_t h = 1469598103934665603ull;
         for (; *name; ++name) h = (h ^ uint8_t(*name)) * 1099511628211ull;
-        return size_t(h ^ (h >> 29));
+        return uint32_t(h ^ (h >> 29));
     }
-    // The slot of name: occupied by it, or the empty one where it would go.
-    Slot& Find(const char* name) {
-        size_t i = Hash(name) & mask;
-        while (slots[i].owner >= 0 && std::strcmp(slots[i].name, name) != 0) i = (i + 1) & mask;
+    // The slot of name: occupied by it, or the empty one where it would go. nameOf(index) gives
+    // the name of an occupied slot.
+    template <typename NameOf>
+    Slot& Find(const char* name, uint32_t hash, NameOf nameOf) {
+        size_t i = hash & mask;
+        while (slots[i].index >= 0 &&
+               (slots[i].hash != hash || std::strcmp(nameOf(slots[i].index), name) != 0))
+            i = (i + 1) & mask;
         return slots[i];
     }
-    void Insert(Slot& slot, const char* name, int32_t owner) {
-        std::strcpy(slot.name, name);
-        slot.owner = owner;
-    }
+    static constexpr size_t kKeptSlots = size_t(1) << 16;
+};
+
+// An alias basis ("REPORT.TXT") and the next number to try for it.
+struct Counter {
+    char key[16];
+    int32_t next;
 };
 
 struct NameState {
-    NameSet names;     // DOS names given so far
-    NameSet counters;  // alias basis -> next number to try
+    NameSet names;     // DOS names given so far: index of the entry that has it
+    NameSet counters;  // alias bases: index into counterKeys
+    std::vector<Counter> counterKeys;
     std::vector<uint8_t> rank;
     std::string scratch;
 };
@@ -220,6 +232,20 @@ void AliasBasis(const NameInput& in, std::string& cp437, std::string& base, std:
     if (base.empty()) base.push_back('_');
 }
 
+// out := the first `keep` characters of base, then tail, then a dot and ext when ext is not
+// empty. out has room for 8 + 12 + 1 + 3 characters and the NUL.
+void Join(char* out, const std::string& base, size_t keep, const char* tail, const std::string& ext) {
+    size_t n = std::min(keep, base.size());
+    std::memcpy(out, base.data(), n);
+    for (; *tail; ++tail) out[n++] = *tail;
+    if (!ext.empty()) {
+        out[n++] = '.';
+        std::memcpy(out + n, ext.data(), ext.size());
+        n += ext.size();
+    }
+    out[n] = '\0';
+}
+
 }  // namespace
 
 uint8_t UpperDos(uint8_t ch) {
@@ -232,6 +258,11 @@ void UpperDos(std::string& text) {
 }
 
 bool HostToCp437(std::string_view host, std::string& out) {
+    // Most host names are plain ASCII, which is code page 437 as it stands.
+    if (std::all_of(host.begin(), host.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+        out.assign(host);
+        return true;
+    }
     out.clear();
     bool exact = true;
     for (size_t i = 0; i < host.size();) {
@@ -283,50 +314,75 @@ bool IsValidShortName(std::string_view name) {
 void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOrder, DosName* out) {
     NameSet& names = state.names;
     names.Reset(count);
+    auto dosName = [out](int32_t i) { return out[i].text; };
     state.rank.assign(count, 0xFF);  // 0xFF: needs an alias
     std::string& cp437 = state.scratch;
     // Pass 1: every host name that can show as itself claims its name; among case twins the
     // strongest claim wins, and the first in host name order among equals.
+    size_t aliases = 0;
     for (size_t k = 0; k < count; ++k) {
         uint32_t i = hostOrder[k];
         uint8_t rank;
-        if (!NaturalName(items[i], cp437, out[i].text, rank)) continue;
-        NameSet::Slot& slot = names.Find(out[i].text);
-        if (slot.owner < 0) {
-            names.Insert(slot, out[i].text, int32_t(i));
+        if (!NaturalName(items[i], cp437, out[i].text, rank)) {
+            ++aliases;
+            continue;
+        }
+        uint32_t hash = NameSet::Hash(out[i].text);
+        NameSet::Slot& slot = names.Find(out[i].text, hash, dosName);
+        if (slot.index < 0) {
+            slot = NameSet::Slot{hash, int32_t(i)};
             state.rank[i] = rank;
-        } else if (rank < state.rank[size_t(slot.owner)]) {
-            state.rank[size_t(slot.owner)] = 0xFF;
-            slot.owner = int32_t(i);
+        } else if (rank < state.rank[size_t(slot.index)]) {
+            state.rank[size_t(slot.index)] = 0xFF;
+            slot.index = int32_t(i);  // the same name, now given to the stronger claim
             state.rank[i] = rank;
+            ++aliases;
+        } else {
+            ++aliases;
         }
     }
     // Pass 2: the others get NAME~N.EXT with the lowest free number, in host name order.
     NameSet& counters = state.counters;
-    counters.Reset(count);
+    counters.Reset(aliases);
+    std::vector<Counter>& keys = state.counterKeys;
+    keys.clear();
+    auto keyOf = [&keys](int32_t k) { return keys[size_t(k)].key; };
     std::string base, ext;
-    char key[32], alias[32];
-    for (size_t k = 0; k < count; ++k) {
+    char key[16], alias[32];
+    for (size_t k = 0; k < count && aliases > 0; ++k) {
         uint32_t i = hostOrder[k];
         if (state.rank[i] != 0xFF) continue;
         AliasBasis(items[i], cp437, base, ext);
-        std::snprintf(key, sizeof key, "%.6s.%s", base.c_str(), ext.c_str());
-        NameSet::Slot& counter = counters.Find(key);
-        if (counter.owner < 0) counters.Insert(counter, key, 1);
-        for (int32_t n = counter.owner;; ++n) {
+        Join(key, base, 6, "", ext);
+        uint32_t keyHash = NameSet::Hash(key);
+        NameSet::Slot& counterSlot = counters.Find(key, keyHash, keyOf);
+        if (counterSlot.index < 0) {
+            counterSlot = NameSet::Slot{keyHash, int32_t(keys.size())};
+            Counter fresh{};
+            std::memcpy(fresh.key, key, sizeof fresh.key);
+            fresh.next = 1;
+            keys.push_back(fresh);
+        }
+        Counter& counter = keys[size_t(counterSlot.index)];
+        for (int32_t n = counter.next;; ++n) {
             char digits[12];
-            int d = std::snprintf(digits, sizeof digits, "~%d", int(n));
-            int keep = std::min(int(base.size()), 8 - d);
-            std::snprintf(alias, sizeof alias, "%.*s%s%s%s", keep, base.c_str(), digits,
-                          ext.empty() ? "" : ".", ext.c_str());
-            NameSet::Slot& slot = names.Find(alias);
-            if (slot.owner >= 0) continue;
-            names.Insert(slot, alias, int32_t(i));
+            char* d = digits + sizeof digits;
+            *--d = '\0';
+            for (uint32_t v = uint32_t(n); v > 0 || *d == '\0'; v /= 10) *--d = char('0' + v % 10);
+            *--d = '~';
+            size_t length = size_t(digits + sizeof digits - 1 - d);
+            Join(alias, base, length < 8 ? 8 - length : 0, d, ext);
+            uint32_t hash = NameSet::Hash(alias);
+            NameSet::Slot& slot = names.Find(alias, hash, dosName);
+            if (slot.index >= 0) continue;
             std::memcpy(out[i].text, alias, sizeof out[i].text);
-            counter.owner = n + 1;
+            slot = NameSet::Slot{hash, int32_t(i)};
+            counter.next = n + 1;
             break;
         }
     }
+    names.Release();
+    counters.Release();
 }
 
 }  // namespace pc::dosimpl

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -348,6 +347,45 @@ bool ReadEntry(int fd, const dirent64& de, const DirFacts& dir, std::string& poo
     return true;
 }
 
+// Puts the indices 0..n-1 in the byte order of their names (as strcmp orders them). The first 16
+// bytes of each name are compared as two numbers, so that most comparisons touch no name; only
+// names equal that far are compared on from there.
+template <typename NameOf>
+void SortByName(std::vector<uint32_t>& order, size_t n, NameOf nameOf) {
+    struct Keyed {
+        uint64_t prefix[2];
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* name = nameOf(uint32_t(i));
+        Keyed& k = keyed[i];
+        k.index = uint32_t(i);
+        for (uint64_t& part : k.prefix) {
+            part = 0;
+            for (int b = 0; b < 8; ++b) {
+                uint8_t c = uint8_t(*name);
+                part = part << 8 | c;
+                if (c) ++name;
+            }
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(), [&nameOf](const Keyed& a, const Keyed& b) {
+        if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
+        if ((a.prefix[1] & 0xFF) == 0) return false;  // both ended within the prefix: equal
+        return std::strcmp(nameOf(a.index) + 16, nameOf(b.index) + 16) < 0;
+    });
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
+}
+
+// A scratch vector of a very large directory is let go once the view is built.
+template <typename T>
+void ReleaseIfLarge(std::vector<T>& v) {
+    if (v.capacity() * sizeof(T) > (size_t(1) << 20)) std::vector<T>().swap(v);
+}
+
 }  // namespace
 
 std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
@@ -395,19 +433,13 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     for (size_t i = 0; i < n; ++i)
         names[i] = NameInput{pool.data() + raw[i].offset, raw[i].length, raw[i].executableNoDot};
     std::vector<uint32_t>& hostOrder = scratch.hostOrder;
-    hostOrder.resize(n);
-    std::iota(hostOrder.begin(), hostOrder.end(), 0u);
-    std::sort(hostOrder.begin(), hostOrder.end(),
-              [&](uint32_t a, uint32_t b) { return std::strcmp(names[a].host, names[b].host) < 0; });
+    SortByName(hostOrder, n, [&names](uint32_t i) { return names[i].host; });
     scratch.dosNames.resize(n);
     AssignDosNames(names.data(), n, hostOrder.data(), scratch.dosNames.data());
+    ReleaseIfLarge(names);
 
     std::vector<uint32_t>& dosOrder = scratch.dosOrder;
-    dosOrder.resize(n);
-    std::iota(dosOrder.begin(), dosOrder.end(), 0u);
-    std::sort(dosOrder.begin(), dosOrder.end(), [&](uint32_t a, uint32_t b) {
-        return std::strcmp(scratch.dosNames[a].text, scratch.dosNames[b].text) < 0;
-    });
+    SortByName(dosOrder, n, [](uint32_t i) { return scratch.dosNames[i].text; });
     std::vector<uint32_t>& inverse = scratch.inverse;
     inverse.resize(n);
     view->entries.resize(n);
@@ -427,6 +459,11 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error) {
     }
     view->byHost.resize(n);
     for (size_t k = 0; k < n; ++k) view->byHost[k] = inverse[hostOrder[k]];
+    ReleaseIfLarge(raw);
+    ReleaseIfLarge(hostOrder);
+    ReleaseIfLarge(dosOrder);
+    ReleaseIfLarge(inverse);
+    ReleaseIfLarge(scratch.dosNames);
 
     view->dev = dirStat.st_dev;
     view->ino = dirStat.st_ino;

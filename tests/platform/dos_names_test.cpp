@@ -1,9 +1,12 @@
 // The DOS view's names: 8.3 names as themselves, aliases for the rest, stable whatever order the
 // host lists a directory in; case twins; executables as .EXE.
+#include <fcntl.h>
+
 #include <algorithm>
 #include <random>
 #include <set>
 
+#include "platform/dos_internal.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -118,6 +121,46 @@ TEST_F(DosTest, AliasesDoNotDependOnCreationOrder) {
     }
     EXPECT_EQ(first["progra~3.dat"], "PROGRA~3.DAT");
     EXPECT_EQ(first["program-file-0.data"], "PROGRA~1.DAT");
+}
+
+// A directory so large that the naming tables are let go after each read: a second read gives
+// the same names, and the alias numbers run on into five digits.
+TEST_F(DosTest, LargeDirectoriesNameTheSameEveryTime) {
+    Dir("big");
+    for (int i = 0; i < 40000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/long name %05d.txt", i);
+        int fd = open((Host("big") + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    for (int i = 0; i < 30000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/s%05d.txt", i);
+        int fd = open((Host("big") + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    std::vector<std::string> first = Names("C:\\BIG\\*.*", pc::kAttrAny);
+    ASSERT_EQ(first.size(), 70002u);
+    pc::dosimpl::ForgetViews();
+    EXPECT_EQ(Names("C:\\BIG\\*.*", pc::kAttrAny), first);
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), first.size());
+    struct Case {
+        const char* host;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"long name 00000.txt", "LONGNA~1.TXT"}, {"long name 00008.txt", "LONGNA~9.TXT"},
+        {"long name 00009.txt", "LONGN~10.TXT"}, {"long name 00099.txt", "LONG~100.TXT"},
+        {"long name 00999.txt", "LON~1000.TXT"}, {"long name 09999.txt", "LO~10000.TXT"},
+        {"long name 39999.txt", "LO~40000.TXT"}, {"s12345.txt", "S12345.TXT"},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        ASSERT_EQ(pc::ResolvePath((std::string("C:\\BIG\\") + c.dos).c_str(), host), 0) << c.dos;
+        EXPECT_EQ(host, Host("big/") + c.host);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 // bytes of that screen, the bytes written for one Down arrow, processor use over --idle seconds
 // of idleness, and peak memory. Then it sends Esc and waits for the program to end. --key sends
 // those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
-//   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]
-// The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. idle_cpu_pct=.. maxrss_kb=..
-// cpu_ms=.. (processor time of the whole run, which a busy machine slows less than the clock).
+//   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] [--before BYTES]
+//              [--letter BYTES] [--letter-first] -- PROGRAM [ARG...]
+// --wait: how long the first screen may take (10 s unless set). --letter: bytes sent after the Down
+// arrow (before it with --letter-first), measured like it: letter_ms is the time from sending
+// them to the last byte of the screen's answer. --before: bytes sent right before the Down arrow,
+// not measured (to move a peer's focus to its list).
+// The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. letter_ms=.. letter_bytes=..
+// idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. (processor time of the whole run, which a busy machine
+// slows less than the clock).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -128,6 +134,9 @@ int main(int argc, char** argv) {
     double quietMs = 400;
     double idleS = 10;
     std::string key;
+    double waitS = 10;
+    std::string before, letter;
+    bool letterFirst = false;
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -139,6 +148,14 @@ int main(int argc, char** argv) {
             idleS = std::atof(argv[++i]);
         else if (a == "--key" && i + 1 < argc)
             key = Unescape(argv[++i]);
+        else if (a == "--wait" && i + 1 < argc)
+            waitS = std::atof(argv[++i]);
+        else if (a == "--before" && i + 1 < argc)
+            before = Unescape(argv[++i]);
+        else if (a == "--letter" && i + 1 < argc)
+            letter = Unescape(argv[++i]);
+        else if (a == "--letter-first")
+            letterFirst = true;
         else if (a == "--") {
             ++i;
             break;
@@ -146,9 +163,10 @@ int main(int argc, char** argv) {
             break;
     }
     if (!report || i >= argc) {
-        std::fprintf(
-            stderr,
-            "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] -- PROGRAM [ARG...]\n");
+        std::fprintf(stderr,
+                     "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
+                     "[--before BYTES] "
+                     "[--letter BYTES] [--letter-first] -- PROGRAM [ARG...]\n");
         return 2;
     }
 
@@ -171,9 +189,28 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
-    Pump(r, 10000, quietMs);
+    Pump(r, waitS * 1000, quietMs);
     double startupMs = r.lastByteMs - startMs;
     size_t firstBytes = r.bytes;
+
+    // A measured key: the bytes of the answer and the time to its last byte.
+    double letterMs = -1;
+    size_t letterBytes = 0;
+    auto measureLetter = [&] {
+        if (letter.empty()) return true;
+        size_t beforeLetter = r.bytes;
+        double sent = NowMs();
+        if (write(r.master, letter.data(), letter.size()) < 0) return false;
+        Pump(r, 3000, quietMs);
+        letterBytes = r.bytes - beforeLetter;
+        letterMs = letterBytes > 0 ? r.lastByteMs - sent : -1;
+        return true;
+    };
+    if (letterFirst && !measureLetter()) return 4;
+    if (!before.empty()) {
+        if (write(r.master, before.data(), before.size()) < 0) return 4;
+        Pump(r, 3000, quietMs);
+    }
 
     // Down arrow, in the form the program asked for (application cursor keys or normal).
     bool application = r.seen.rfind("\x1b[?1h") != std::string::npos &&
@@ -184,6 +221,7 @@ int main(int argc, char** argv) {
     if (write(r.master, down, std::strlen(down)) < 0) return 4;
     Pump(r, 3000, quietMs);
     size_t downBytes = r.bytes - beforeDown;
+    if (!letterFirst && !measureLetter()) return 4;
 
     long ticks0 = CpuTicks(r.child);
     double idle0 = NowMs();
@@ -210,9 +248,10 @@ int main(int argc, char** argv) {
     if (!out) return 5;
     double cpuMs = double(r.usage.ru_utime.tv_sec + r.usage.ru_stime.tv_sec) * 1000.0 +
                    double(r.usage.ru_utime.tv_usec + r.usage.ru_stime.tv_usec) / 1000.0;
-    std::fprintf(
-        out, "startup_ms=%.1f first_bytes=%zu down_bytes=%zu idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
-        startupMs, firstBytes, downBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
+    std::fprintf(out,
+                 "startup_ms=%.1f first_bytes=%zu down_bytes=%zu letter_ms=%.2f letter_bytes=%zu "
+                 "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
+                 startupMs, firstBytes, downBytes, letterMs, letterBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
     std::fclose(out);
     return 0;
 }
