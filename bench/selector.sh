@@ -18,7 +18,7 @@ BUILD=$(cd "${1:-build/release}" && pwd)
 SELECTOR="$BUILD/bin/TAVREN.OV4"
 RECORD="$BUILD/test-programs/pty_record"
 command -v dialog >/dev/null 2>&1 || { echo "selector bench skipped: dialog is not installed"; exit 0; }
-[ -x "$SELECTOR" ] && [ -x "$RECORD" ] || { echo "selector bench skipped: build $BUILD first"; exit 0; }
+if [ ! -x "$SELECTOR" ] || [ ! -x "$RECORD" ]; then echo "selector bench skipped: build $BUILD first"; exit 0; fi
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -78,14 +78,13 @@ for n in $SIZES; do
         run "$WORK/dialog.$n.$k" --letter b --letter-first --before "$(printf '\t\t\t\t')" -- \
             dialog --fselect "$dir/" 22 76 || exit 0
     done
-    for who in ours dialog; do
-        for f in startup_ms down_bytes letter_ms letter_bytes maxrss_kb; do
-            eval "${who}_$f=\$(median \$(fields $who.$n $f))"
-        done
-    done
-    awk -v n="$n" -v ts="$ours_startup_ms" -v ds="$dialog_startup_ms" -v td="$ours_down_bytes" \
-        -v dd="$dialog_down_bytes" -v tl="$ours_letter_ms" -v dl="$dialog_letter_ms" -v tb="$ours_letter_bytes" \
-        -v db="$dialog_letter_bytes" -v tr="$ours_maxrss_kb" -v dr="$dialog_maxrss_kb" 'BEGIN {
+    # The median of one figure of one program over the runs.
+    # shellcheck disable=SC2046 # one word per run
+    m() { median $(fields "$1.$n" "$2"); }
+    awk -v n="$n" -v ts="$(m ours startup_ms)" -v ds="$(m dialog startup_ms)" -v td="$(m ours down_bytes)" \
+        -v dd="$(m dialog down_bytes)" -v tl="$(m ours letter_ms)" -v dl="$(m dialog letter_ms)" \
+        -v tb="$(m ours letter_bytes)" -v db="$(m dialog letter_bytes)" -v tr="$(m ours maxrss_kb)" \
+        -v dr="$(m dialog maxrss_kb)" 'BEGIN {
         r = ds > 0 ? ts / ds : 0
         printf "%-8d %-32s %11.1f %10.1f %7.2f  %s\n", n, "start to first list ms", ts, ds, r, "<= 0.50"
         printf "%-8s %-32s %11.3f %10.3f %7.2f  %s\n", "", "start ms per 1000 entries", ts * 1000 / n, ds * 1000 / n, r, "flat"

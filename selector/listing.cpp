@@ -2,8 +2,8 @@
 // directory the user enters. The entry table lives for one call.
 #include "selector/listing.h"
 
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "program/program.h"
 #include "selector/entries.h"
 #include "selector/pickkeys.h"
 #include "toolkit/screen.h"

@@ -1,5 +1,5 @@
 // TAVREN.OV4: the file selector, run by the shell for a file mask in braces.
-#include "platform/process.h"
+#include "program/program.h"
 #include "selector/program.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/fields.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "program/program.h"
 #include "selector/listing.h"
 #include "selector/pickfile.h"
 #include "selector/pickkeys.h"

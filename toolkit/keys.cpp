@@ -2,8 +2,8 @@
 // driver; both give up the processor when nothing happens, as the PC's idle call does.
 #include "toolkit/keys.h"
 
-#include "platform/bios.h"
-#include "platform/process.h"
+#include "pc/bios.h"
+#include "program/program.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 

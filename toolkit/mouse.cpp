@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "platform/mouse.h"
+#include "pc/mouse.h"
 #include "toolkit/screen.h"
 
 namespace tk {

@@ -1,8 +1,8 @@
 // The toolkit's screen: video memory of the machine, addressed by the mode the BIOS reports.
 #include "toolkit/screen.h"
 
-#include "platform/bios.h"
-#include "platform/machine.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
 
 namespace tk {
 namespace {

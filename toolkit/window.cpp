@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/process.h"
+#include "program/program.h"
 #include "toolkit/screen.h"
 
 namespace tk {

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "platform/dos_internal.h"
+#include "dos_internal.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {

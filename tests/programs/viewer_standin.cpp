@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
-#include "platform/process.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "program/program.h"
 
 int main(int argc, char** argv) {
     pc::StartProgram(argc, argv, "TAVREN.OV3", 0);

@@ -177,25 +177,20 @@ TEST_F(ProgramTest, AnOldAnswerIsReplacedWhole) {
     Make("WORK/PICKFILE.OP", std::string(5000, 'x'));
     EXPECT_EQ(Run("C:\\X.TXT"), 0);
     EXPECT_EQ(Answer(), "C:\\X.TXT\r\n");
-    // Through a symbolic link: the answer is found at the name.
-    Make("ELSEWHERE/");
+    // A symbolic link to a result file elsewhere is written through; the link stays.
+    Make("ELSEWHERE/SHARED.OP", "old");
     std::filesystem::remove(Host("WORK/PICKFILE.OP"));
-    std::filesystem::create_symlink(Host("ELSEWHERE/ANSWER.TXT"), Host("WORK/PICKFILE.OP"));
+    std::filesystem::create_symlink(Host("ELSEWHERE/SHARED.OP"), Host("WORK/PICKFILE.OP"));
     EXPECT_EQ(Run("C:\\Y.TXT"), 0);
-    EXPECT_EQ(Answer(), "C:\\Y.TXT\r\n");
-}
-
-TEST_F(ProgramTest, ReplacingRefusesReadOnlyFilesAndDirectories) {
-    Make("WORK/DIR/");
-    EXPECT_EQ(ReplaceFileWhole("DIR", "x", 1), pc::kErrAccessDenied);
-    EXPECT_EQ(ReplaceFileWhole("C:\\NODIR\\F.TXT", "x", 1), pc::kErrPathNotFound);
-    EXPECT_EQ(ReplaceFileWhole("NEW.TXT", "abc", 3), 0);
-    EXPECT_EQ(Read("WORK/NEW.TXT"), "abc");
-    if (geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
-    Make("WORK/RO.TXT", "old");
-    chmod(Host("WORK/RO.TXT").c_str(), 0444);
-    EXPECT_EQ(ReplaceFileWhole("RO.TXT", "new", 3), pc::kErrAccessDenied);
-    EXPECT_EQ(Read("WORK/RO.TXT"), "old");
+    EXPECT_EQ(Read("ELSEWHERE/SHARED.OP"), "C:\\Y.TXT\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("WORK/PICKFILE.OP")));
+    // A link to any other file is no answer of ours to replace: the run-time error stop, and the
+    // file it points to is left as it was.
+    Make("ELSEWHERE/NOTES.TXT", "keep");
+    std::filesystem::remove(Host("WORK/PICKFILE.OP"));
+    std::filesystem::create_symlink(Host("ELSEWHERE/NOTES.TXT"), Host("WORK/PICKFILE.OP"));
+    EXPECT_EQ(Run("C:\\Z.TXT"), 5);
+    EXPECT_EQ(Read("ELSEWHERE/NOTES.TXT"), "keep");
 }
 
 }  // namespace

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/process.h"
+#include "dos/dos.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "pc/machine_state.h"
+#include "pc/mouse.h"
+#include "program/program.h"
 #include "selector/pickkeys.h"
 #include "selector/picklist.h"
+#include "tests/support/temp_folder.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
@@ -29,11 +31,7 @@
 class SelectorTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavsel.XXXXXX";
-        char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        char real[PATH_MAX];
-        root_ = realpath(made, real) ? real : made;
+        root_ = folder_.Path();
         char cwd[PATH_MAX];
         startCwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
         pc::StartHeadlessMachine(root_.c_str());
@@ -50,11 +48,6 @@ class SelectorTest : public ::testing::Test {
         tk::SetQueuedInput(false);
         while (tk::WindowCount() > 0) tk::CloseWindow();
         if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << startCwd_;
-        std::error_code ignored;
-        for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
-            if (entry.is_directory(ignored)) chmod(entry.path().c_str(), 0755);
-        chmod(root_.c_str(), 0755);
-        std::filesystem::remove_all(root_, ignored);
     }
 
     std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
@@ -123,6 +116,7 @@ class SelectorTest : public ::testing::Test {
         return std::vector<uint8_t>(p, p + 80 * 25 * 2);
     }
 
+    TempFolder folder_{"tavsel"};
     std::string root_;
 
    private:

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/process.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "program/program.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
