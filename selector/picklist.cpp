@@ -277,7 +277,10 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
         bool matched = false;
         if (command == kPickQuit || command == kPickSelect) break;
         if (command == kPickHelp) {
-            if (state.settings.help) state.settings.help(kHelpCode, itemText, l.p.choice);
+            if (state.settings.help) {
+                state.settings.help(kHelpCode, itemText, l.p.choice);
+                tk::HideCursor();  // a help that showed the cursor leaves the list's screen as it was
+            }
         } else if (command == kPickCharacter) {
             uint8_t ch = uint8_t(key);
             if (state.settings.search && ch >= 0x20 && ch <= 0x7F) {

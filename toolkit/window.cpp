@@ -1,8 +1,6 @@
 // The toolkit's window stack: each window's record and save buffer, closed in reverse order.
 #include "toolkit/window.h"
 
-#include <cstring>
-
 #include "program/program.h"
 #include "toolkit/screen.h"
 

@@ -193,4 +193,12 @@ TEST_F(ProgramTest, AnOldAnswerIsReplacedWhole) {
     EXPECT_EQ(Read("ELSEWHERE/NOTES.TXT"), "keep");
 }
 
+TEST_F(ProgramTest, AReadOnlyPickFileStopsWithTheRunTimeError) {
+    if (geteuid() == 0) GTEST_SKIP() << "every file is writable for root, so none is read-only";
+    Make("WORK/PICKFILE.OP", "old\r\n");
+    chmod(Host("WORK/PICKFILE.OP").c_str(), 0444);
+    EXPECT_EQ(Run("C:\\X.TXT"), 5);
+    EXPECT_EQ(Answer(), "old\r\n");
+}
+
 }  // namespace
