@@ -16,19 +16,17 @@
 
 #include "dos/dos.h"
 #include "pc/bios.h"
-#include "pc/machine.h"
-#include "pc/machine_state.h"
-#include "pc/mouse.h"
 #include "program/program.h"
 #include "selector/pickkeys.h"
 #include "selector/picklist.h"
 #include "tests/support/temp_folder.h"
+#include "tests/toolkit/toolkit_screen.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
-class SelectorTest : public ::testing::Test {
+class SelectorTest : public ::testing::Test, public ToolkitScreen {
    protected:
     void SetUp() override {
         root_ = folder_.Path();
@@ -69,53 +67,6 @@ class SelectorTest : public ::testing::Test {
     static void Keys(std::initializer_list<uint16_t> keys) {
         for (uint16_t key : keys) ASSERT_TRUE(pc::BiosPushKey(key)) << std::hex << key;
     }
-    static void AttachMouse() {
-        pc::MouseAttachHeadless();
-        ASSERT_TRUE(tk::InitMouse());
-    }
-    // The terminal's report of a button (0 left, 1 middle, 2 right) that puts the pointer on a
-    // screen cell from 1. Once a program has moved the pointer, the driver follows the real
-    // pointer's movement rather than its cell, so the report is made where that movement ends
-    // on the cell.
-    static void HostCell(int col, int row, int16_t& hostCol, int16_t& hostRow) {
-        pc::MouseState& m = pc::Machine().mouse;
-        if (!m.relative) {
-            hostCol = int16_t(col - 1);
-            hostRow = int16_t(row - 1);
-            return;
-        }
-        if (m.hostCol < 0 || m.hostRow < 0) pc::MouseReport(0, 0, 3, false, true);  // no button, no move
-        hostCol = int16_t(m.hostCol + (col - 1) - m.x / 8);
-        hostRow = int16_t(m.hostRow + (row - 1) - m.y / 8);
-    }
-    static void Press(int col, int row, uint16_t button) {
-        int16_t c = 0, r = 0;
-        HostCell(col, row, c, r);
-        pc::MouseReport(c, r, button, true, false);
-    }
-    static void Release(int col, int row, uint16_t button) {
-        int16_t c = 0, r = 0;
-        HostCell(col, row, c, r);
-        pc::MouseReport(c, r, button, false, false);
-    }
-    static void Click(int col, int row, uint16_t button = 0) {
-        Press(col, row, button);
-        Release(col, row, button);
-    }
-
-    static uint32_t Base() { return tk::ScreenMode() == 7 ? pc::kMonoVideo : pc::kColourVideo; }
-    static uint8_t Char(int col, int row) { return pc::MemoryAt(Base())[2 * ((row - 1) * 80 + col - 1)]; }
-    static uint8_t Attr(int col, int row) { return pc::MemoryAt(Base())[2 * ((row - 1) * 80 + col - 1) + 1]; }
-    static std::string Text(int col, int row, int length) {
-        std::string text;
-        for (int i = 0; i < length; ++i) text += char(Char(col + i, row));
-        return text;
-    }
-    static std::vector<uint8_t> Snapshot() {
-        const uint8_t* p = pc::MemoryAt(Base());
-        return std::vector<uint8_t>(p, p + 80 * 25 * 2);
-    }
-
     TempFolder folder_{"tavsel"};
     std::string root_;
 
