@@ -4,7 +4,7 @@
 # aliases), each run on an 80 x 25 pty of its own (pacing off), the two programs taking turns in
 # the same run. Measured, as medians of RUNS starts (7 unless set):
 #  - start to the first complete list: from the start of the program to the last byte of its first
-#    screen;
+#    screen (the output then quiet for a second: dialog may clear the screen before it reads);
 #  - the bytes of one bar move (Down; dialog's focus moved to its file list first);
 #  - a type-ahead letter: the time from the key to the last byte of the screen's answer, and its
 #    bytes (ours searches the list and moves the bar a page on; dialog's letter goes to its path
@@ -60,7 +60,7 @@ run() {
     shift
     rm -f "$report"
     (cd "$WORK/answers" && TERM=xterm-256color TAVPC="C=$WORK;pace=off" \
-        "$RECORD" --report "$report" --idle 0 --wait 120 "$@" </dev/null >/dev/null 2>&1)
+        "$RECORD" --report "$report" --idle 0 --wait 120 --quiet 1000 "$@" </dev/null >/dev/null 2>&1)
     [ -s "$report" ] || { echo "no report from: $*" >&2; return 1; }
 }
 

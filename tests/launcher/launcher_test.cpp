@@ -180,14 +180,17 @@ TEST_F(LauncherTest, UnsafeWordsStayData) {
 TEST_F(LauncherTest, WordsNamingDosFilesBecomeHostPaths) {
     Make("DOCS/Long Name.txt");
     Make("DOCS/SUB/A.TXT");
+    Make("DOCS/readme");
     ASSERT_EQ(pc::ChangeDir("C:\\DOCS"), 0);
     std::string alias;
     ASSERT_TRUE(pc::HostToDos((root_ + "/DOCS/Long Name.txt").c_str(), alias));
     tavrun::HostCommand command;
-    std::string tail = "SUB\\A.TXT " + alias + " SUB nothing.txt -l \x84";
+    // The file selector's answer for a name without an extension ends in a dot.
+    std::string tail = "SUB\\A.TXT " + alias + " C:\\DOCS\\README. SUB nothing.txt -l \x84";
     ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
     std::vector<std::string> expected = {root_ + "/DOCS/SUB/A.TXT",
                                          root_ + "/DOCS/Long Name.txt",
+                                         root_ + "/DOCS/readme",
                                          root_ + "/DOCS/SUB",
                                          "nothing.txt",
                                          "-l",

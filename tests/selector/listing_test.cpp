@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -264,6 +265,13 @@ TEST_F(ListingTest, HostNamesShowAsTheirDosNamesAndAPickedAliasLeadsBackToItsFil
     EXPECT_EQ(host, Host("N/tool"));
     // Into the linked directory and out again: .. is the DOS parent, not the link's.
     EXPECT_EQ(Select("C:\\N", {kHome, kDown, kEnter, kHome, kEnter, kEnd, kEnter}), "C:\\N\\TOOL.EXE");
+}
+
+TEST_F(ListingTest, DevicesAreListedByNameAndNeverOpened) {
+    // The host's /dev: the list comes and goes, and a device found by type-ahead is an answer.
+    EXPECT_EQ(Select("Z:\\DEV", {Key('n'), Key('u'), Key('l'), Key('l'), kEnter}), "Z:\\DEV\\NULL.");
+    EXPECT_EQ(Select("Z:\\DEV\\NULL", {kF1, kEsc}), "Z:\\DEV\\NULL");  // a device named: the direct answer
+    EXPECT_EQ(helpCalls, 0);
 }
 
 TEST_F(ListingTest, CapacityFollowsTheLargestFreeBlock) {
