@@ -1,7 +1,8 @@
 #!/bin/bash
 # The file selector through tavrun in a real terminal (tmux, 80 x 25): a menu item with {*.TXT}
-# opens TAVREN.OV4, type-ahead and Enter pick a file whose host path the item's program gets, Esc
-# backs out without running it, and a walk into a subdirectory and back with ..\ picks there.
+# opens TAVREN.OV4, type-ahead and Enter pick a file whose host path the item's program gets, F1
+# shows the help in the viewer, Esc backs out without running the item, and a walk into a
+# subdirectory and back with ..\ picks there.
 #   bash tests/e2e/selector_test.sh BIN_DIR SOURCE_DIR
 set -u
 
@@ -75,9 +76,14 @@ expect "picked: $work/DOCS/Long Letter.txt" "the host path of the picked file"
 keys x
 root_menu "after the first pick"
 
-# Esc: nothing runs, the menu is back.
+# Help through the viewer and back to the list; then Esc: nothing runs, the menu is back.
 keys F1
 selector "Esc"
+keys F1
+expect "File selector" "the selector's help in the viewer"
+keys Escape
+wait_gone "File selector" || fail "the help stayed after Esc"
+selector "back from the help"
 keys Escape
 wait_gone " Tavren File Selector " || fail "the list stayed after Esc"
 root_menu "after Esc"
