@@ -10,6 +10,8 @@
 #    bytes (ours searches the list and moves the bar a page on; dialog's letter goes to its path
 #    field, which moves its lists);
 #  - peak memory (maximum resident set);
+#  - the processor time of a whole run (start, the two keys, the end), which a busy machine
+#    distorts less than the clock;
 #  - the start time per 1000 entries, which should stay flat as the directory grows.
 #   sh bench/selector.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
@@ -84,10 +86,11 @@ for n in $SIZES; do
     awk -v n="$n" -v ts="$(m ours startup_ms)" -v ds="$(m dialog startup_ms)" -v td="$(m ours down_bytes)" \
         -v dd="$(m dialog down_bytes)" -v tl="$(m ours letter_ms)" -v dl="$(m dialog letter_ms)" \
         -v tb="$(m ours letter_bytes)" -v db="$(m dialog letter_bytes)" -v tr="$(m ours maxrss_kb)" \
-        -v dr="$(m dialog maxrss_kb)" 'BEGIN {
+        -v dr="$(m dialog maxrss_kb)" -v tc="$(m ours cpu_ms)" -v dc="$(m dialog cpu_ms)" 'BEGIN {
         r = ds > 0 ? ts / ds : 0
         printf "%-8d %-32s %11.1f %10.1f %7.2f  %s\n", n, "start to first list ms", ts, ds, r, "<= 0.50"
         printf "%-8s %-32s %11.3f %10.3f %7.2f  %s\n", "", "start ms per 1000 entries", ts * 1000 / n, ds * 1000 / n, r, "flat"
+        printf "%-8s %-32s %11.1f %10.1f %7.2f\n", "", "processor time of a run ms", tc, dc, (dc > 0 ? tc / dc : 0)
         printf "%-8s %-32s %11d %10d %7.2f  %s\n", "", "bytes, one bar move", td, dd, (dd > 0 ? td / dd : 0), "<= 1.00"
         printf "%-8s %-32s %11.2f %10.2f %7.2f\n", "", "type-ahead letter to screen ms", tl, dl, (dl > 0 ? tl / dl : 0)
         printf "%-8s %-32s %11d %10d %7.2f\n", "", "bytes, type-ahead letter", tb, db, (db > 0 ? tb / db : 0)
