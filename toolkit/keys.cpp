@@ -3,14 +3,13 @@
 #include "toolkit/keys.h"
 
 #include "pc/bios.h"
+#include "pc/keycodes.h"
 #include "program/program.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 
 namespace tk {
 namespace {
-
-constexpr uint16_t kCtrlBreak = 0x0000;
 
 struct ModuleState {
     int buttonCol = 1, buttonRow = 1;
@@ -26,7 +25,7 @@ bool KeyPressed() {
 
 uint16_t ReadKeyWord() {
     uint16_t word = pc::BiosReadKey();
-    if (word == kCtrlBreak && BreakCheck()) pc::ExitProgram(kBreakExitCode);
+    if (word == pc::kKeyCtrlBreak && BreakCheck()) pc::ExitProgram(kBreakExitCode);
     return word;
 }
 

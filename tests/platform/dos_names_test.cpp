@@ -127,20 +127,18 @@ TEST_F(DosTest, AliasesDoNotDependOnCreationOrder) {
 // the same names, and the alias numbers run on into five digits.
 TEST_F(DosTest, LargeDirectoriesNameTheSameEveryTime) {
     Dir("big");
-    for (int i = 0; i < 40000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/long name %05d.txt", i);
-        int fd = open((Host("big") + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    for (int i = 0; i < 30000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/s%05d.txt", i);
-        int fd = open((Host("big") + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
+    // count empty files named by the pattern and their number.
+    auto make = [this](const char* pattern, int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, pattern, i);
+            int fd = open((Host("big/") + name).c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            close(fd);
+        }
+    };
+    make("long name %05d.txt", 40000);
+    make("s%05d.txt", 30000);
     std::vector<std::string> first = Names("C:\\BIG\\*.*", pc::kAttrAny);
     ASSERT_EQ(first.size(), 70002u);
     pc::dosimpl::ForgetViews();
