@@ -49,7 +49,7 @@ int RunSelector() {
     std::string mask = pc::ParamStr(1).substr(0, kMaskMax);
     PathString result;
     SelectFile(mask, kAllEntries, kLeft, kTop, kBottom, kMaxColumns, colours, result);
-    int error = WritePickFile(result.View());
+    int error = WritePickFile(result.View(), state.home);
     if (error != 0) pc::RunError(error);
     return 0;
 }

@@ -19,10 +19,18 @@ bool RunChild(std::string_view path, std::string_view tail) {
     return pc::Exec(program.c_str(), commandTail.c_str(), exitCode) == pc::kErrNone;
 }
 
-// The first line of PICKFILE.OP, up to 255 characters; false when it cannot be opened or read.
-bool ReadPickFile(String255& answer) {
+// The selector writes its answer into the current directory, or into its home directory (the
+// start directory) when the current one is not the user's to write.
+std::string PickFileAtHome(std::string_view startDirectory) {
+    std::string path(startDirectory);
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + kPickFile;
+}
+
+// The first line of the answer file, up to 255 characters; false when it cannot be opened or read.
+bool ReadPickFile(const char* file, String255& answer) {
     int handle = -1;
-    if (pc::FileOpen(kPickFile, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
+    if (pc::FileOpen(file, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
     char text[255];
     size_t length = 0;
     bool ok = true;
@@ -44,7 +52,7 @@ bool ReadPickFile(String255& answer) {
         }
     }
     pc::FileClose(handle);
-    pc::FileDelete(kPickFile);
+    pc::FileDelete(file);
     if (ok) answer.Assign(std::string_view(text, length));
     return ok;
 }
@@ -71,13 +79,19 @@ MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirect
     if (selector.empty() || selector.back() != '\\') selector += '\\';
     selector += "TAVREN.OV4";
     // An answer left over from an earlier selector that died must not be taken for this one.
+    std::string atHome = PickFileAtHome(startDirectory);
+    bool homeIsHere = pc::FullDosPath(atHome.c_str()) == pc::FullDosPath(kPickFile);
     pc::FileDelete(kPickFile);
+    if (!homeIsHere) pc::FileDelete(atHome.c_str());
     if (!RunChild(selector, mask + " " + std::string(startDirectory))) return MaskExpansion::Unchanged;
 
     // An empty line is Esc (or nothing there to pick): the user backed out, so the item is not
     // run with the mask dropped from its parameters.
     String255 answer;
-    if (!ReadPickFile(answer) || answer.Empty()) return MaskExpansion::NothingPicked;
+    uint8_t attr = 0;
+    const char* file =
+        !homeIsHere && pc::GetFileAttr(atHome.c_str(), attr) == pc::kErrNone ? atHome.c_str() : kPickFile;
+    if (!ReadPickFile(file, answer) || answer.Empty()) return MaskExpansion::NothingPicked;
     String255 expanded(before);
     expanded += answer.View();
     expanded += remainder;

@@ -92,6 +92,7 @@ root_menu "after ls"
 # The item's directory is the program's working directory.
 keys F4
 expect "$work/OTHER" "pwd in the item's directory"
+expect "Press any Key to continue" "prompt after pwd"
 keys x
 root_menu "after pwd"
 

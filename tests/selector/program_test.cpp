@@ -173,6 +173,18 @@ TEST_F(ProgramTest, APickFileThatCannotBeWrittenStopsWithTheRunTimeError) {
         EXPECT_EQ(entry.path().filename(), "PICKFILE.OP");  // no temporary file left behind
 }
 
+TEST_F(ProgramTest, AnAnswerTheCurrentDirectoryCannotTakeGoesToTheHomeDirectory) {
+    Make("WORK/PICKFILE.OP/");  // access denied here
+    EXPECT_EQ(Run("C:\\X.TXT C:\\MENU"), 0);
+    EXPECT_EQ(Read("MENU/PICKFILE.OP"), "C:\\X.TXT\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(Host("WORK/PICKFILE.OP")));
+    // Nowhere to go: the home directory cannot take it either.
+    Make("MENU/PICKFILE.OP", "");
+    std::filesystem::remove(Host("MENU/PICKFILE.OP"));
+    Make("MENU/PICKFILE.OP/");
+    EXPECT_EQ(Run("C:\\Y.TXT C:\\MENU"), 5);
+}
+
 TEST_F(ProgramTest, AnOldAnswerIsReplacedWhole) {
     Make("WORK/PICKFILE.OP", std::string(5000, 'x'));
     EXPECT_EQ(Run("C:\\X.TXT"), 0);

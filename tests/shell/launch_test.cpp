@@ -577,6 +577,22 @@ TEST_F(FileMaskTest, TheRealSelectorPicksOrBacksOut) {
     EXPECT_FALSE(HostExists("C/MENU/PICKFILE.OP"));
 }
 
+TEST_F(FileMaskTest, AnAnswerTheItemsDirectoryCannotTakeComesFromTheMenuDirectory) {
+    fs::remove(root_ + "/C/MENU/TAVREN.OV4");
+    fs::create_symlink(TAV_BIN_DIR "/TAVREN.OV4", root_ + "/C/MENU/TAVREN.OV4");
+    Make("D/DOCS/A.TXT");
+    Make("D/DOCS/PICKFILE.OP/");                    // the answer cannot be written here: access denied
+    Make("C/MENU/PICKFILE.OP", "C:\\OLD.TXT\r\n");  // left by a selector that died earlier
+    ASSERT_EQ(pc::ChangeDir("D:\\DOCS"), 0);
+    ASSERT_TRUE(pc::BiosPushKey(0x1E61));  // a
+    ASSERT_TRUE(pc::BiosPushKey(0x1C0D));  // Enter
+    String255 p = "{*.TXT}";
+    EXPECT_EQ(Expand(p), MaskExpansion::Expanded);
+    EXPECT_EQ(p.View(), "D:\\DOCS\\A.TXT");
+    EXPECT_FALSE(HostExists("C/MENU/PICKFILE.OP"));  // read and deleted
+    EXPECT_TRUE(fs::is_directory(root_ + "/D/DOCS/PICKFILE.OP"));
+}
+
 TEST_F(FileMaskTest, QuestionMarkIsJudgedAfterTheExpansion) {
     Make("C/MENU/ED.COM");
     Make("C/MENU/ANSWER.TXT", "?\r\n");
