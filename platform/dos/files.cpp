@@ -49,6 +49,8 @@ const char* ModeName(OpenMode mode) {
             return "rewrite";
         case OpenMode::Append:
             return "append";
+        case OpenMode::CreateNew:
+            return "create new";
     }
     return "?";
 }
@@ -105,8 +107,12 @@ int Open(const char* dosPath, OpenMode mode, int& handle) {
     dosimpl::Resolved r;
     int error = dosimpl::Resolve(dosPath ? dosPath : "", r, dosimpl::Freshness::Listing);
     if (error != kErrNone) return error;
+    if (mode == OpenMode::CreateNew) {
+        struct stat st;
+        if (r.exists || r.isDirectory || lstat(r.host.c_str(), &st) == 0) return kErrFileExists;
+    }
     if (r.isDirectory) return kErrAccessDenied;
-    if (!r.exists && mode != OpenMode::Rewrite) return kErrFileNotFound;
+    if (!r.exists && mode != OpenMode::Rewrite && mode != OpenMode::CreateNew) return kErrFileNotFound;
     int slot = FreeSlot();
     if (slot < 0) return kErrTooManyFiles;
     int fd = -1;
@@ -129,12 +135,13 @@ int Open(const char* dosPath, OpenMode mode, int& handle) {
             close(fd);
             return dosimpl::ErrnoToDos(err, kErrAccessDenied);
         }
-        if (fd < 0 && errno == EEXIST) return kErrAccessDenied;  // appeared meanwhile
+        if (fd < 0 && errno == EEXIST)  // appeared meanwhile
+            return mode == OpenMode::CreateNew ? kErrFileExists : kErrAccessDenied;
     }
     if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
     state.fd[slot] = fd;
     state.written[slot] = mode != OpenMode::Read;
-    if (mode == OpenMode::Rewrite) dosimpl::ForgetViews();
+    if (mode == OpenMode::Rewrite || mode == OpenMode::CreateNew) dosimpl::ForgetViews();
     handle = slot + kFirstHandle;
     return kErrNone;
 }

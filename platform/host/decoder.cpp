@@ -25,6 +25,9 @@ constexpr int kKittyLeftShift = 57441;
 constexpr int kKittyRightShift = 57447;
 constexpr int kKittyKeypadFirst = 57399;  // KP_0
 constexpr int kKittyKeypadLast = 57427;   // KP_BEGIN
+constexpr int kKittyF1 = 57364;           // F1 to F35 in a row
+constexpr int kKittyF13 = 57376;
+constexpr int kKittyF20 = 57383;
 
 struct Params {
     int value[kMaxParams][kMaxSubs];
@@ -206,6 +209,12 @@ DecodeOutput KittyKey(const Params& p, size_t consumed) {
         if (k - 18 < 10) return ExtendedOutput(kKeypadKeys[k - 18], mods, consumed);
         return Ignore(consumed);  // KP_BEGIN
     }
+    // Function keys by their own numbers, as some terminals of the protocol send them; F13-F20
+    // stand for Shift+F1-F8, as the VT220's F13.. do.
+    if (code >= kKittyF1 && code < kKittyF13)
+        return ExtendedOutput(FunctionKey(code - kKittyF1 + 1), mods, consumed);
+    if (code >= kKittyF13 && code <= kKittyF20)
+        return ExtendedOutput(FunctionKey(code - kKittyF13 + 1), mods | kModShift, consumed);
     if (code >= 0xE000 && code <= 0xF8FF) return Ignore(consumed);  // locks, media, other modifiers
     switch (code) {
         case kCharEsc:
@@ -356,9 +365,10 @@ DecodeOutput Ss3(const uint8_t* b, size_t length, bool timedOut) {
     if (length == 2) return timedOut ? KeyOutput(AltKeyWord('O'), 2) : Output(DecodeResult::NeedMore, 0);
     size_t i = 2;
     int modParam = 0;
-    // ESC O 2 P; a run of digits saturates instead of overflowing (no modifier is that large).
-    for (; i < length && b[i] >= '0' && b[i] <= '9'; ++i)
-        modParam = modParam > 9999 ? modParam : modParam * 10 + (b[i] - '0');
+    // ESC O 2 P, and ESC O 1 ; 2 P as older VTE sends it: the modifier is the last number. A run
+    // of digits saturates instead of overflowing (no modifier is that large).
+    for (; i < length && ((b[i] >= '0' && b[i] <= '9') || (b[i] == ';' && i > 2)); ++i)
+        modParam = b[i] == ';' ? 0 : modParam > 9999 ? modParam : modParam * 10 + (b[i] - '0');
     if (i == length)
         return timedOut || length >= kMaxSequence ? Ignore(length) : Output(DecodeResult::NeedMore, 0);
     uint8_t c = b[i];

@@ -126,3 +126,32 @@ TEST_F(DosTest, RenameReplacesTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosTest, CreateNewTakesOnlyAFreeName) {
+    File("taken.tmu", "keep");
+    Dir("sub");
+    ASSERT_EQ(symlink("nowhere", Host("dangling.tmu").c_str()), 0);
+    int handle = 0;
+    struct Case {
+        const char* dos;
+        int error;
+    };
+    for (Case c : {Case{"C:\\TAKEN.TMU", pc::kErrFileExists},
+                   {"C:\\taken.tmu", pc::kErrFileExists},
+                   {"C:\\SUB", pc::kErrFileExists},
+                   {"C:\\DANGLING.TMU", pc::kErrFileExists},  // never created through a link
+                   {"C:\\NODIR\\NEW.TMU", pc::kErrPathNotFound}}) {
+        EXPECT_EQ(pc::FileOpen(c.dos, OpenMode::CreateNew, handle), c.error) << c.dos;
+    }
+    EXPECT_EQ(Read("taken.tmu"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(Host("nowhere")));
+
+    WriteAll("C:\\NEW.TMU", OpenMode::CreateNew, "Fresh\r\n");
+    EXPECT_EQ(Read("NEW.TMU"), "Fresh\r\n");
+    EXPECT_EQ(pc::FileOpen("C:\\NEW.TMU", OpenMode::CreateNew, handle), pc::kErrFileExists);
+    EXPECT_EQ(Names("C:\\NEW.*", pc::kAttrAny), (std::vector<std::string>{"NEW.TMU"}));  // seen at once
+}
+
+}  // namespace

@@ -134,6 +134,17 @@ const KeyCase kXtermKeys[] = {
     {"\x1b[28~", 0x5600, "Shift+F3 as F15 28~"},
     {"\x1b[29~", 0x5700, "Shift+F4 as F16 29~"},
     {"\x1bO2P", 0x5400, "Shift+F1 SS3 2 P"},
+    {"\x1bO2Q", 0x5500, "Shift+F2 SS3 2 Q"},
+    {"\x1bO2R", 0x5600, "Shift+F3 SS3 2 R"},
+    {"\x1bO2S", 0x5700, "Shift+F4 SS3 2 S"},
+    {"\x1bO1;2P", 0x5400, "Shift+F1 SS3 1;2 P (older VTE)"},
+    {"\x1bO1;2Q", 0x5500, "Shift+F2 SS3 1;2 Q"},
+    {"\x1bO1;2R", 0x5600, "Shift+F3 SS3 1;2 R"},
+    {"\x1bO1;2S", 0x5700, "Shift+F4 SS3 1;2 S"},
+    {"\x1bO1;3P", 0x6800, "Alt+F1 SS3 1;3 P"},
+    {"\x1b[1;3Q", 0x6900, "Alt+F2"},
+    {"\x1b[1;3R", 0x6A00, "Alt+F3"},
+    {"\x1b[1;3S", 0x6B00, "Alt+F4"},
     {"\x1b[15;2~", 0x5800, "Shift+F5"},
     {"\x1b[21;2~", 0x5D00, "Shift+F10"},
     {"\x1b[1;5P", 0x5E00, "Ctrl+F1"},
@@ -191,6 +202,19 @@ const KeyCase kKittyKeys[] = {
     {"\x1b[32u", 0x3920, "space"},
     {"\x1b[1;2:1P", 0x5400, "Shift+F1 press"},
     {"\x1b[13;2~", 0x5600, "Shift+F3 (kitty sends 13~)"},
+    {"\x1b[1;2:1Q", 0x5500, "Shift+F2 press"},
+    {"\x1b[1;2:2S", 0x5700, "Shift+F4 repeat"},
+    {"\x1b[1;66P", 0x5400, "Shift+F1 with Caps Lock"},
+    {"\x1b[1;130Q", 0x5500, "Shift+F2 with Num Lock"},
+    {"\x1b[57364;2u", 0x5400, "Shift+F1 by its kitty number"},
+    {"\x1b[57365;2:1u", 0x5500, "Shift+F2 by its kitty number"},
+    {"\x1b[57366;2u", 0x5600, "Shift+F3 by its kitty number"},
+    {"\x1b[57367;2u", 0x5700, "Shift+F4 by its kitty number"},
+    {"\x1b[57364u", 0x3B00, "F1 by its kitty number"},
+    {"\x1b[57373u", 0x4400, "F10 by its kitty number"},
+    {"\x1b[57364;3u", 0x6800, "Alt+F1 by its kitty number"},
+    {"\x1b[57376u", 0x5400, "F13 stands for Shift+F1"},
+    {"\x1b[57379u", 0x5700, "F16 stands for Shift+F4"},
     {"\x1b[1;1:1A", 0x4800, "Up press"},
     {"\x1b[57414u", 0x1C0D, "keypad Enter"},
     {"\x1b[57400u", 0x4F31, "keypad 1"},
@@ -239,16 +263,17 @@ TEST(Decoder, KeysInARowDecodeInOrder) {
 
 TEST(Decoder, TerminalRepliesAndUnknownSequencesLeakNoKeys) {
     const char* replies[] = {
-        "\x1b[12;40R",     // cursor position report
-        "\x1b[1;1R",       // cursor position report at the top-left cell
-        "\x1b[?62;1;4c",   // primary device attributes
-        "\x1b[>1;95;0c",   // secondary device attributes
-        "\x1b[?2026;2$y",  // mode report
-        "\x1b[99X",        // unknown final byte
-        "\x1b[1;2:3Q",     // a release under kitty event types
-        "\x1b[97;1:3u",    // kitty release of a
-        "\x1b[57442;5u",   // kitty Ctrl pressed alone
-        "\x1b[200~",       // paste start
+        "\x1b[12;40R",      // cursor position report
+        "\x1b[1;1R",        // cursor position report at the top-left cell
+        "\x1b[?62;1;4c",    // primary device attributes
+        "\x1b[>1;95;0c",    // secondary device attributes
+        "\x1b[?2026;2$y",   // mode report
+        "\x1b[99X",         // unknown final byte
+        "\x1b[1;2:3Q",      // a release under kitty event types
+        "\x1b[97;1:3u",     // kitty release of a
+        "\x1b[57364;2:3u",  // kitty release of Shift+F1 by its number
+        "\x1b[57442;5u",    // kitty Ctrl pressed alone
+        "\x1b[200~",        // paste start
         "\x1b[I",
         "\x1b[O",                            // focus in / out
         "\x1b[E",                            // keypad 5

@@ -29,7 +29,8 @@ constexpr int kErrNotSameDevice = 17;  // rename across drives
 constexpr int kErrNoMoreFiles = 18;
 constexpr int kErrWriteFault = 29;
 constexpr int kErrReadFault = 30;
-constexpr int kErrDiskFull = 39;  // as the run time reports it (101 "disk write error" there)
+constexpr int kErrDiskFull = 39;    // as the run time reports it (101 "disk write error" there)
+constexpr int kErrFileExists = 80;  // create new file: the name is taken
 
 // Attributes.
 constexpr uint8_t kAttrReadOnly = 0x01;
@@ -98,7 +99,9 @@ void ReadAheadTrees(bool on);
 // existing one only under its own DOS name (not under the host name of NAME.EXE, say), and a
 // symbolic link is written through only to a regular, non-executable file with the link's
 // extension, one of the system's own: menu (.TMU), help (.HLP), table (.TBL), result (.OP).
-enum class OpenMode : uint8_t { Read, Rewrite, Append };
+// CreateNew is DOS's "create new file": a new file by those rules, or error 80 when anything has
+// the name already (a dangling symbolic link included), so two programs never take one new name.
+enum class OpenMode : uint8_t { Read, Rewrite, Append, CreateNew };
 int FileOpen(const char* dosPath, OpenMode mode, int& handle);
 // The program's standard input as a handle for reading, whatever it is (pipe, terminal, file):
 // read as a stream, as a viewer of piped text does.
