@@ -3,8 +3,11 @@
 // Ctrl-C (character 3) and Ctrl-Break (key word 0) do nothing: a user who hits them out of habit
 // stays in the menus, which are left with Esc. Ctrl-C is kept out of the hot-letter search so that
 // no title holding that control code can be started by it.
+//
+// Alt+F1 to Alt+F4 are the editor commands too, for terminals that send no Shift+F1 to Shift+F4.
 #include "common/fields.h"
 #include "console/console.h"
+#include "editor/editor.h"
 #include "pc/keycodes.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
@@ -12,6 +15,8 @@
 #include "shell/shell.h"
 
 namespace {
+
+constexpr uint8_t kScanAltF4 = pc::kScanAltF1 + 3;
 
 void Extended(uint8_t scan) {
     if (scan == pc::kScanUp) {
@@ -23,6 +28,8 @@ void Extended(uint8_t scan) {
         if (n < Menu().count) LaunchItem(n);
     } else if (scan >= pc::kScanShiftF1 && scan <= pc::kScanShiftF4) {
         EditorCommand(char('1' + (scan - pc::kScanShiftF1)));
+    } else if (scan >= pc::kScanAltF1 && scan <= kScanAltF4) {
+        EditorCommand(char('1' + (scan - pc::kScanAltF1)));
     } else if (scan == pc::kScanAltW) {
         SoundEffect(1);
     } else if (scan == pc::kScanAltS) {
@@ -93,7 +100,8 @@ void MoveBar(int step) {
 void EditorCommand(char command) {
     const MenuTable& menu = Menu();
     if ((command == '2' || command == '3') && menu.bar == menu.count) return;
-    bool changed = EditMenu(command, Stack().fileName[Stack().level], menu.bar);
+    bool changed = false;
+    EditMenu(command, Stack().fileName[Stack().level], int16_t(menu.bar), changed);
     DrawStatusLines(ShiftHeld());
     if (changed) {
         RemoveWindow();

@@ -9,10 +9,6 @@
 // launcher (and then does not return). Returns for links, utilities and failures.
 void LaunchItem(int item);
 
-// Editor entry: command '1'..'4', the menu file of the current level, the bar position.
-// Returns true when the menu file changed.
-bool EditMenu(char command, const ShortString<40>& fileName, int bar);
-
 // "?": runs TAVREN.OV3 with TAVREN1.HLP; nothing when the viewer cannot be started.
 void ShowShellHelp();
 

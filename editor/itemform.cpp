@@ -1,0 +1,136 @@
+// The item form.
+//
+// The form edits fields 1 to 4 of the item line and writes each followed by `|`. What the line
+// holds behind its fourth field (the screen-reset and exit-code flags of a hand-written line) is
+// kept as it was, and a field the user left as it was is written back whole, even where it runs
+// past the 255 characters a field holds.
+#include "editor/itemform.h"
+
+#include <string_view>
+
+#include "common/fields.h"
+#include "console/console.h"
+#include "editor/fieldedit.h"
+#include "editor/menufile.h"
+#include "editor/menuio.h"
+#include "editor/screen.h"
+#include "editor/state.h"
+
+namespace {
+
+constexpr int kFields = 4;
+constexpr int kPromptField = 5;
+constexpr int16_t kFieldColumn = 2;
+constexpr int16_t kFieldWidth = 30;
+constexpr int16_t kAnswerColumn = 26;
+constexpr uint8_t kAnswerRow = 9;
+constexpr std::string_view kLinkKeyword = "TAVREN";
+constexpr std::string_view kPromptMarker = "?";
+
+constexpr std::string_view kHelpTexts[] = {
+    "",
+    "Enter the function description that will appear in the menu.",
+    "Enter the directory that contains the command to be excuted.",
+    "Enter the command to be executed or TAVREN to link to another menu.",
+    "Enter the parameter string to be passed to the command.",
+    "If you want Tavren to ask the user for parameters enter Y, otherwise enter N.",
+    "Enter menu name or leave it blank and Tavren will generate an empty menu.",
+};
+constexpr int kLinkMenuHelp = 6;
+
+struct Form {
+    String255 field[kFields + 1];   // 1-based
+    String255 loaded[kFields + 1];  // as the line held them
+    int current = 1;
+};
+
+bool IsLink(const Form& f) {
+    return UpperAscii(f.field[3].View()) == kLinkKeyword;
+}
+
+void Pad(String255& text, size_t width) {
+    while (text.Length() < width) text.Append(' ');
+}
+
+void DrawLayout(const Form& f, bool link) {
+    if (link) {
+        WriteAt(2, 7, "Menu:      ", kBlackOnBlue);
+        WriteAt(2, 9, std::string(22, ' '), kWhiteOnBlue);
+        WriteAt(26, 9, "   ", kWhiteOnBlue);
+    } else {
+        WriteAt(2, 7, "Parameters:", kBlackOnBlue);
+        WriteAt(2, 9, "Prompt for parameters?", kBlackOnBlue);
+        WriteAt(kAnswerColumn, kAnswerRow, f.field[4] == kPromptMarker ? "Yes" : "No ", kWhiteOnBlue);
+    }
+    for (int i = 1; i <= kFields; ++i) {
+        String255 shown = i == 4 && f.field[4] == kPromptMarker ? String255() : f.field[i];
+        Pad(shown, kFieldWidth);
+        WriteAt(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
+    }
+}
+
+// One pass of the form: the field that is current edited once; gives the key it ended with.
+int16_t EditCurrent(Form& f) {
+    bool link = IsLink(f);
+    int lastField = link ? kFields : kPromptField;
+    if (f.current > lastField) f.current = lastField;
+    ShowHelpLine(kHelpTexts[link && f.current == 4 ? kLinkMenuHelp : f.current]);
+    DrawLayout(f, link);
+    int16_t key = 0;
+    if (f.current <= kFields) {
+        EditField(f.field[f.current], kFieldColumn, uint8_t(2 * f.current), kFieldWidth, true, key);
+    } else {
+        bool prompt = f.field[4] == kPromptMarker;
+        AskYesNo(kAnswerColumn, kAnswerRow, prompt ? "Yes" : "No", key);
+        if (key == kKeyYes) {
+            f.field[4] = kPromptMarker;
+        } else if (key == kKeyNo && prompt) {
+            f.field[4] = " ";
+        }
+    }
+    if (key == kKeyUp && f.current > 1) --f.current;
+    if (key == kKeyDown && f.current < lastField) ++f.current;
+    if (IsLink(f)) f.field[3] = kLinkKeyword;
+    return key;
+}
+
+std::string Rebuild(const Form& f, std::string_view line) {
+    std::string out;
+    for (int i = 1; i <= kFields; ++i) {
+        if (f.field[i] == f.loaded[i]) {
+            out.append(WholeField(line, i));
+        } else {
+            out.append(f.field[i].View());
+        }
+        out += '|';
+    }
+    out.append(BehindFourthField(line));
+    return out;
+}
+
+}  // namespace
+
+bool RunItemForm(std::string& line) {
+    AddMoveBarToKeyLine();
+    Form f;
+    String255 held(line);  // what the shell reads of the line: its first 255 characters
+    for (int i = 1; i <= kFields; ++i) f.field[i] = f.loaded[i] = GetField(held, i);
+    OpenDialog(10, 32);
+    WriteAt(2, 3, "Directory:", kBlackOnBlue);
+    WriteAt(2, 5, "Command:", kBlackOnBlue);
+    int16_t key = 0;
+    do key = EditCurrent(f);
+    while (key != kKeyEnter && key != kKeyEsc);
+    if (key == kKeyEsc) {
+        Editor().changed = false;
+        return false;
+    }
+    if (IsLink(f) && f.field[4].Empty()) {
+        // The menu field was left empty: a new empty menu, titled like the item.
+        f.field[4] = CreateEmptyMenu(f.field[1].View());
+        Editor().newMenu = f.field[4];
+        Editor().changed = true;
+    }
+    line = Rebuild(f, line);
+    return true;
+}

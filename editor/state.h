@@ -1,0 +1,23 @@
+// The editor's module state: what one command works on, and the mouse-in-use flag, the only
+// thing kept from one command to the next.
+#pragma once
+
+#include <cstdint>
+
+#include "common/shortstr.h"
+#include "editor/menufile.h"
+
+struct EditorState {
+    bool mouseInUse = false;  // a driver answered a reset; stays set for the rest of the run
+    bool changed = false;     // the command changed the menu: the file must be written
+    char command = '1';
+    int16_t slot = 1;
+    String255 menuPath;
+    ShortString<12> helpFile;  // TAVED1.HLP .. TAVED4.HLP
+    MenuImage menu;
+    String255 newMenu;  // the empty menu this command created, if any
+};
+EditorState& Editor();
+
+// "?" in a field: the help viewer on the command's help file; nothing when it cannot be started.
+void RunEditorHelp();
