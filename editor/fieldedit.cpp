@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int16_t kBackspace = 8;
 constexpr int16_t kHelpKey = '?';
-constexpr int16_t kScanLeft = 75, kScanRight = 77, kScanDel = 83;
 constexpr uint16_t kLeftButtonAlone = 1;
 constexpr size_t kMaxText = String255::MaxLength();
 
@@ -106,13 +104,13 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
         if (key == 0) {
             key = ReadKeyChar();
             switch (key) {
-                case kScanLeft:
+                case pc::kScanLeft:
                     cursor = std::max<int16_t>(int16_t(cursor - 1), column);
                     break;
-                case kScanRight:
+                case pc::kScanRight:
                     cursor = std::min<int16_t>(int16_t(cursor + 1), last);
                     break;
-                case kScanDel:
+                case pc::kScanDel:
                     Erase(text, at);
                     break;
                 case kKeyUp:
@@ -134,7 +132,7 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                 WriteField(text, column, row);
                 done = true;
                 break;
-            case kBackspace:
+            case pc::kCharBackspace:
                 if (cursor > column) {
                     --cursor;
                     Erase(text, at - 1);

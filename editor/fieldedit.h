@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "common/shortstr.h"
+#include "pc/keycodes.h"
 
-constexpr int16_t kKeyEnter = 13;
-constexpr int16_t kKeyEsc = 27;
-constexpr int16_t kKeyUp = 72;  // scan codes of the arrows
-constexpr int16_t kKeyDown = 80;
+// The keys editing can end with: characters, or the scan codes of the arrows.
+constexpr int16_t kKeyEnter = pc::kCharEnter;
+constexpr int16_t kKeyEsc = pc::kCharEsc;
+constexpr int16_t kKeyUp = pc::kScanUp;
+constexpr int16_t kKeyDown = pc::kScanDown;
 constexpr int16_t kKeyYes = 'Y';
 constexpr int16_t kKeyNo = 'N';
 
