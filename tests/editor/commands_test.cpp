@@ -15,6 +15,25 @@ class CommandTest : public EditorTest {
         EditorTest::SetUp();
         Write("TAVREN.TMU", kMenu);
     }
+    // One command on a fresh copy of kMenu per case, the file's bytes checked afterwards.
+    struct Case {
+        const char* name;
+        int slot;
+        const char* keys;
+        bool changed;
+        std::string after;
+    };
+    void RunCases(char command, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Write("TAVREN.TMU", kMenu);
+            Keys(c.keys);
+            EXPECT_EQ(Edit(command, c.slot), c.changed);
+            EXPECT_EQ(Read("TAVREN.TMU"), c.after);
+            EXPECT_FALSE(KeysLeft());
+            EXPECT_EQ(Files(), (std::vector<std::string>{"TAVREN.TMU"}));
+        }
+    }
 };
 
 TEST_F(CommandTest, ChangeTitle) {
@@ -120,14 +139,7 @@ TEST_F(CommandTest, DialogsOpenAtRowSixColumnFortyFour) {
 }
 
 TEST_F(CommandTest, Delete) {
-    struct Case {
-        const char* name;
-        int slot;
-        const char* keys;
-        bool changed;
-        std::string after;
-    };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"Y deletes", 2, "Y", true, "Main\r\nEdit|C:\\ED|ED|x|\r\nTools||TAVREN|TOOLS.TMU\r\n"},
         {"y deletes", 1, "y", true, "Main\r\nList||LS|-l|\r\nTools||TAVREN|TOOLS.TMU\r\n"},
         {"the last item", 3, "y", true, "Main\r\nEdit|C:\\ED|ED|x|\r\nList||LS|-l|\r\n"},
@@ -136,15 +148,7 @@ TEST_F(CommandTest, Delete) {
         {"an extended key cancels", 2, "<Del>", false, kMenu},
         {"keys behind the answer are thrown away", 2, "xy<Down>Y", false, kMenu},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Write("TAVREN.TMU", kMenu);
-        Keys(c.keys);
-        EXPECT_EQ(Edit('2', c.slot), c.changed);
-        EXPECT_EQ(Read("TAVREN.TMU"), c.after);
-        EXPECT_FALSE(KeysLeft());
-        EXPECT_EQ(Files(), (std::vector<std::string>{"TAVREN.TMU"}));
-    }
+    RunCases('2', cases);
 }
 
 TEST_F(CommandTest, DeleteOnSlotTenEmptiesOnlySlotTen) {
@@ -196,15 +200,8 @@ TEST_F(CommandTest, NoOnAPromptLeavesASingleBlank) {
 }
 
 TEST_F(CommandTest, Insert) {
-    struct Case {
-        const char* name;
-        int slot;
-        const char* keys;
-        bool changed;
-        std::string after;
-    };
     const std::string a = "Edit|C:\\ED|ED|x|\r\n", b = "List||LS|-l|\r\n", c3 = "Tools||TAVREN|TOOLS.TMU\r\n";
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"at the bar", 2, "New<Enter>", true, "Main\r\n" + a + "New||||\r\n" + b + c3},
         {"at the first", 1, "N<Down*2>c<Enter>", true, "Main\r\nN||c||\r\n" + a + b + c3},
         {"on the exit entry: behind the last", 4, "Z<Enter>", true, "Main\r\n" + a + b + c3 + "Z||||\r\n"},
@@ -212,13 +209,7 @@ TEST_F(CommandTest, Insert) {
         {"Enter without typing: nothing", 2, "<Enter>", false, kMenu},
         {"the prompt", 1, "P<Down*2>p<Down*2>y<Enter>", true, "Main\r\nP||p|?|\r\n" + a + b + c3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Write("TAVREN.TMU", kMenu);
-        Keys(c.keys);
-        EXPECT_EQ(Edit('4', c.slot), c.changed);
-        EXPECT_EQ(Read("TAVREN.TMU"), c.after);
-    }
+    RunCases('4', cases);
 }
 
 TEST_F(CommandTest, ItemFormInTheProgramLayout) {
