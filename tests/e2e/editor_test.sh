@@ -66,6 +66,9 @@ TITLE_HELP="Enter or modify the menu title."
 FORM_HELP="Enter the function description that will appear in the menu."
 
 wait_for "it to Dos" || fail "the root menu did not appear"
+# What tavrun put in the menu folder (the programs and help files linked in): nothing may join it.
+listing() { (cd "$MENUS" && find . -mindepth 1 -maxdepth 1 | sort); }
+listing >"$WORK/listing"
 
 # 1. Shift+F4 on the first item inserts there; the menu shows it and the file holds it.
 keys S-F4
@@ -156,19 +159,12 @@ for form in $'\e[25~' $'\e[1;2P' $'\eO2P' $'\eO1;2P' $'\e[57364;2u' $'\e[1;2:1P'
 done
 cmp -s "$MENUS/TAVREN.TMU" "$WORK/before" || fail "the forms of Shift+F1 changed the file"
 
-# 7. Leave: exit code 0, nothing but the menu file and the program links in the folder.
+# 7. Leave: exit code 0, and no file left behind in the menu folder.
 keys Escape
 for _ in $(seq 1 100); do [[ -s "$WORK/rc" ]] && break; sleep 0.05; done
 [[ "$(cat "$WORK/rc" 2>/dev/null)" == "rc=0" ]] || fail "tavrun ended with: $(cat "$WORK/rc" 2>/dev/null) $(cat "$WORK/err")"
-leftover=""
-for f in "$MENUS"/* "$MENUS"/.[!.]*; do
-    [[ -e "$f" || -L "$f" ]] || continue
-    case "${f##*/}" in
-        TAVREN.TMU | TAVREN | TAVGEN | TAVREN.OV3 | TAVREN.OV4) ;;
-        *) leftover="$leftover ${f##*/}" ;;
-    esac
-done
-[[ -z "$leftover" ]] || fail "files left in the menu folder:$leftover"
+leftover=$(listing | comm -13 "$WORK/listing" -)
+[[ -z "$leftover" ]] || fail "files left in the menu folder: $leftover"
 
 if ((failures)); then
     echo "editor_test: $failures failure(s)"
