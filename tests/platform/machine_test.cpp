@@ -18,9 +18,10 @@ struct Result {
     std::string output;
 };
 
+// The command runs in a shell of its own, away from any machine this test process made.
 Result RunShell(const std::string& command) {
     Result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("unset TAVPC_FD TAVPC; " + command + " 2>&1").c_str(), "r");
     if (!pipe) return r;
     char buffer[512];
     size_t n;
