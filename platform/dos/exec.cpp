@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
@@ -32,11 +33,8 @@ int DosErrorOf(int error) {
     }
 }
 
-}  // namespace
-
-int Exec(const char* dosPath, const char* tail, int& exitCode) {
-    exitCode = 0;
-    std::string host;
+// Why the program cannot start, as a DOS error; 0 when it can.
+int CheckProgram(const char* dosPath, std::string& host) {
     int error = ResolvePath(dosPath, host);
     if (error != kErrNone) return error;
     struct stat st;
@@ -44,6 +42,13 @@ int Exec(const char* dosPath, const char* tail, int& exitCode) {
     if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
     if (!S_ISREG(st.st_mode)) return kErrBadFormat;
     if (access(host.c_str(), X_OK) != 0) return kErrAccessDenied;
+    return kErrNone;
+}
+
+int Run(const char* dosPath, const char* tail, int& exitCode) {
+    exitCode = 0;
+    std::string host;
+    if (int error = CheckProgram(dosPath, host); error != kErrNone) return error;
 
     std::vector<std::string> words = SplitCommandTail(tail ? tail : "");
     std::vector<char*> argv;
@@ -69,16 +74,34 @@ int Exec(const char* dosPath, const char* tail, int& exitCode) {
     posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) return DosErrorOf(failure);
 
+    // The child is in front until it ends: signal handlers of the owner find it there.
+    uint8_t depth = EnterProgram(child);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return kErrNotEnoughMemory;
+    int waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    LeavePrograms(depth);
+    if (waited < 0) return kErrNotEnoughMemory;
     if (WIFEXITED(status)) {
         exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         exitCode = 128 + WTERMSIG(status);
     }
     return kErrNone;
+}
+
+}  // namespace
+
+int Exec(const char* dosPath, const char* tail, int& exitCode) {
+    if (TraceOn()) TraceLine("exec %s [%s]", dosPath, tail ? tail : "");
+    int error = Run(dosPath, tail, exitCode);
+    if (TraceOn()) {
+        if (error != kErrNone)
+            TraceLine("exec %s: not started, DOS error %d", dosPath, error);
+        else
+            TraceLine("exec %s: exit code %d", dosPath, exitCode);
+    }
+    return error;
 }
 
 }  // namespace pc

@@ -87,39 +87,6 @@ bool Forbidden(uint8_t c) {
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when the bytes are no UTF-8.
-size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
-    uint8_t b = uint8_t(text[i]);
-    size_t n;
-    uint32_t min;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b & 0x1F;
-        min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b & 0x0F;
-        min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b & 0x07;
-        min = 0x10000;
-    } else
-        return 0;
-    if (i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        uint8_t c = uint8_t(text[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 // The code page 437 code whose glyph is exactly this code point (no look-alikes), or -1.
 int ExactCp437(uint32_t cp) {
     int code = UnicodeToCp437(cp);
@@ -288,14 +255,7 @@ bool HostToCp437(std::string_view host, std::string& out) {
 }
 
 void Cp437ToHost(std::string_view dos, std::string& out) {
-    out.clear();
-    for (char c : dos) {
-        uint8_t b = uint8_t(c);
-        if (b < 0x80)
-            out.push_back(c);
-        else
-            out += Cp437ToUtf8(b);
-    }
+    out = Cp437TextToUtf8(dos);
 }
 
 bool IsValidShortName(std::string_view name) {

@@ -10,9 +10,6 @@
 namespace pc {
 namespace {
 
-// DOS colour numbers run blue-green-red; the terminal's run red-green-blue.
-constexpr uint8_t kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 struct Rgb {
     uint8_t r, g, b;
 };
@@ -113,9 +110,9 @@ void AppendColour(std::string& out, int colour, bool background, int depth) {
         out += background ? "48;5;" : "38;5;";
         AppendNumber(out, kNearest256[colour]);
     } else if (background) {
-        AppendNumber(out, 40 + kAnsiOfDos[colour & 7]);
+        AppendNumber(out, 40 + AnsiColourOfDos(uint8_t(colour & 7)));
     } else {
-        AppendNumber(out, (colour < 8 ? 30 : 90) + kAnsiOfDos[colour & 7]);
+        AppendNumber(out, (colour < 8 ? 30 : 90) + AnsiColourOfDos(uint8_t(colour & 7)));
     }
 }
 

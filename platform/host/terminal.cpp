@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "host/decoder.h"
@@ -29,15 +30,33 @@ constexpr char kEnterModes[] =
     "\x1b[>1u\x1b[?u\x1b[?25l";
 static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
 
-// Everything OpenTerminal changed, undone; written as it stands from signal handlers.
-constexpr char kLeaveModes[] =
-    "\x1b[?2026l\x1b[r\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+// Every mode a program can leave behind, back at its default: synchronized output, cursor keys,
+// reverse video, origin, every mouse and focus report, bracketed paste (DEC modes off), wrap and
+// the cursor shown (on), insert mode, the numeric keypad, ASCII in G0 shifted in, no scroll
+// region, no keyboard protocol flags (kitty's, and modifyOtherKeys), plain colours. One mode per
+// sequence: some terminals (libvterm) take only the first of several. The palette is left alone:
+// a user's theme may have set it.
+#define TAV_RESET_MODES                                                                                    \
+    "\x1b[?2026l\x1b[?1l\x1b[?5l\x1b[?6l\x1b[?9l\x1b[?66l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l"     \
+    "\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[4l\x1b>\x1b(" \
+    "B\x0f"                                                                                                \
+    "\x1b[r\x1b[=0;1u\x1b[>4m\x1b[0m"
+constexpr char kResetModes[] = TAV_RESET_MODES;
+// Everything OpenTerminal changed, undone (our keyboard protocol entry popped), and every mode
+// reset; written as it stands from signal handlers.
+constexpr char kLeaveModes[] = "\x1b[<u" TAV_RESET_MODES;
+#undef TAV_RESET_MODES
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 // What a program on the pass-through must not get from the terminal: mouse reports and our
 // keyboard protocol (popped); the cursor shows again.
 constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
+// Back from a stop while a program runs on the pass-through: its screen, without our reports.
+constexpr char kEnterPaused[] = "\x1b[?1049h\x1b[?25h";
 // Terminals answer in order: once the answer to this arrives, every earlier reply is in.
 constexpr char kDeviceAttributes[] = "\x1b[c";
+// How long leaving waits for that answer: a terminal that answers does so within the time the
+// key decoder gives an escape sequence to arrive whole; one that never answers costs no more.
+constexpr uint64_t kDrainUs = kEscTimeoutUs;
 
 constexpr int kOutputFd = STDOUT_FILENO;
 
@@ -53,8 +72,12 @@ struct SavedAction {
 struct ModuleState {
     volatile sig_atomic_t open = 0;       // raw mode and our modes are in force
     volatile sig_atomic_t suspended = 0;  // handed to a host program
-    pid_t ownerPid = 0;                   // a forked child never restores its parent's terminal
-    termios saved{};                      // as the user had it
+    volatile sig_atomic_t paused = 0;     // a program runs on the pass-through (reports off)
+    // Keys come from standard input, or from the controlling terminal when standard input is
+    // not one (a pager: `ls -l | TAVREN.OV3` reads its text there).
+    int inputFd = STDIN_FILENO;
+    pid_t ownerPid = 0;  // a forked child never restores its parent's terminal
+    termios saved{};     // as the user had it
     termios raw{};
     SavedAction previous[kHandled];
     int previousCount = 0;
@@ -62,9 +85,6 @@ struct ModuleState {
     bool watching = false;
     volatile sig_atomic_t changes = 0;
     int wakePipe[2] = {-1, -1};
-    // Keys come from standard input, or from the controlling terminal when standard input is
-    // not one (a pager: `ls -l | TAVREN.OV3` reads its text there).
-    int inputFd = STDIN_FILENO;
 };
 ModuleState state;
 
@@ -86,23 +106,41 @@ void WriteAll(int fd, const char* bytes, size_t length) {
     }
 }
 
+// Monotonic microseconds, async-signal-safe.
+uint64_t ClockUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
 // Reads what the terminal still sends until the device-attributes answer (ESC [ ? ... c) has come
-// or a short time has passed, then discards anything left over.
+// or kDrainUs have passed, then discards anything left over. Reads never block: another process
+// on the terminal (a child still running) may take the bytes between the poll and the read.
 void DrainReplies(bool askFirst) {
+    termios noWait = state.raw;
+    noWait.c_cc[VMIN] = 0;
+    noWait.c_cc[VTIME] = 0;
+    tcsetattr(state.inputFd, TCSANOW, &noWait);
     if (askFirst) WriteAll(kOutputFd, kDeviceAttributes, sizeof kDeviceAttributes - 1);
+    uint64_t start = ClockUs();
     int stage = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
-    for (int waits = 0; waits < 10;) {
+    for (;;) {
+        uint64_t spent = ClockUs() - start;
+        if (spent >= kDrainUs) break;
         pollfd p{state.inputFd, POLLIN, 0};
-        int r = poll(&p, 1, 20);
+        int r = poll(&p, 1, int((kDrainUs - spent + 999) / 1000));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || !(p.revents & POLLIN)) {
-            ++waits;
             if (!askFirst) break;
             continue;
         }
         char buffer[256];
         ssize_t n = read(state.inputFd, buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            if (p.revents & (POLLHUP | POLLERR)) break;
+            continue;  // taken by someone else
+        }
         bool answered = false;
         for (ssize_t i = 0; i < n; ++i) {
             char c = buffer[i];
@@ -122,13 +160,12 @@ void DrainReplies(bool askFirst) {
     tcflush(state.inputFd, TCIFLUSH);
 }
 
-// The whole way back to the user's terminal. `gentle` drains replies first; a crash only resets.
+// The whole way back to the user's terminal, every mode reset also after a host program that had
+// it. `gentle` drains replies first; a crash only discards them.
 void Restore(bool gentle) {
     if (!state.open || getpid() != state.ownerPid) return;
     state.open = 0;
-    if (!state.suspended) {
-        WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
-    }
+    WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
     WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
     if (gentle && !state.suspended)
         DrainReplies(true);
@@ -136,6 +173,7 @@ void Restore(bool gentle) {
         tcflush(state.inputFd, TCIFLUSH);
     tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
     state.suspended = 0;
+    state.paused = 0;
 }
 
 void ReraiseWithPrevious(int sig) {
@@ -195,7 +233,16 @@ void OnContinue(int) {
     int savedErrno = errno;
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
         tcsetattr(state.inputFd, TCSANOW, &state.raw);
-        WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+        if (state.paused) {
+            // The launcher draws the program's screen again when it sees the change below.
+            WriteAll(kOutputFd, kEnterPaused, sizeof kEnterPaused - 1);
+        } else {
+            WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+            // Entering the alternate screen cleared it: the child of the machine in front (it
+            // continues as we do, and knows nothing of it) draws its whole screen anew, after us.
+            pid_t front = ProgramInFront();
+            if (front > 0 && front != getpid()) kill(front, SIGWINCH);
+        }
     }
     NoteChange();
     errno = savedErrno;
@@ -346,6 +393,10 @@ void RestoreTerminal() {
     Restore(true);
 }
 
+void ResetTerminalModes() {
+    WriteAll(kOutputFd, kResetModes, sizeof kResetModes - 1);
+}
+
 void SuspendTerminal() {
     if (!state.open || state.suspended) return;
     WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
@@ -369,10 +420,12 @@ bool ReportingOurs() {
 void PauseReporting() {
     if (!ReportingOurs()) return;
     WriteAll(kOutputFd, kReportingOff, sizeof kReportingOff - 1);
+    state.paused = 1;
 }
 
 void ResumeReporting() {
     if (!ReportingOurs()) return;
+    state.paused = 0;
     // The keyboard protocol goes back with the flags the input side settled on with this terminal.
     int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
     char text[96];

@@ -103,4 +103,89 @@ int UnicodeToCp437(uint32_t codePoint) {
     return '?';
 }
 
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
+    if (at >= text.size()) return 0;
+    uint8_t b = uint8_t(text[at]);
+    size_t n;
+    uint32_t cp, least;
+    if (b < 0x80) {
+        codePoint = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        n = 2, cp = b & 0x1Fu, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3, cp = b & 0x0Fu, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4, cp = b & 0x07u, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n > text.size() - at) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        uint8_t c = uint8_t(text[at + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (c & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    codePoint = cp;
+    return n;
+}
+
+void AppendUtf8(std::string& text, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        text += char(cp);
+    } else if (cp < 0x800) {
+        text += char(0xC0 | cp >> 6);
+        text += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        text += char(0xE0 | cp >> 12);
+        text += char(0x80 | (cp >> 6 & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    } else {
+        text += char(0xF0 | cp >> 18);
+        text += char(0x80 | (cp >> 12 & 0x3F));
+        text += char(0x80 | (cp >> 6 & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        uint8_t ch = uint8_t(c);
+        if (ch < 0x80)
+            out += c;
+        else
+            out += Cp437ToUtf8(ch);
+    }
+    return out;
+}
+
+std::string Utf8TextToCp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = DecodeUtf8(text, i, cp);
+        if (n == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += char(UnicodeToCp437(cp));
+        i += n;
+    }
+    return out;
+}
+
+std::string Cp437GlyphsToUtf8(std::string_view cells) {
+    std::string out;
+    out.reserve(cells.size());
+    for (char c : cells) out += Cp437ToUtf8(uint8_t(c));
+    return out;
+}
+
 }  // namespace pc

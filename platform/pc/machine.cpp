@@ -49,6 +49,7 @@ constexpr uint32_t LayoutVersion() {
                               sizeof(PortState),
                               sizeof(SpeakerState),
                               sizeof(HandoffState),
+                              sizeof(ProgramChain),
                               offsetof(MachineState, settings),
                               offsetof(MachineState, dos),
                               offsetof(MachineState, mouse),
@@ -57,6 +58,7 @@ constexpr uint32_t LayoutVersion() {
                               offsetof(MachineState, ports),
                               offsetof(MachineState, speaker),
                               offsetof(MachineState, handoff),
+                              offsetof(MachineState, programs),
                               offsetof(MachineState, generation),
                               offsetof(MachineState, memory),
                               kMemorySize};
@@ -226,6 +228,28 @@ MachineState& Machine() {
         std::abort();
     }
     return *state.machine;
+}
+
+uint8_t EnterProgram(int32_t pid) {
+    if (!state.machine) return 0;
+    ProgramChain& chain = state.machine->programs;
+    uint8_t depth = chain.depth < ProgramChain::kDepth ? chain.depth : uint8_t(ProgramChain::kDepth);
+    if (depth < ProgramChain::kDepth) {
+        chain.pid[depth] = pid;
+        chain.depth = uint8_t(depth + 1);
+    }
+    return depth;
+}
+
+void LeavePrograms(uint8_t depth) {
+    if (state.machine && depth < state.machine->programs.depth) state.machine->programs.depth = depth;
+}
+
+int32_t ProgramInFront() {
+    if (!state.machine) return 0;
+    const ProgramChain& chain = state.machine->programs;
+    uint8_t depth = chain.depth;
+    return depth > 0 && depth <= ProgramChain::kDepth ? chain.pid[depth - 1] : 0;
 }
 
 bool MachineOwner() {

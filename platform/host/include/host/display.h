@@ -33,6 +33,15 @@ std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth
 inline constexpr const char kSyncBegin[] = "\x1b[?2026h";
 inline constexpr const char kSyncEnd[] = "\x1b[?2026l";
 
+// DOS colour numbers run blue-green-red, the terminal's (ANSI) red-green-blue: the two differ in
+// the red and blue bits, the intensity bit is the same, and the map is its own inverse.
+constexpr uint8_t AnsiColourOfDos(uint8_t colour) {
+    return uint8_t((colour & 0x0A) | (colour & 0x01) << 2 | (colour & 0x04) >> 2);
+}
+constexpr uint8_t DosColourOfAnsi(uint8_t colour) {
+    return AnsiColourOfDos(colour);
+}
+
 // The colour adapter's palette as the monitor shows it (DOS colour 0-15 to red, green, blue).
 void CgaColour(uint8_t colour, uint8_t& red, uint8_t& green, uint8_t& blue);
 // The DOS colour nearest to a terminal colour.

@@ -13,7 +13,11 @@ void ConnectTerminal();
 // restore on exit, signals and crashes. Only the machine's owner does this, once. False when
 // standard input/output is not a terminal.
 bool OpenTerminal();
-void RestoreTerminal();  // idempotent; drains pending terminal replies
+void RestoreTerminal();  // idempotent; resets every mode, drains pending terminal replies
+// Resets every mode a program can leave the terminal in (insert, wrap, origin, reverse video,
+// cursor keys and keypad, character sets, scroll region, bracketed paste, mouse and focus
+// reports, keyboard protocol flags, colours), after each program the terminal was lent to.
+void ResetTerminalModes();
 void SuspendTerminal();  // hand the terminal to a host program (cooked mode, no mouse)
 void ResumeTerminal();   // back to raw mode after it
 // While a program runs on our pass-through, the terminal stays raw (nothing typed ahead is lost)
@@ -27,8 +31,10 @@ void WriteTerminal(const char* bytes, size_t length);  // all of it, retrying on
 int TerminalInputFd();
 
 // Events after which the terminal must be drawn anew (a resize, a continue after a stop), counted
-// in this process. The presenter compares the count with the one it last saw. Every program that
-// draws watches them; the machine's owner does so from OpenTerminal, others call the watch.
+// in this process. After a continue the owner also sends SIGWINCH to the machine's program in
+// front, so that it draws its whole screen again. The presenter compares the count with the one it last saw.
+// Every program that draws watches them; the machine's owner does so from OpenTerminal, others call the
+// watch.
 void WatchTerminalResize();
 unsigned TerminalChangeCount();
 // A descriptor that becomes readable on each such event, so that a wait on the terminal also ends

@@ -81,6 +81,16 @@ struct HandoffState {
     uint32_t linear[2] = {0, 0};  // 0: not provided
 };
 
+// The programs of the machine that run now, outermost first: Exec enters its child and, when the
+// child has ended, cuts the chain back to where it was (so an entry left by a program that died
+// goes too). Signal handlers read it: the owner passes an ending signal on to every program in
+// it, and after a continue tells the one in front to draw its screen anew.
+struct ProgramChain {
+    static constexpr int kDepth = 8;
+    int32_t pid[kDepth] = {};
+    uint8_t depth = 0;
+};
+
 struct MachineState {
     uint32_t magic;
     uint32_t version;
@@ -92,6 +102,7 @@ struct MachineState {
     PortState ports;
     SpeakerState speaker;
     HandoffState handoff;
+    ProgramChain programs;
     uint32_t generation;  // bumped by each program that attaches, for tests
     alignas(16) uint8_t memory[kMemorySize];
 };
@@ -108,5 +119,11 @@ bool MachineStarted();
 
 // The state; the program ends with a message when no machine was started.
 MachineState& Machine();
+
+// The chain of running programs (async-signal-safe). EnterProgram gives the depth to cut back to.
+uint8_t EnterProgram(int32_t pid);
+void LeavePrograms(uint8_t depth);
+// The program in front (the last of the chain), 0 when no child of the machine runs.
+int32_t ProgramInFront();
 
 }  // namespace pc
