@@ -36,11 +36,11 @@ static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
 // region, no keyboard protocol flags (kitty's, and modifyOtherKeys), plain colours. One mode per
 // sequence: some terminals (libvterm) take only the first of several. The palette is left alone:
 // a user's theme may have set it.
-#define TAV_RESET_MODES                                                                                    \
-    "\x1b[?2026l\x1b[?1l\x1b[?5l\x1b[?6l\x1b[?9l\x1b[?66l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l"     \
-    "\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[4l\x1b>\x1b(" \
-    "B\x0f"                                                                                                \
-    "\x1b[r\x1b[=0;1u\x1b[>4m\x1b[0m"
+#define TAV_RESET_MODES                                                             \
+    "\x1b[?2026l\x1b[?1l\x1b[?5l\x1b[?6l\x1b[?9l\x1b[?66l"                          \
+    "\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l" \
+    "\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[4l"                     \
+    "\x1b>\x1b(B\x0f\x1b[r\x1b[=0;1u\x1b[>4m\x1b[0m"
 constexpr char kResetModes[] = TAV_RESET_MODES;
 // Everything OpenTerminal changed, undone (our keyboard protocol entry popped), and every mode
 // reset; written as it stands from signal handlers.
