@@ -5,32 +5,37 @@
 #include <cstring>
 
 #include "host/hostprogram.h"
-#include "host/terminal.h"
+#include "pc/trace.h"
 
 namespace tavrun {
 
-int SpawnHost(const HostCommand& command, const char* terminalPath, pid_t& pid) {
-    return pc::SpawnHostProgram(command.program, command.arguments, command.directory, terminalPath, pid);
+int SpawnHost(const HostCommand& command, const SpawnOptions& options, pid_t& pid) {
+    return pc::SpawnHostProgram(command.program, command.arguments, command.directory, options.terminalPath,
+                                pid, options.foregroundTerminal);
+}
+
+void TraceStart(const HostCommand& command, const char* how) {
+    if (!pc::TraceOn()) return;
+    std::string words;
+    for (const std::string& a : command.arguments) words += (words.empty() ? "" : " ") + a;
+    pc::TraceLine("run %s [%s] in %s, %s", command.program.c_str(), words.c_str(), command.directory.c_str(),
+                  how);
 }
 
 std::string DescribeEnd(const HostCommand& command, int status, int execError) {
-    std::string name = command.program;
-    if (execError != 0) return "Cannot run " + name + ": " + std::strerror(execError) + ".";
+    const std::string& name = command.program;
+    if (execError != 0) {
+        if (pc::TraceOn()) pc::TraceLine("run %s: not started, %s", name.c_str(), std::strerror(execError));
+        return "Cannot run " + name + ": " + std::strerror(execError) + ".";
+    }
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
         const char* what = strsignal(sig);
+        if (pc::TraceOn()) pc::TraceLine("run %s: ended on signal %d", name.c_str(), sig);
         return name + " ended on signal " + std::to_string(sig) + " (" + (what ? what : "?") + ").";
     }
+    if (pc::TraceOn()) pc::TraceLine("run %s: exit code %d", name.c_str(), WEXITSTATUS(status));
     return {};
-}
-
-void ResetTerminalModes() {
-    // Attributes, scroll region, cursor shown, normal cursor keys and keypad, no mouse reports,
-    // no bracketed paste. The screen (main or alternate) is the menus' business when they resume.
-    static const char kReset[] =
-        "\x1b[0m\x1b[r\x1b[?25h\x1b[?1l\x1b>"
-        "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
-    pc::WriteTerminal(kReset, sizeof kReset - 1);
 }
 
 }  // namespace tavrun

@@ -8,25 +8,13 @@
 #include <cstdlib>
 
 #include "dos/dos.h"
-#include "host/display.h"
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 
 namespace tavrun {
 namespace {
 
-std::string Cp437ToHost(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        uint8_t ch = uint8_t(c);
-        if (ch < 0x80) {
-            out += c;
-        } else {
-            out += pc::Cp437ToUtf8(ch);
-        }
-    }
-    return out;
-}
+constexpr const char* kOurPrograms[] = {"TAVREN", "TAVREN.OV3", "TAVREN.OV4", "TAVGEN"};
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -50,35 +38,35 @@ std::string HostShell() {
     return "/bin/sh";
 }
 
+std::string RealPath(const std::string& path) {
+    char real[4096];
+    return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
 // The program is the command interpreter when it is the file that COMSPEC names.
 bool IsCommandInterpreter(const std::string& hostProgram) {
     const char* comspec = std::getenv("COMSPEC");
     if (!comspec || !*comspec) return false;
     std::string host;
     if (!ResolveExisting(comspec, host)) return false;
-    char a[4096], b[4096];
-    return realpath(host.c_str(), a) && realpath(hostProgram.c_str(), b) && std::string(a) == b;
+    std::string a = RealPath(host);
+    return !a.empty() && a == RealPath(hostProgram);
 }
 
 }  // namespace
 
-std::vector<std::string> SplitTail(std::string_view tail) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < tail.size()) {
-        while (i < tail.size() && tail[i] == ' ') ++i;
-        size_t start = i;
-        while (i < tail.size() && tail[i] != ' ') ++i;
-        if (i > start) words.emplace_back(tail.substr(start, i - start));
-    }
-    return words;
-}
-
 std::string HostArgument(const std::string& word) {
+    if (!word.empty() && word[0] == '/') return pc::Cp437TextToUtf8(word);
     uint8_t attr = 0;
     std::string host;
     if (pc::GetFileAttr(word.c_str(), attr) == pc::kErrNone && ResolveExisting(word, host)) return host;
-    return Cp437ToHost(word);
+    return pc::Cp437TextToUtf8(word);
+}
+
+std::string TailError(std::string_view tail) {
+    if (tail.find('\0') != std::string_view::npos)
+        return "The command tail holds a NUL character, which no program can be given; nothing was run.";
+    return {};
 }
 
 void SetCommandInterpreter() {
@@ -88,23 +76,38 @@ void SetCommandInterpreter() {
     if (pc::HostToDos(HostShell().c_str(), dos)) setenv("COMSPEC", dos.c_str(), 1);
 }
 
+bool IsProgramOfOurs(std::string_view dosProgram) {
+    static const std::string programDir = ProgramDirectory();
+    std::string host;
+    if (programDir.empty() || dosProgram.empty() || !ResolveExisting(std::string(dosProgram), host))
+        return false;
+    std::string real = RealPath(host);
+    if (real.empty()) return false;
+    for (const char* name : kOurPrograms) {
+        if (real == RealPath(programDir + "/" + name)) return true;
+    }
+    return false;
+}
+
 std::string BuildHostCommand(std::string_view program, std::string_view tail, HostCommand& command) {
     command = HostCommand();
     std::string name(program);
     if (name.empty()) return "No program to run: COMSPEC is not set, so a batch file cannot run.";
+    if (std::string error = TailError(tail); !error.empty()) return error;
     if (pc::ResolvePath(pc::GetCurrentDir().c_str(), command.directory) != pc::kErrNone)
-        return "The directory " + Cp437ToHost(pc::GetCurrentDir()) + " is gone.";
+        return "The directory " + pc::Cp437TextToUtf8(pc::GetCurrentDir()) + " is gone.";
     std::string host;
-    if (!ResolveExisting(name, host)) return "Cannot find the program " + Cp437ToHost(name) + ".";
-    if (!IsExecutableFile(host)) return "The program " + Cp437ToHost(name) + " is not an executable file.";
+    if (!ResolveExisting(name, host)) return "Cannot find the program " + pc::Cp437TextToUtf8(name) + ".";
+    if (!IsExecutableFile(host))
+        return "The program " + pc::Cp437TextToUtf8(name) + " is not an executable file.";
 
-    std::vector<std::string> words = SplitTail(tail);
+    std::vector<std::string> words = pc::SplitCommandTail(tail);
     if (words.size() >= 2 && Upper(words[0]) == "/C" && IsCommandInterpreter(host)) {
         // "/C NAME tail": the batch file NAME.BAT of the current directory, run by the host shell.
         std::string batch = words[1] + ".BAT";
         std::string batchHost;
         if (!ResolveExisting(batch, batchHost))
-            return "Cannot find the batch file " + Cp437ToHost(batch) + ".";
+            return "Cannot find the batch file " + pc::Cp437TextToUtf8(batch) + ".";
         command.program = host;
         command.arguments.push_back(batchHost);
         for (size_t i = 2; i < words.size(); ++i) command.arguments.push_back(HostArgument(words[i]));

@@ -15,40 +15,89 @@
 #include "pc/machine_state.h"
 
 namespace tavrun {
+namespace {
+
+// Puts a process group in front on the terminal. Called from behind, which would stop us with
+// SIGTTOU unless it is blocked.
+void PutInFront(int terminal, pid_t group) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(terminal, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Waits for the program as a shell waits for a job in front: when it is stopped from the
+// keyboard (Ctrl+Z), the terminal comes back to us and we stop as well, so that the user's shell
+// sees the stop; when we are continued, so is the program, in front again. A program stopped for
+// reading the terminal while we were stopped only gets the terminal back.
+int WaitInFront(pid_t pid, int terminal) {
+    int status = 0;
+    for (;;) {
+        pid_t got = waitpid(pid, &status, WUNTRACED);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        if (!WIFSTOPPED(status)) break;
+        PutInFront(terminal, getpgrp());
+        int sig = WSTOPSIG(status);
+        if (sig != SIGTTIN && sig != SIGTTOU) raise(SIGSTOP);
+        PutInFront(terminal, pid);
+        kill(-pid, SIGCONT);
+    }
+    PutInFront(terminal, getpgrp());
+    return status;
+}
+
+int WaitInOurGroup(pid_t pid) {
+    // Ctrl+C and Ctrl+\ typed at the program reach our group too; they are for the program.
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return status;
+}
+
+}  // namespace
 
 std::string RunDirect(const HostCommand& command) {
     bool realTerminal = pc::TerminalOpen();
-    int input = realTerminal ? pc::TerminalInputFd() : -1;
+    int terminal = realTerminal ? pc::TerminalInputFd() : -1;
     termios cooked{};
+    // Job control needs the terminal to be ours and us in front on it.
+    bool inFront = realTerminal && tcgetpgrp(terminal) == getpgrp();
     if (realTerminal) {
         pc::SuspendTerminal();
-        tcgetattr(input, &cooked);
+        tcgetattr(terminal, &cooked);
         SeedRealTerminal(false);
     }
     std::fflush(nullptr);
+    TraceStart(command, "on the real terminal");
     std::string message;
     pid_t pid = -1;
-    int execError = SpawnHost(command, nullptr, pid);
+    SpawnOptions options;
+    if (inFront) options.foregroundTerminal = terminal;
+    int execError = SpawnHost(command, options, pid);
     if (execError != 0) {
         message = DescribeEnd(command, 0, execError);
     } else {
-        // Ctrl+C and Ctrl+\ typed at the program are for the program, not for us.
-        struct sigaction ignore {
-        }, oldInt{}, oldQuit{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &oldInt);
-        sigaction(SIGQUIT, &ignore, &oldQuit);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        sigaction(SIGINT, &oldInt, nullptr);
-        sigaction(SIGQUIT, &oldQuit, nullptr);
+        SetHostProgram(pid, inFront);
+        int status = inFront ? WaitInFront(pid, terminal) : WaitInOurGroup(pid);
+        SetHostProgram(0, false);
         message = DescribeEnd(command, status, 0);
     }
     if (realTerminal) {
-        tcsetattr(input, TCSANOW, &cooked);
-        ResetTerminalModes();
+        tcsetattr(terminal, TCSANOW, &cooked);
+        pc::ResetTerminalModes();
         pc::ResumeTerminal();
         pc::Machine().display.shownValid = false;
     }

@@ -3,6 +3,8 @@
 // menus.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@ struct Options {
     bool mono = false;
     int pace = -1;      // -1: the machine's default, 0 off, 1 on
     std::string menus;  // --menus DIR; empty: the user's own menu directory
+    std::string trace;  // --trace FILE, made absolute; empty: no trace
     bool help = false;
 };
 
@@ -32,6 +35,9 @@ std::string ProvideHandoffBuffers();
 std::string ReadHandoffBuffer(int k);
 
 // The menu directory.
+// The shell holds its start directory in 80 characters: a longer DOS path could never be made
+// current again after a launch.
+constexpr size_t kStartDirectoryMax = 80;
 std::string DefaultMenuDirectory();  // $XDG_DATA_HOME/tavren or ~/.local/share/tavren
 std::string ProgramDirectory();      // where TAVREN, TAVREN.OV3, TAVREN.OV4 and TAVGEN are
 std::string DataDirectory();         // the installed default menus and help, or empty
@@ -46,14 +52,20 @@ struct HostCommand {
     std::vector<std::string> arguments;  // argv[1..]
     std::string directory;               // host working directory
 };
-std::vector<std::string> SplitTail(std::string_view tail);
 // A word of the tail as the host program gets it: the host path when it names an existing DOS
-// file or directory, otherwise the word itself in UTF-8.
+// file or directory, otherwise the word itself in UTF-8. A word that begins with "/" (a DOS
+// switch, or a host path already) is never resolved.
 std::string HostArgument(const std::string& word);
-// Buffer 1 and 2 into a host command, run in the DOS current directory. "/C NAME tail" for the
+// Why a command tail cannot be handed to any program (a NUL would cut a word short), or empty.
+std::string TailError(std::string_view tail);
+// Buffer 1 and 2 into a host command, run in the DOS current directory; the tail is split into
+// words as every program of the machine gets it (pc::SplitCommandTail). "/C NAME tail" for the
 // command interpreter (COMSPEC) runs NAME.BAT with the host shell. An empty string on success,
 // otherwise the message the user sees.
 std::string BuildHostCommand(std::string_view program, std::string_view tail, HostCommand& command);
+// Whether the DOS program is one of the system's own (TAVREN, TAVREN.OV3, TAVREN.OV4, TAVGEN, as
+// installed beside tavrun): those run on the launcher's machine.
+bool IsProgramOfOurs(std::string_view dosProgram);
 // COMSPEC for the shell: the DOS name of the host shell, unless already set.
 void SetCommandInterpreter();
 
@@ -61,14 +73,35 @@ void SetCommandInterpreter();
 // the real terminal while a terminal emulator keeps a copy, which becomes the PC's screen when it
 // ends. 123: the program gets the real terminal itself, at its own size; the PC's screen is blank
 // afterwards, so the menus come back at once. Both give a message for the user, empty when the
-// program ran and ended normally.
+// program ran and ended normally. Host programs get the machine's settings in TAVPC (not the
+// machine itself), so that one of ours started by them sees the same drives.
 std::string RunPassThrough(const HostCommand& command);
 std::string RunDirect(const HostCommand& command);
+// A program of ours runs on the machine itself (DOS EXEC), with the terminal as the menus have it
+// and the command tail as DOS words; after 123 the PC's screen is blank, as after RunDirect.
+std::string RunOnMachine(std::string_view dosProgram, std::string_view tail, bool direct);
+// What the shell handed over (exit code 122 or 123, buffers filled), run in the DOS current
+// directory; the message the user sees, empty when it ran and ended normally.
+std::string RunHandedOver(bool direct);
 
-// The PC's screen: text written below what is there, as a program would (a message of ours).
+// Signals that end tavrun (SIGHUP, SIGTERM, SIGINT, SIGQUIT, when sent to it): each is passed on
+// to the programs that run (the machine's, and a host program's process group), tavrun waits for
+// them, and then ends with that signal after restoring the terminal. A second one ends the
+// programs with SIGKILL. Handlers only pass signals on and take note of them.
+void InstallEndSignals();
+int PendingEndSignal();  // 0 when none came
+[[noreturn]] void EndBySignal(int sig);
+// The host program that runs now: its own process group (`group`), or a process in ours.
+void SetHostProgram(pid_t pid, bool group);
+
+// The PC's screen: text written below what is there, as a program would (a message of ours, in
+// UTF-8).
 void ScreenMessage(std::string_view text);
 void ClearScreenMemory();
 uint8_t* VideoMemory();
+// The shell's run-time error line ("Runtime error NNN at SSSS:OOOO.") as its screen shows it, in
+// UTF-8; empty when there is none.
+std::string RunTimeErrorLine();
 
 // The launcher's whole life. Returns the exit code.
 int RunLauncher(const Options& options);

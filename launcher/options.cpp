@@ -1,5 +1,6 @@
 // The command line of tavrun.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -46,12 +47,16 @@ const char* HelpText() {
            "                  from the installed default menus\n"
            "  --mono          the monochrome display adapter (also chosen when NO_COLOR is set)\n"
            "  --pace=on|off   pace screen output as on the PC (window grow effect); default on\n"
+           "  --trace FILE    append a line to FILE for each input event, frame, DOS call and\n"
+           "                  program started, from every program of the run (for bug reports)\n"
            "  --help          this text\n"
            "\n"
            "Items run as the menu item says: in its directory, with the command tail split into\n"
-           "words at blanks (no shell in between), each word that names an existing DOS file or\n"
-           "directory handed over as its host path. A .BAT file runs with the host shell\n"
-           "(COMSPEC, set to $SHELL or /bin/sh unless set).\n"
+           "words at blanks and tabs (no shell in between), each word that names an existing DOS\n"
+           "file or directory handed over as its host path; a word that begins with \"/\" goes as\n"
+           "it is. A .BAT file runs with the host shell (COMSPEC, set to $SHELL or /bin/sh unless\n"
+           "set). TAVREN, TAVGEN and the other programs of the menus run on tavrun's own machine\n"
+           "(its drives, adapter and pacing); other programs get those settings in TAVPC.\n"
            "  Exit-code flag (field 6) empty: the program runs on an 80 x 25 pseudo-terminal;\n"
            "                  what it leaves on the screen stays under \"Press any Key to\n"
            "                  continue\" when the menus come back.\n"
@@ -96,6 +101,21 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 error = "--pace takes on or off";
                 return false;
             }
+        } else if (TakeValue("--trace", argc, argv, i, value, missing)) {
+            if (missing || value.empty()) {
+                error = "--trace needs a file";
+                return false;
+            }
+            // The programs run in other directories: they must all find the same file.
+            if (value[0] != '/') {
+                char cwd[4096];
+                if (!getcwd(cwd, sizeof cwd)) {
+                    error = "--trace " + value + ": the current directory is unknown";
+                    return false;
+                }
+                value = std::string(cwd) + (cwd[1] ? "/" : "") + value;
+            }
+            options.trace = value;
         } else if (TakeValue("--menus", argc, argv, i, value, missing)) {
             if (missing || value.empty()) {
                 error = "--menus needs a directory";

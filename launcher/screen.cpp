@@ -1,9 +1,8 @@
-// The PC's screen as the launcher touches it: our own messages, a blank screen, and the text
-// screen that a program left behind (through the terminal emulator's copy).
+// The PC's screen as the launcher touches it: our own messages, a blank screen, and the line the
+// shell's run-time error stop left on it.
 #include <cstring>
 #include <string>
 
-#include "host/display.h"
 #include "launcher/launcher.h"
 #include "pc/bios.h"
 #include "pc/cp437.h"
@@ -13,6 +12,7 @@ namespace tavrun {
 namespace {
 
 constexpr int kCells = pc::kRows * pc::kColumns;
+constexpr std::string_view kRunTimeError = "Runtime error ";
 
 void ScrollUp(uint8_t* video) {
     std::memmove(video, video + 2 * pc::kColumns, size_t(2 * (kCells - pc::kColumns)));
@@ -22,35 +22,10 @@ void ScrollUp(uint8_t* video) {
     }
 }
 
-// UTF-8 (our messages name host paths) into code page 437 cells.
-std::string ToCp437(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        uint8_t b = uint8_t(text[i]);
-        uint32_t cp = b;
-        size_t n = 1;
-        if (b >= 0xF0 && i + 3 < text.size()) {
-            cp = (b & 0x07u) << 18 | (uint8_t(text[i + 1]) & 0x3Fu) << 12 |
-                 (uint8_t(text[i + 2]) & 0x3Fu) << 6 | (uint8_t(text[i + 3]) & 0x3Fu);
-            n = 4;
-        } else if (b >= 0xE0 && i + 2 < text.size()) {
-            cp = (b & 0x0Fu) << 12 | (uint8_t(text[i + 1]) & 0x3Fu) << 6 | (uint8_t(text[i + 2]) & 0x3Fu);
-            n = 3;
-        } else if (b >= 0xC0 && i + 1 < text.size()) {
-            cp = (b & 0x1Fu) << 6 | (uint8_t(text[i + 1]) & 0x3Fu);
-            n = 2;
-        }
-        i += n;
-        out += cp < 0x80 ? char(cp) : char(pc::UnicodeToCp437(cp));
-    }
-    return out;
-}
-
 }  // namespace
 
 uint8_t* VideoMemory() {
-    bool mono = pc::PeekByte(0x40, pc::kBdaVideoMode) == 7;
-    return pc::MemoryAt(mono ? pc::kMonoVideo : pc::kColourVideo);
+    return pc::MemoryAt(pc::VideoBase());
 }
 
 void ClearScreenMemory() {
@@ -65,7 +40,7 @@ void ClearScreenMemory() {
 // Like a program that prints a line and ends: the text on row 24, the cursor on an empty row 25
 // (where the shell's continue prompt goes).
 void ScreenMessage(std::string_view text) {
-    std::string cells = ToCp437(text);
+    std::string cells = pc::Utf8TextToCp437(text);
     uint8_t* video = VideoMemory();
     ScrollUp(video);
     ScrollUp(video);
@@ -75,6 +50,24 @@ void ScreenMessage(std::string_view text) {
         video[2 * (row * pc::kColumns + c) + 1] = 0x07;
     }
     pc::BiosSetCursorPos(0, uint8_t(pc::kRows - 1));
+}
+
+// The stop writes its line over whatever the row held, so the line ends at its full stop; the
+// cells are code page 437, the report is UTF-8.
+std::string RunTimeErrorLine() {
+    const uint8_t* video = VideoMemory();
+    for (int row = pc::kRows - 1; row >= 0; --row) {
+        std::string cells;
+        for (int col = 0; col < pc::kColumns; ++col) cells += char(video[2 * (row * pc::kColumns + col)]);
+        size_t at = cells.find(kRunTimeError);
+        if (at == std::string::npos) continue;
+        cells.erase(0, at);
+        size_t stop = cells.find('.', kRunTimeError.size());
+        if (stop != std::string::npos) cells.erase(stop + 1);
+        while (!cells.empty() && (cells.back() == ' ' || cells.back() == '\0')) cells.pop_back();
+        return pc::Cp437GlyphsToUtf8(cells);
+    }
+    return {};
 }
 
 }  // namespace tavrun

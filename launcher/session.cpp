@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "host/terminal.h"
 #include "launcher/launcher.h"
+#include "pc/cp437.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 
@@ -27,19 +28,57 @@ void ChangeToDos(const std::string& dos) {
     pc::ChangeDir(dos.c_str());
 }
 
-// The shell's run-time error stop leaves its line on the PC's screen; that line is the report.
-std::string RunTimeErrorLine() {
-    const uint8_t* video = VideoMemory();
-    for (int row = pc::kRows - 1; row >= 0; --row) {
-        std::string text;
-        for (int col = 0; col < pc::kColumns; ++col) text += char(video[2 * (row * pc::kColumns + col)]);
-        size_t at = text.find("Runtime error ");
-        if (at == std::string::npos) continue;
-        text = text.substr(at);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-        return text;
+// The machine with the options' settings. False with a one-line reason.
+bool StartLaunchersMachine(const Options& options, std::string& error) {
+    // tavrun always makes its own machine, even when started from a program inside another one.
+    unsetenv("TAVPC_FD");
+    pc::StartMachine();
+    for (const auto& [letter, root] : options.drives) {
+        if (!pc::MapDrive(letter, root.c_str())) {
+            error = std::string("--drive ") + letter + "=" + root + ": cannot map it";
+            return false;
+        }
     }
-    return {};
+    if (!options.trace.empty()) {
+        // Set as it stands: a path may hold the ";" that would end a settings item.
+        pc::Settings& settings = pc::Machine().settings;
+        if (options.trace.size() >= sizeof settings.tracePath) {
+            error = "--trace " + options.trace + ": the path is too long";
+            return false;
+        }
+        std::snprintf(settings.tracePath, sizeof settings.tracePath, "%s", options.trace.c_str());
+    }
+    std::string settings;
+    if (options.mono) settings += ";mono";
+    if (options.pace == 0) settings += ";pace=off";
+    if (options.pace == 1) settings += ";pace=on";
+    char settingsError[256];
+    if (!pc::ApplySettings(settings.c_str(), settingsError, sizeof settingsError)) {
+        error = settingsError;
+        return false;
+    }
+    return true;
+}
+
+// The menu directory as the shell's start directory. False with a one-line reason.
+bool EnterMenuDirectory(const std::string& menus, std::string& startDirectory, std::string& error) {
+    if (!pc::HostToDos(menus.c_str(), startDirectory)) {
+        error = "the menu directory " + menus + " is on no DOS drive";
+        return false;
+    }
+    if (startDirectory.size() > kStartDirectoryMax) {
+        error = "the menu directory is " + pc::Cp437TextToUtf8(startDirectory) + " as a DOS path, " +
+                std::to_string(startDirectory.size()) + " characters, and the shell holds " +
+                std::to_string(kStartDirectoryMax) + ": choose a shorter one or map a drive to it (--drive)";
+        return false;
+    }
+    ChangeToDos(startDirectory);
+    startDirectory = pc::GetCurrentDir();
+    return true;
+}
+
+void EndIfSignalled() {
+    if (int sig = PendingEndSignal()) EndBySignal(sig);
 }
 
 }  // namespace
@@ -56,6 +95,40 @@ std::string ProvideHandoffBuffers() {
 std::string ReadHandoffBuffer(int k) {
     const uint8_t* buffer = pc::MemoryAt(pc::Linear(kBufferSegment, kBufferOffset[k]));
     return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
+}
+
+std::string RunOnMachine(std::string_view dosProgram, std::string_view tail, bool direct) {
+    std::string program(dosProgram);
+    std::string message = TailError(tail);
+    if (message.empty()) {
+        int code = 0;
+        int error = pc::Exec(program.c_str(), std::string(tail).c_str(), code);
+        if (error != pc::kErrNone) {
+            message =
+                "Cannot run " + pc::Cp437TextToUtf8(program) + " (DOS error " + std::to_string(error) + ").";
+        } else if (code > 128 && code < 128 + 65) {
+            // Killed half-way through a frame: its modes may still be in force.
+            message = pc::Cp437TextToUtf8(program) + " ended on signal " + std::to_string(code - 128) + ".";
+            if (pc::TerminalOpen()) pc::ResetTerminalModes();
+            pc::Machine().display.shownValid = false;
+        }
+    }
+    if (direct) ClearScreenMemory();
+    if (!message.empty()) ScreenMessage(message);
+    return message;
+}
+
+std::string RunHandedOver(bool direct) {
+    std::string program = ReadHandoffBuffer(0);
+    std::string tail = ReadHandoffBuffer(1);
+    if (IsProgramOfOurs(program)) return RunOnMachine(program, tail, direct);
+    HostCommand command;
+    std::string message = BuildHostCommand(program, tail, command);
+    if (!message.empty()) {
+        ScreenMessage(message);
+        return message;
+    }
+    return direct ? RunDirect(command) : RunPassThrough(command);
 }
 
 int RunLauncher(const Options& options) {
@@ -75,30 +148,11 @@ int RunLauncher(const Options& options) {
     }
     char real[4096];
     if (realpath(menus.c_str(), real)) menus = real;
-
-    // tavrun always makes its own machine, even when started from a program inside another one.
-    unsetenv("TAVPC_FD");
-    pc::StartMachine();
-    char settingsError[256];
-    for (const auto& [letter, root] : options.drives) {
-        if (!pc::MapDrive(letter, root.c_str())) {
-            std::fprintf(stderr, "tavrun: --drive %c=%s: cannot map it\n", letter, root.c_str());
-            return 1;
-        }
-    }
-    if ((options.mono && !pc::ApplySettings("mono", settingsError, sizeof settingsError)) ||
-        (options.pace == 0 && !pc::ApplySettings("pace=off", settingsError, sizeof settingsError)) ||
-        (options.pace == 1 && !pc::ApplySettings("pace=on", settingsError, sizeof settingsError))) {
-        std::fprintf(stderr, "tavrun: %s\n", settingsError);
-        return 1;
-    }
     std::string startDirectory;
-    if (!pc::HostToDos(menus.c_str(), startDirectory)) {
-        std::fprintf(stderr, "tavrun: the menu directory %s is on no DOS drive\n", menus.c_str());
+    if (!StartLaunchersMachine(options, error) || !EnterMenuDirectory(menus, startDirectory, error)) {
+        std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
     }
-    ChangeToDos(startDirectory);
-    startDirectory = pc::GetCurrentDir();
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 
@@ -106,11 +160,14 @@ int RunLauncher(const Options& options) {
         std::fprintf(stderr, "tavrun: cannot take over the terminal\n");
         return 1;
     }
+    InstallEndSignals();
 
     for (;;) {
         ProvideHandoffBuffers();
+        EndIfSignalled();
         int code = 0;
         int dosError = pc::Exec(kShell, arguments.c_str(), code);
+        EndIfSignalled();
         if (dosError != pc::kErrNone) {
             pc::RestoreTerminal();
             std::fprintf(stderr, "tavrun: cannot start TAVREN in %s (DOS error %d)\n", menus.c_str(),
@@ -131,16 +188,9 @@ int RunLauncher(const Options& options) {
             }
             return code;
         }
-        HostCommand command;
-        std::string message = BuildHostCommand(ReadHandoffBuffer(0), ReadHandoffBuffer(1), command);
-        if (!message.empty()) {
-            ScreenMessage(message);
-        } else if (code == kExitRunDirect) {
-            RunDirect(command);
-        } else {
-            RunPassThrough(command);
-        }
+        RunHandedOver(code == kExitRunDirect);
         ChangeToDos(startDirectory);
+        EndIfSignalled();
     }
 }
 

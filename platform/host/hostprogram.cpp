@@ -20,13 +20,10 @@ extern char** environ;
 namespace pc {
 namespace {
 
-// ANSI colour numbers and DOS colour numbers differ in the red and blue bits; the map is its own
-// inverse.
-constexpr uint8_t kAnsiToDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 uint8_t DosColour(VTermScreen* screen, VTermColor colour, bool foreground, uint8_t fallback) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return kAnsiToDos[colour.indexed.idx];
+    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16)
+        return DosColourOfAnsi(colour.indexed.idx);
     vterm_screen_convert_color_to_rgb(screen, &colour);
     return NearestCgaColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
@@ -41,19 +38,22 @@ uint8_t Cp437Of(uint32_t cp) {
 }  // namespace
 
 int SpawnHostProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory, const char* terminalPath, pid_t& pid) {
+                     const std::string& directory, const char* terminalPath, pid_t& pid,
+                     int foregroundTerminal) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    // A program of the host must not take the menus' machine for its own.
+    // A program of the host must not take the menus' machine for its own; it gets its settings.
+    std::string settings = "TAVPC=" + MachineSettings();
     std::vector<char*> envp;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
-        if (entry.starts_with("TAVPC_FD=")) continue;
+        if (entry.starts_with("TAVPC_FD=") || entry.starts_with("TAVPC=")) continue;
         if (terminalPath && (entry.starts_with("COLUMNS=") || entry.starts_with("LINES="))) continue;
         envp.push_back(*e);
     }
+    envp.push_back(settings.data());
     envp.push_back(nullptr);
 
     posix_spawnattr_t attr;
@@ -76,6 +76,12 @@ int SpawnHostProgram(const std::string& program, const std::vector<std::string>&
         error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
         if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
         if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    } else if (foregroundTerminal >= 0) {
+        // The child puts its new group in front itself, before it runs: no read of the terminal
+        // can come before.
+        flags |= POSIX_SPAWN_SETPGROUP;
+        error = posix_spawnattr_setpgroup(&attr, 0);
+        if (error == 0) error = posix_spawn_file_actions_addtcsetpgrp_np(&actions, foregroundTerminal);
     }
     int machine = MachineDescriptor();
     if (error == 0 && machine >= 0) error = posix_spawn_file_actions_addclose(&actions, machine);

@@ -95,6 +95,7 @@ TEST(LauncherOptions, Parse) {
         {{"--drive"}, false, 0, false, -1, ""},
         {{"--menus"}, false, 0, false, -1, ""},
         {{"--frobnicate"}, false, 0, false, -1, ""},
+        {{"--trace"}, false, 0, false, -1, ""},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("tavrun")};
@@ -119,11 +120,19 @@ TEST(LauncherOptions, Parse) {
     ASSERT_TRUE(tavrun::ParseOptions(3, argv, options, error));
     EXPECT_EQ(options.drives[0].first, 'D');
     EXPECT_EQ(options.drives[0].second, "/tmp");
+
+    // The trace file is one for every program of the run, wherever each one runs.
+    char* trace[] = {const_cast<char*>("tavrun"), const_cast<char*>("--trace"), const_cast<char*>("run.log")};
+    ASSERT_TRUE(tavrun::ParseOptions(3, trace, options, error)) << error;
+    EXPECT_EQ(options.trace, fs::current_path().string() + "/run.log");
+    char* absolute[] = {const_cast<char*>("tavrun"), const_cast<char*>("--trace=/var/tmp/t.log")};
+    ASSERT_TRUE(tavrun::ParseOptions(2, absolute, options, error)) << error;
+    EXPECT_EQ(options.trace, "/var/tmp/t.log");
 }
 
 TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {
     std::string arguments = tavrun::ProvideHandoffBuffers();
-    std::vector<std::string> words = tavrun::SplitTail(arguments);
+    std::vector<std::string> words = pc::SplitCommandTail(arguments);
     ASSERT_EQ(words.size(), 2u);
     // The shell converts its two arguments and accepts them as the launcher's buffers.
     Shell().launcherMode = true;
@@ -138,12 +147,68 @@ TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {
     EXPECT_EQ(tavrun::ReadHandoffBuffer(0), "");
 }
 
-TEST(LauncherTail, SplitsAtBlanksOnly) {
+// A command tail is split into the same words whichever way it goes in: DOS EXEC (a program of
+// the machine starting another) or a hand-off that tavrun runs.
+TEST_F(LauncherTest, TailSplitsAlikeThroughExecAndTavrun) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(tavrun::SplitTail(""), V{});
-    EXPECT_EQ(tavrun::SplitTail("   "), V{});
-    EXPECT_EQ(tavrun::SplitTail(" a  b;c 'd e' \"f\" $(g) *"),
-              (V{"a", "b;c", "'d", "e'", "\"f\"", "$(g)", "*"}));
+    struct Case {
+        const char* tail;
+        V words;
+    } cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"one", {"one"}},
+        {" a  b ", {"a", "b"}},
+        {"a\tb", {"a", "b"}},
+        {"\t a \t\t b\t", {"a", "b"}},
+        {" a  b;c 'd e' \"f\" $(g) *", {"a", "b;c", "'d", "e'", "\"f\"", "$(g)", "*"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
+        EXPECT_EQ(pc::SplitCommandTail(c.tail), c.words);
+        int code = -1;
+        ASSERT_EQ(pc::Exec("C:\\BIN\\ARGDUMP.EXE", c.tail, code), pc::kErrNone);
+        ASSERT_EQ(code, 0);
+        std::vector<std::string> byExec = Dump();
+        ASSERT_FALSE(byExec.empty());
+        byExec.erase(byExec.begin());  // the working directory
+        EXPECT_EQ(byExec, c.words);
+
+        tavrun::HostCommand command;
+        ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", c.tail, command), "");
+        EXPECT_EQ(command.arguments, c.words);
+        ASSERT_EQ(tavrun::RunPassThrough(command), "");
+        std::vector<std::string> byTavrun = Dump();
+        ASSERT_FALSE(byTavrun.empty());
+        byTavrun.erase(byTavrun.begin());
+        EXPECT_EQ(byTavrun, c.words);
+    }
+}
+
+// In DOS a word that begins with "/" is a switch, on Linux an absolute path: either way it goes
+// to the program as it is, even where the current drive holds a directory of that name.
+TEST_F(LauncherTest, WordsBeginningWithASlashPassUnchanged) {
+    Make("D/BIN/x");
+    Make("D/OTHER/y");
+    Make("D/ETC/PASSWD");
+    ASSERT_TRUE(pc::MapDrive('D', (root_ + "/D").c_str()));
+    ASSERT_EQ(pc::SetCurrentDrive('D'), pc::kErrNone);
+    tavrun::HostCommand command;
+    ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", "/bin /other /etc/passwd /S /W BIN", command),
+              "");
+    EXPECT_EQ(command.arguments,
+              (std::vector<std::string>{"/bin", "/other", "/etc/passwd", "/S", "/W", root_ + "/D/BIN"}));
+}
+
+// A NUL would end the word it is in as the program gets it: such a tail is refused, not cut.
+TEST_F(LauncherTest, TailWithANulIsRefused) {
+    const std::string tail("one tw\0o three", 14);
+    tavrun::HostCommand command;
+    EXPECT_NE(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", tail, command), "");
+    EXPECT_TRUE(command.arguments.empty());
+    EXPECT_NE(tavrun::RunOnMachine("C:\\BIN\\ARGDUMP.EXE", tail, false), "");
+    EXPECT_FALSE(fs::exists(dump_)) << "nothing ran";
+    EXPECT_TRUE(ScreenHas("NUL"));
 }
 
 TEST_F(LauncherTest, UnsafeWordsStayData) {
@@ -291,6 +356,63 @@ TEST_F(LauncherTest, CrashAndFailedStartAreShownUnderThePrompt) {
     EXPECT_TRUE(ScreenHas("Cannot run"));
 }
 
+// Our messages name host paths in UTF-8; what is no UTF-8 (a lead byte without its continuation)
+// shows as "?" and takes no character after it along.
+TEST_F(LauncherTest, MessagesAreDecodedAsUtf8OnTheScreen) {
+    tavrun::ClearScreenMemory();
+    tavrun::ScreenMessage("a\xC3(b \xE2\x94\x80 \xC3\xA4 \xF0\x9F\x98\x80 \x80z\xE2\x94");
+    const std::string shown = "a?(b \xC4 \x84 ? ?z??";
+    EXPECT_EQ(Row(24).substr(0, shown.size() + 1), shown + " ");
+}
+
+// The shell's run-time error stop writes its line over whatever the row held (the menus'
+// backdrop): the report is that line alone, as plain UTF-8 text.
+TEST_F(LauncherTest, RunTimeErrorLineIsPlainText) {
+    tavrun::ClearScreenMemory();
+    EXPECT_EQ(tavrun::RunTimeErrorLine(), "");
+    uint8_t* video = tavrun::VideoMemory();
+    for (int col = 0; col < 80; ++col) video[2 * (22 * 80 + col)] = 0xB0;  // light shade
+    std::string line = "Runtime error 003 at 0000:0000.";
+    for (size_t i = 0; i < line.size(); ++i) video[2 * (22 * 80 + 3 + i)] = uint8_t(line[i]);
+    EXPECT_EQ(tavrun::RunTimeErrorLine(), line);
+    // Without its full stop the line runs to the end of the row, glyphs as UTF-8.
+    video[2 * (22 * 80 + 3 + line.size() - 1)] = 0xB0;
+    std::string shades;
+    for (int i = 0; i < 47; ++i) shades += "\u2591";
+    EXPECT_EQ(tavrun::RunTimeErrorLine(), line.substr(0, line.size() - 1) + shades);
+}
+
+// With a trace file set, every program started leaves a line, and one with how it ended: the
+// host programs tavrun runs and the programs DOS EXEC starts.
+TEST_F(LauncherTest, ProgramsStartedAreTraced) {
+    std::string trace = root_ + "/trace.log";
+    char error[64];
+    ASSERT_TRUE(pc::ApplySettings(("trace=" + trace).c_str(), error, sizeof error)) << error;
+    tavrun::HostCommand command;
+    ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", "one two", command), "");
+    ASSERT_EQ(tavrun::RunPassThrough(command), "");
+    setenv("ARGDUMP_CRASH", "1", 1);
+    ASSERT_NE(tavrun::RunDirect(command), "");
+    unsetenv("ARGDUMP_CRASH");
+    int code = -1;
+    ASSERT_EQ(pc::Exec("C:\\BIN\\ARGDUMP.EXE", "x", code), pc::kErrNone);
+    ASSERT_EQ(pc::Exec("C:\\NOSUCH.EXE", "", code), pc::kErrFileNotFound);
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string host = root_ + "/BIN/ARGDUMP";
+    for (const std::string& expected : {
+             "run " + host + " [one two] in " + root_ + ", on the pass-through\n",
+             "run " + host + ": exit code 0\n",
+             "run " + host + " [one two] in " + root_ + ", on the real terminal\n",
+             "run " + host + ": ended on signal 9\n",
+             std::string("exec C:\\BIN\\ARGDUMP.EXE [x]\n"),
+             std::string("exec C:\\BIN\\ARGDUMP.EXE: exit code 0\n"),
+             std::string("exec C:\\NOSUCH.EXE: not started, DOS error 2\n"),
+         }) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "in:\n" << text;
+    }
+}
+
 TEST_F(LauncherTest, DirectRunLeavesABlankScreen) {
     uint8_t* video = tavrun::VideoMemory();
     video[0] = 'M';
@@ -303,15 +425,57 @@ TEST_F(LauncherTest, DirectRunLeavesABlankScreen) {
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' '));
 }
 
-TEST_F(LauncherTest, HostProgramsDoNotInheritTheMachine) {
-    Make("ENV.SH", "");
-    tavrun::HostCommand command;
-    command.program = "/usr/bin/env";
-    command.directory = root_;
+// A host program never gets the machine itself, but its settings: a program of ours that it
+// starts makes a machine of its own with the same drives, adapter and pacing.
+TEST_F(LauncherTest, HostProgramsGetTheMachinesSettingsNotTheMachine) {
+    ASSERT_TRUE(pc::MapDrive('D', (root_ + "/BIN").c_str()));
+    char error[64];
+    ASSERT_TRUE(pc::ApplySettings("mono", error, sizeof error));
     ASSERT_NE(std::getenv("TAVPC_FD"), nullptr);
+    setenv("TAVPC", "E=/;pace=on", 1);  // the user's own is replaced by what the machine has
+    std::string out = root_ + "/env.out";
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "pass-through");
+        tavrun::HostCommand command;
+        command.program = "/bin/sh";
+        command.directory = root_;
+        command.arguments = {"-c", "printf '%s\\n' \"$TAVPC\" \"${TAVPC_FD-none}\" > '" + out + "'"};
+        ASSERT_EQ(direct ? tavrun::RunDirect(command) : tavrun::RunPassThrough(command), "");
+        std::ifstream in(out);
+        std::string settings, fd;
+        std::getline(in, settings);
+        std::getline(in, fd);
+        EXPECT_EQ(fd, "none");
+        EXPECT_EQ(settings, "C=" + root_ + ";D=" + root_ + "/BIN;Z=/;mono;pace=off;speaker=record");
+    }
+    unsetenv("TAVPC");
+}
+
+// A program of ours started from the menus (TAVGEN first) runs on the launcher's machine: its
+// drives, not the host root as C:, so it finds and writes what the user's map shows.
+TEST_F(LauncherTest, ProgramsOfOursRunOnTheLaunchersMachine) {
+    Make("UTIL/LS", "#!/bin/sh\n");
+    fs::permissions(root_ + "/UTIL/LS", fs::perms::owner_all);
+    Make("MENUS/TAVGEN.TBL", "MENU|Main menu|TAVREN\r\nCMD|LS.EXE|List|ls\r\n");
+    fs::create_symlink(TAV_BIN_DIR "/TAVGEN", root_ + "/MENUS/TAVGEN");
+    ASSERT_EQ(pc::ChangeDir("C:\\MENUS"), pc::kErrNone);
+    EXPECT_TRUE(tavrun::IsProgramOfOurs("TAVGEN.EXE"));
+    EXPECT_FALSE(tavrun::IsProgramOfOurs("C:\\BIN\\ARGDUMP.EXE"));
+    EXPECT_FALSE(tavrun::IsProgramOfOurs("NOSUCH.EXE"));
+
     tavrun::ClearScreenMemory();
-    ASSERT_EQ(tavrun::RunPassThrough(command), "");
-    EXPECT_FALSE(ScreenHas("TAVPC_FD="));
+    tavrun::ProvideHandoffBuffers();
+    Shell().launcherMode = true;
+    std::vector<std::string> words = pc::SplitCommandTail(tavrun::ProvideHandoffBuffers());
+    Shell().handoff[0] = ConvertAddress(words[0]);
+    Shell().handoff[1] = ConvertAddress(words[1]);
+    WriteHandoff("TAVGEN.EXE", "");
+    EXPECT_EQ(tavrun::RunHandedOver(false), "");
+    std::ifstream in(root_ + "/MENUS/TAVREN.TMU", std::ios::binary);
+    std::string menu((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(menu, "Main menu\r\nList|C:\\UTIL|ls|\r\n");
+    // Its output is on the PC's screen, where the continue prompt will judge it.
+    EXPECT_TRUE(ScreenHas("LS.EXE found."));
 }
 
 TEST_F(LauncherTest, MenuDirectoryFirstUseAndLaterRuns) {

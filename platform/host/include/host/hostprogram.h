@@ -13,13 +13,18 @@
 
 namespace pc {
 
-// Starts the program in `directory` with an environment without our machine (and without COLUMNS
-// and LINES when `terminalPath` names a pseudo-terminal, which then becomes its controlling
-// terminal and standard streams in a session of its own), with the default signal dispositions.
-// posix_spawn, not fork: nothing of the caller's memory is copied for a program that replaces it
-// at once. Returns 0 and the child's pid, or the errno of what failed (the exec included).
+// Starts the program in `directory` with an environment that holds the machine's settings in
+// TAVPC instead of the machine itself (so that a program of ours it starts makes a machine with
+// the same drives), without COLUMNS and LINES when `terminalPath` names a pseudo-terminal (which
+// then becomes its controlling terminal and standard streams in a session of its own), with the
+// default signal dispositions. With `foregroundTerminal` (a terminal, and no `terminalPath`) the
+// program gets a process group of its own and is put in front on that terminal before it runs,
+// as a shell starts a job. posix_spawn, not fork: nothing of the caller's memory is copied for a
+// program that replaces it at once. Returns 0 and the child's pid, or the errno of what failed
+// (the exec included).
 int SpawnHostProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory, const char* terminalPath, pid_t& pid);
+                     const std::string& directory, const char* terminalPath, pid_t& pid,
+                     int foregroundTerminal = -1);
 
 // All of `data` to `fd`, retrying on interruptions; a descriptor that is gone takes nothing more.
 void WriteFully(int fd, const char* data, size_t length);

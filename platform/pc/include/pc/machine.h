@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -53,6 +54,11 @@ uint8_t* MemoryAt(uint32_t linear);  // direct pointer; callers keep inside kMem
 bool PlainOutput();
 // The linear address of the launcher's hand-off buffer k (0 or 1), 0 when it provided none.
 uint32_t HandoffBuffer(int k);
+
+// The machine's settings as a TAVPC list (drive map, adapter, pacing, speaker, trace), for a
+// program that will make a machine of its own: with it in TAVPC, it sees the same drives. A drive
+// whose root holds ";" cannot be written in the list and is left out.
+std::string MachineSettings();
 
 // Monotonic microseconds since an arbitrary start.
 uint64_t NowUs();

@@ -20,10 +20,6 @@ void StartHeadlessMachine(const char* cRoot = nullptr);
 // Applies one TAVPC-style settings list to the machine (used by StartMachine and the launcher).
 // Returns false and names the bad item when it cannot be understood.
 bool ApplySettings(const char* list, char* error, size_t errorSize);
-// The machine's settings as such a list (drive map, adapter, pacing, speaker, trace), for a program
-// that will make a machine of its own: with it in TAVPC, it sees the same drives. A drive whose
-// root holds ";" cannot be written in the list and is left out.
-std::string MachineSettings();
 
 // Entry of every program: starts the machine and keeps the arguments. The PC's view of the command
 // line: ParamCount and ParamStr(1..n) as the command tail split at blanks.
