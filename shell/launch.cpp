@@ -23,8 +23,8 @@ constexpr std::string_view kShellBanner = " Enter 'exit' to return to Tavren. ";
 constexpr std::string_view kNoLauncher = "Programs run only under tavrun - start the menus with tavrun!";
 constexpr std::string_view kForeignBuffers = "The hand-off addresses are not tavrun's buffers - nothing run!";
 
-// Everything one launch holds while it resolves a program item.
-struct LaunchState {
+// Everything one launch of a program item holds while it resolves the item, step by step.
+struct Launch {
     String80 startDirectory;
     String255 directory;
     String255 command;
@@ -33,9 +33,8 @@ struct LaunchState {
     String255 resetFlag;
     String255 exitFlag;
 };
-LaunchState launch;
 
-void ChangeBackToStart() {
+void ChangeBackToStart(const Launch& launch) {
     const String80& start = launch.startDirectory;
     pc::SetCurrentDrive(start[0]);
     int error = pc::ChangeDir(start.CStr());
@@ -44,7 +43,8 @@ void ChangeBackToStart() {
 
 // Field 2: make its drive current first, then its directory. False (with the drive restored)
 // when either cannot be made current.
-bool EnterDirectory(const String255& directory) {
+bool EnterDirectory(const Launch& launch) {
+    const String255& directory = launch.directory;
     if (directory.Empty()) return true;
     bool hasDrive = directory.Length() >= 2 && directory[1] == ':' &&
                     std::isalpha(static_cast<unsigned char>(directory[0]));
@@ -109,6 +109,68 @@ void ShowShellBanner() {
     TextBackground(0);
 }
 
+// The item's fields, as the launch starts.
+Launch ReadItem(const String255& line) {
+    Launch launch;
+    launch.directory = GetField(line, 2);
+    launch.command = GetField(line, 3);
+    launch.parameters = GetField(line, 4);
+    launch.resetFlag = GetField(line, 5);
+    launch.exitFlag = GetField(line, 6);
+    return launch;
+}
+
+// Step 1: the item's directory becomes current, the start directory noted. False, with the
+// message shown, when it cannot.
+bool EnterItemDirectory(Launch& launch) {
+    launch.startDirectory = pc::GetCurrentDir();
+    if (EnterDirectory(launch)) return true;
+    String255 message = "Invalid directory - '";
+    message += launch.directory.View();
+    message += "'!";
+    MessageBox(message);
+    return false;
+}
+
+// Step 2: the program the command names. False, with the message shown and the start directory
+// current again, when there is none.
+bool FindItemProgram(Launch& launch) {
+    if (FindProgram(launch.command, launch.program)) return true;
+    String255 message = "Unable to find command '";
+    message += launch.command.View();
+    message += "'!";
+    MessageBox(message);
+    ChangeBackToStart(launch);
+    return false;
+}
+
+// Step 3: the parameter string: a picked file for a {mask}, a typed line for "?", and for a
+// batch file the command interpreter's "/C NAME parameters". False (start directory current
+// again) when the selector picked nothing.
+bool PrepareParameters(Launch& launch) {
+    if (ExpandFileMask(launch.parameters, launch.startDirectory) == MaskExpansion::NothingPicked) {
+        ChangeBackToStart(launch);
+        return false;
+    }
+    if (launch.parameters == "?") AskForParameters(launch.parameters);
+    std::string_view program = launch.program.View();
+    String255 last3 = UpperAscii(program.substr(program.size() >= 3 ? program.size() - 3 : 0));
+    if (last3 == "BAT") ThroughCommandInterpreter(launch.program, launch.parameters);
+    return true;
+}
+
+// Step 4: the screen as the program gets it, the buffers written, and the shell ends.
+[[noreturn]] void HandOff(Launch& launch) {
+    if (!(launch.resetFlag == "N")) ResetScreen();
+    if (launch.parameters[0] == '*') {
+        ShowShellBanner();
+        launch.parameters = "";
+    }
+    CursorVisible(true);
+    WriteHandoff(launch.program, launch.parameters);
+    pc::ExitProgram(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
+}
+
 }  // namespace
 
 void LaunchItem(int item) {
@@ -133,49 +195,12 @@ void LaunchItem(int item) {
         return;
     }
 
-    launch = LaunchState();
-    launch.command = command;
-    launch.directory = GetField(line, 2);
-    launch.parameters = GetField(line, 4);
-    launch.resetFlag = GetField(line, 5);
-    launch.exitFlag = GetField(line, 6);
-
+    Launch launch = ReadItem(line);
     SetTextRegion(1, 1, 80, 25);
     TextColor(15);
     TextBackground(0);
-
-    launch.startDirectory = pc::GetCurrentDir();
-    if (!EnterDirectory(launch.directory)) {
-        String255 message = "Invalid directory - '";
-        message += launch.directory.View();
-        message += "'!";
-        MessageBox(message);
-        return;
-    }
-    if (!FindProgram(launch.command, launch.program)) {
-        String255 message = "Unable to find command '";
-        message += launch.command.View();
-        message += "'!";
-        MessageBox(message);
-        ChangeBackToStart();
-        return;
-    }
-    if (ExpandFileMask(launch.parameters, launch.startDirectory) == MaskExpansion::NothingPicked) {
-        ChangeBackToStart();
-        return;
-    }
-    if (launch.parameters == "?") AskForParameters(launch.parameters);
-
-    std::string_view program = launch.program.View();
-    String255 last3 = UpperAscii(program.substr(program.size() >= 3 ? program.size() - 3 : 0));
-    if (last3 == "BAT") ThroughCommandInterpreter(launch.program, launch.parameters);
-
-    if (!(launch.resetFlag == "N")) ResetScreen();
-    if (launch.parameters[0] == '*') {
-        ShowShellBanner();
-        launch.parameters = "";
-    }
-    CursorVisible(true);
-    WriteHandoff(launch.program, launch.parameters);
-    pc::ExitProgram(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
+    if (!EnterItemDirectory(launch)) return;
+    if (!FindItemProgram(launch)) return;
+    if (!PrepareParameters(launch)) return;
+    HandOff(launch);
 }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using ptytest::PtyOptions;
 using ptytest::PtyProgram;
 
-const char kF1[] = "\x1bOP", kF2[] = "\x1bOQ", kF3[] = "\x1bOR";
+const char kF1[] = "\x1bOP", kF2[] = "\x1bOQ";
 const char kRootMenu[] = "it to Dos";  // the exit entry reads "eXit to Dos"
 const char kPrompt[] = "Press any Key to continue";
 
