@@ -28,10 +28,20 @@ void PutInFront(int terminal, pid_t group) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Whether a shell with job control runs us, so that a stop of ours comes back: our parent is in
+// another process group of our session. Without one (a terminal that runs tavrun itself, a
+// script), the kernel would discard a stop from the keyboard for our group; we do the same.
+bool StopsReachAShell() {
+    pid_t parent = getppid();
+    pid_t group = getpgid(parent);
+    return group >= 0 && getsid(parent) == getsid(0) && group != getpgrp();
+}
+
 // Waits for the program as a shell waits for a job in front: when it is stopped from the
 // keyboard (Ctrl+Z), the terminal comes back to us and we stop as well, so that the user's shell
 // sees the stop; when we are continued, so is the program, in front again. A program stopped for
-// reading the terminal while we were stopped only gets the terminal back.
+// reading the terminal while we were stopped, or with no shell to see our stop, only gets the
+// terminal back.
 int WaitInFront(pid_t pid, int terminal) {
     int status = 0;
     for (;;) {
@@ -43,7 +53,7 @@ int WaitInFront(pid_t pid, int terminal) {
         if (!WIFSTOPPED(status)) break;
         PutInFront(terminal, getpgrp());
         int sig = WSTOPSIG(status);
-        if (sig != SIGTTIN && sig != SIGTTOU) raise(SIGSTOP);
+        if (sig != SIGTTIN && sig != SIGTTOU && StopsReachAShell()) raise(SIGSTOP);
         PutInFront(terminal, pid);
         kill(-pid, SIGCONT);
     }

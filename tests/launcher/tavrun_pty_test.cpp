@@ -136,12 +136,8 @@ TEST_F(TavrunTest, SignalsToTavrunEndEverythingItRuns) {
             ASSERT_TRUE(tavrun.Send(c.key));
             bool sleeping = false;
             for (int i = 0; i < 200 && !sleeping; ++i) {
-                for (pid_t p : ptytest::Descendants(tavrun.pid())) {
-                    std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
-                    std::string name;
-                    std::getline(comm, name);
-                    sleeping |= name == "SLEEP";  // as the DOS view named it
-                }
+                for (pid_t p : ptytest::Descendants(tavrun.pid()))
+                    sleeping |= ptytest::Command(p) == "SLEEP";  // as the DOS view named it
                 if (!sleeping) tavrun.Settle(10);
             }
             ASSERT_TRUE(sleeping);
@@ -185,8 +181,14 @@ TEST_F(TavrunTest, AfterAStopAndContinueTheScreenIsDrawnAgain) {
     };
 
     ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
+    size_t mark = tavrun.output.size();
     stopAndContinue();
-    EXPECT_TRUE(tavrun.WaitForScreen(kRootMenu, 3000)) << "the menus drew their screen again";
+    EXPECT_TRUE(tavrun.WaitForScreen(kRootMenu, 3000)) << "the menus drew their screen again" << [&] {
+        std::string t = tavrun.output.substr(mark);
+        std::string e;
+        for (char c : t) e += c == 27 ? std::string("\\e") : std::string(1, c);
+        return " output since: " + e.substr(0, 600);
+    }();
     EXPECT_TRUE(tavrun.WaitForScreen("Cat", 100));
 
     ASSERT_TRUE(tavrun.Send(kF1));
@@ -199,6 +201,44 @@ TEST_F(TavrunTest, AfterAStopAndContinueTheScreenIsDrawnAgain) {
     EXPECT_TRUE(tavrun.WaitForScreen(kPrompt));
     ASSERT_TRUE(tavrun.Send("x"));
     ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
+}
+
+// Ctrl+Z at a program that has the real terminal stops it as a job: under a shell with job
+// control tavrun stops with it and both go on after fg; with no shell to continue tavrun, the stop
+// is not kept (as the kernel does for a job nobody can continue).
+TEST_F(TavrunTest, CtrlZAtAProgramOnTheRealTerminal) {
+    Menu({"Sleep direct||D:\\BIN\\SLEEP|60||Y"});
+    for (bool asJob : {true, false}) {
+        SCOPED_TRACE(asJob ? "under a shell" : "with no shell");
+        PtyOptions options;
+        options.asJob = asJob;
+        PtyProgram tavrun(Tavrun(), options);
+        ASSERT_TRUE(tavrun.started());
+        ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
+        ASSERT_TRUE(tavrun.Send(kF1));
+        pid_t sleeper = 0;
+        for (int i = 0; i < 300 && !sleeper; ++i) {
+            for (pid_t p : ptytest::Descendants(tavrun.pid()))
+                if (ptytest::Command(p) == "SLEEP") sleeper = p;  // as the DOS view named it
+            if (!sleeper) tavrun.Settle(10);
+        }
+        ASSERT_NE(sleeper, 0);
+        tavrun.Settle(50);
+        ASSERT_TRUE(tavrun.Send("\x1a"));
+        if (asJob) {
+            for (int i = 0; i < 300 && ptytest::State(tavrun.pid()) != 'T'; ++i) tavrun.Settle(10);
+            EXPECT_EQ(ptytest::State(tavrun.pid()), 'T') << "tavrun stopped with its job";
+            EXPECT_EQ(ptytest::State(sleeper), 'T');
+            kill(-tavrun.pid(), SIGCONT);  // fg
+            for (int i = 0; i < 300 && ptytest::State(sleeper) == 'T'; ++i) tavrun.Settle(10);
+        } else {
+            tavrun.Settle(300);  // a stop that stayed would be seen now
+        }
+        EXPECT_NE(ptytest::State(sleeper), 'T') << "the program goes on";
+        EXPECT_NE(ptytest::State(tavrun.pid()), 'T');
+        kill(sleeper, SIGKILL);
+        EXPECT_TRUE(tavrun.WaitForScreen("ended on signal 9"));
+    }
 }
 
 // A program that sets every mode it can and dies: none of them is in force when the menus are

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +58,10 @@ class PtyProgram {
             close(master_);
             rlimit none{0, 0};
             setrlimit(RLIMIT_CORE, &none);
+            // As a terminal starts its shell: whatever ignored signals the tests were started
+            // with (a background job ignores Ctrl+C), the program starts with none ignored.
+            for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+                signal(sig, SIG_DFL);
             unsetenv("TAVPC_FD");
             unsetenv("TAVPC");
             unsetenv("NO_COLOR");
@@ -235,14 +238,33 @@ class PtyProgram {
     int status_ = 0;
 };
 
-// The process state letter from /proc (R, S, T, Z ...), '?' when gone; and its parent.
+// A small file of /proc as text, empty when it is gone (a process may end while it is read).
+inline std::string ProcText(pid_t pid, const char* what) {
+    std::string path = "/proc/" + std::to_string(pid) + "/" + what;
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[1024];
+        size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        text.assign(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The process state letter (R, S, T, Z ...), '?' when gone; and its parent.
 inline char State(pid_t pid, pid_t* parent = nullptr) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text = ProcText(pid, "stat");
     size_t close = text.rfind(')');
-    if (close == std::string::npos || close + 2 >= text.size()) return '?';
+    if (close == std::string::npos || close + 4 >= text.size()) return '?';
     if (parent) *parent = pid_t(std::atol(text.c_str() + close + 4));
     return text[close + 2];
+}
+
+// The program name the process runs under, as the kernel has it.
+inline std::string Command(pid_t pid) {
+    std::string text = ProcText(pid, "comm");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 // The processes whose parent chain leads to `root` (not `root` itself).
