@@ -61,9 +61,12 @@ class TavrunTest : public ::testing::Test {
     void Script(const std::string& name, const std::string& body) {
         std::ofstream(work_ + "/OTHER/" + name) << body;
     }
-    std::vector<std::string> Tavrun(const std::string& menus = "") const {
-        return {TAV_BIN_DIR "/tavrun", "--pace=off", "--drive",
-                "D=" + work_,          "--menus",    menus.empty() ? work_ + "/MENUS" : menus};
+    std::vector<std::string> Tavrun(const std::string& menus = "",
+                                    const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> argv = {TAV_BIN_DIR "/tavrun", "--pace=off", "--drive", "D=" + work_};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.insert(argv.end(), {"--menus", menus.empty() ? work_ + "/MENUS" : menus});
+        return argv;
     }
 
     std::string work_;
@@ -279,6 +282,28 @@ TEST_F(TavrunTest, ModesAProgramLeavesAreResetAfterItAndAtTheEnd) {
     ASSERT_TRUE(WIFEXITED(tavrun.status()));
     EXPECT_EQ(WEXITSTATUS(tavrun.status()), 0);
     EXPECT_EQ(ptytest::ModesAfter(tavrun.output).NotDefault(), "");
+}
+
+// TAVGEN started from the menus searches the drives the user mapped, not the host's: it runs on
+// tavrun's machine. What it writes is the menu the user sees next.
+TEST_F(TavrunTest, GeneratorFromTheMenusSearchesTheMappedDrives) {
+    fs::create_directories(work_ + "/UTIL");
+    std::ofstream(work_ + "/UTIL/LS") << "#!/bin/sh\n";
+    fs::permissions(work_ + "/UTIL/LS", fs::perms::owner_all);
+    std::ofstream(work_ + "/MENUS/TAVGEN.TBL", std::ios::binary)
+        << "MENU|Found|TAVREN\r\nCMD|LS.EXE|List|ls\r\n";
+    Menu({"Generate||TAVGEN|"});
+    PtyProgram tavrun(Tavrun("", std::vector<std::string>{"--drive", "C=" + work_}));
+    ASSERT_TRUE(tavrun.started());
+    ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
+    ASSERT_TRUE(tavrun.Send(kF1));
+    ASSERT_TRUE(tavrun.WaitForScreen("TAVGEN: Writing Found.", 5000)) << tavrun.ScreenText();
+    EXPECT_TRUE(tavrun.WaitForScreen(kPrompt));
+    std::ifstream in(work_ + "/MENUS/TAVREN.TMU", std::ios::binary);
+    std::string menu((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(menu, "Found\r\nList|C:\\UTIL|ls|\r\n");
+    ASSERT_TRUE(tavrun.Send("x"));
+    EXPECT_TRUE(tavrun.WaitForScreen("List"));
 }
 
 // The shell keeps its start directory in 80 characters: a longer one is refused at once.
