@@ -57,6 +57,8 @@ constexpr char kDeviceAttributes[] = "\x1b[c";
 // How long leaving waits for that answer: a terminal that answers does so within the time the
 // key decoder gives an escape sequence to arrive whole; one that never answers costs no more.
 constexpr uint64_t kDrainUs = kEscTimeoutUs;
+// Without a query: how long mouse reports already on their way may take to come in.
+constexpr uint64_t kLateReportsUs = 20000;
 
 constexpr int kOutputFd = STDOUT_FILENO;
 
@@ -123,14 +125,16 @@ void DrainReplies(bool askFirst) {
     tcsetattr(state.inputFd, TCSANOW, &noWait);
     if (askFirst) WriteAll(kOutputFd, kDeviceAttributes, sizeof kDeviceAttributes - 1);
     uint64_t start = ClockUs();
+    uint64_t limit = askFirst ? kDrainUs : kLateReportsUs;
     int stage = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
     for (;;) {
         uint64_t spent = ClockUs() - start;
-        if (spent >= kDrainUs) break;
+        if (spent >= limit) break;
         pollfd p{state.inputFd, POLLIN, 0};
-        int r = poll(&p, 1, int((kDrainUs - spent + 999) / 1000));
+        int r = poll(&p, 1, int((limit - spent + 999) / 1000));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0 || !(p.revents & POLLIN)) {
+        if (r > 0 && !(p.revents & POLLIN)) break;  // hung up: nothing more will come
+        if (r <= 0) {
             if (!askFirst) break;
             continue;
         }
