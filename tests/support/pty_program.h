@@ -125,6 +125,16 @@ class PtyProgram {
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }  // the program (the job's process when run as a job)
     int slave() const { return slave_; }
+    int master() const { return master_; }
+
+    // A new terminal size: the emulator follows, and the kernel sends the program SIGWINCH.
+    void Resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = uint16_t(cols);
+        ws.ws_row = uint16_t(rows);
+        screen.Resize(rows, cols);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
 
     // Writes all of `bytes`, taking in output meanwhile (a program that writes while it reads
     // would otherwise block us both); false when not all could be written within the time.
