@@ -194,8 +194,9 @@ void EndOnPty(PassThrough& p) {
 }
 
 void Queue(PassThrough& p, const char* bytes, size_t length) {
-    if (p.sent == p.queue.size()) {
-        p.queue.clear();
+    // What the program has taken goes, once it is most of the queue.
+    if (p.sent > 0 && p.sent >= p.queue.size() / 2) {
+        p.queue.erase(0, p.sent);
         p.sent = 0;
     }
     p.queue.append(bytes, length);
