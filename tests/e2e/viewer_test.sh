@@ -167,9 +167,12 @@ stop
 # 4. The utilities menu as installed: its Help item shows the shell's help, and "Build menus for
 # this machine" runs TAVGEN in the menu directory, which writes a main menu of what it finds.
 cp "$SOURCE_DIR/install/\$TAVUTE.TMU" "$SOURCE_DIR/install/TAVGEN.TBL" "$WORK/C/MENUS/"
+# TAVGEN searches the drives tavrun maps: two editors there, so that the main menu links to them.
 mkdir -p "$WORK/C/BIN"
-printf '#!/bin/sh\n' >"$WORK/C/BIN/vim"
-chmod +x "$WORK/C/BIN/vim"
+for editor in vim nano; do
+    printf '#!/bin/sh\n' >"$WORK/C/BIN/$editor"
+    chmod +x "$WORK/C/BIN/$editor"
+done
 start "$TAVRUN"
 if wait_for "eXit to Dos"; then
     keys M-u
