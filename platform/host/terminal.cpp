@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "host/decoder.h"
@@ -108,13 +107,6 @@ void WriteAll(int fd, const char* bytes, size_t length) {
     }
 }
 
-// Monotonic microseconds, async-signal-safe.
-uint64_t ClockUs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
-}
-
 // Reads what the terminal still sends until the device-attributes answer (ESC [ ? ... c) has come
 // or kDrainUs have passed, then discards anything left over. Reads never block: another process
 // on the terminal (a child still running) may take the bytes between the poll and the read.
@@ -124,11 +116,11 @@ void DrainReplies(bool askFirst) {
     noWait.c_cc[VTIME] = 0;
     tcsetattr(state.inputFd, TCSANOW, &noWait);
     if (askFirst) WriteAll(kOutputFd, kDeviceAttributes, sizeof kDeviceAttributes - 1);
-    uint64_t start = ClockUs();
+    uint64_t start = NowUs();
     uint64_t limit = askFirst ? kDrainUs : kLateReportsUs;
     int stage = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
     for (;;) {
-        uint64_t spent = ClockUs() - start;
+        uint64_t spent = NowUs() - start;
         if (spent >= limit) break;
         pollfd p{state.inputFd, POLLIN, 0};
         int r = poll(&p, 1, int((limit - spent + 999) / 1000));
@@ -164,8 +156,8 @@ void DrainReplies(bool askFirst) {
     tcflush(state.inputFd, TCIFLUSH);
 }
 
-// The whole way back to the user's terminal, every mode reset also after a host program that had
-// it. `gentle` drains replies first; a crash only discards them.
+// The whole way back to the user's terminal, with every mode a program may have left reset.
+// `gentle` drains replies first; a crash only discards them.
 void Restore(bool gentle) {
     if (!state.open || getpid() != state.ownerPid) return;
     state.open = 0;

@@ -31,10 +31,10 @@ void WriteTerminal(const char* bytes, size_t length);  // all of it, retrying on
 int TerminalInputFd();
 
 // Events after which the terminal must be drawn anew (a resize, a continue after a stop), counted
-// in this process. After a continue the owner also sends SIGWINCH to the machine's program in
-// front, so that it draws its whole screen again. The presenter compares the count with the one it last saw.
-// Every program that draws watches them; the machine's owner does so from OpenTerminal, others call the
-// watch.
+// in this process. The presenter compares the count with the one it last saw. Every program that
+// draws watches them; the machine's owner does so from OpenTerminal, others call the watch. After
+// a continue the owner also sends SIGWINCH to the machine's program in front, which then draws its
+// whole screen again.
 void WatchTerminalResize();
 unsigned TerminalChangeCount();
 // A descriptor that becomes readable on each such event, so that a wait on the terminal also ends
