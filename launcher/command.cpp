@@ -77,15 +77,20 @@ void SetCommandInterpreter() {
 }
 
 bool IsProgramOfOurs(std::string_view dosProgram) {
-    static const std::string programDir = ProgramDirectory();
+    static const std::vector<std::string> ours = [] {
+        std::vector<std::string> files;
+        std::string programDir = ProgramDirectory();
+        for (const char* name : kOurPrograms) {
+            std::string real = programDir.empty() ? std::string() : RealPath(programDir + "/" + name);
+            if (!real.empty()) files.push_back(real);
+        }
+        return files;
+    }();
     std::string host;
-    if (programDir.empty() || dosProgram.empty() || !ResolveExisting(std::string(dosProgram), host))
-        return false;
+    if (ours.empty() || dosProgram.empty() || !ResolveExisting(std::string(dosProgram), host)) return false;
     std::string real = RealPath(host);
-    if (real.empty()) return false;
-    for (const char* name : kOurPrograms) {
-        if (real == RealPath(programDir + "/" + name)) return true;
-    }
+    for (const std::string& file : ours)
+        if (real == file) return true;
     return false;
 }
 
