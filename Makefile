@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` starts the menus in a demo installation,
 # `make test` builds the normal and the sanitizer configuration and runs every test.
 
-PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck
+PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck libclang-rt-dev
 BENCH_PACKAGES := dialog fd-find time less
 BUILD := build/release
 ASAN := build/asan
