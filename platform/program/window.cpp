@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -29,17 +30,31 @@ struct Rect {
     int left, top, cols, rows;
 };
 
+// Typed or pasted input held for the program; beyond this the real terminal keeps the rest.
+constexpr size_t kInputQueueMax = 1 << 20;
+// A frame drawn but not yet shown (the presenter shows at most 60 a second) is shown this soon.
+constexpr int kPendingFrameMs = 17;
+
 // Passes output to the emulator and keys to the program until it has ended and its output has
 // been read. The emulator answers the program's queries, since no real terminal sees them.
+// Neither side waits for the other: the master end never blocks, keys wait in a queue until the
+// pseudo-terminal takes them, and the program's end wakes the loop through its pidfd.
 int Relay(int master, pid_t pid, VTerm* vt, const Rect& r, uint8_t defaultAttr) {
     int keys = Machine().settings.headless ? -1 : TerminalInputFd();
+    int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
     bool childDone = false;
+    bool framePending = false;
     int status = 0;
+    std::string queue;
     char buffer[8192];
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {keys, POLLIN, 0}};
-        int n = poll(fds, keys >= 0 ? 2 : 1, childDone ? 0 : 50);
-        if (n < 0 && errno == EINTR) continue;
+        pollfd fds[3] = {{master, short(POLLIN | (queue.empty() ? 0 : POLLOUT)), 0},
+                         {pidfd, POLLIN, 0},
+                         {queue.size() < kInputQueueMax ? keys : -1, POLLIN, 0}};
+        // Without a pidfd the program's end is looked for now and then.
+        int timeout = childDone ? 0 : framePending ? kPendingFrameMs : pidfd < 0 ? 10 : -1;
+        int n = poll(fds, 3, timeout);
+        if (n < 0 && errno != EINTR) break;
         bool gotOutput = false;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t got = read(master, buffer, sizeof buffer);
@@ -49,32 +64,42 @@ int Relay(int master, pid_t pid, VTerm* vt, const Rect& r, uint8_t defaultAttr) 
                 char answer[256];
                 size_t length;
                 while ((length = vterm_output_read(vt, answer, sizeof answer)) > 0)
-                    WriteFully(master, answer, length);
+                    queue.append(answer, length);
                 EmulatorToVideo(vt, r.left, r.top, r.cols, r.rows, defaultAttr);
                 MaybePresent();
+                framePending = true;
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                if (!childDone) {
-                    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                    }
-                }
                 break;  // every end of the terminal is closed
             }
         }
-        if (keys >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (!queue.empty() && (fds[0].revents & POLLOUT)) {
+            ssize_t put = write(master, queue.data(), queue.size());
+            if (put > 0) queue.erase(0, size_t(put));
+        }
+        if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t got = read(keys, buffer, sizeof buffer);
             if (got > 0) {
-                WriteFully(master, buffer, size_t(got));
+                queue.append(buffer, size_t(got));
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 keys = -1;
             }
         }
-        if (!gotOutput) PresentScreen();
+        if (!gotOutput && framePending) {
+            PresentScreen();
+            framePending = false;
+        }
         if (!childDone) {
             childDone = waitpid(pid, &status, WNOHANG) == pid;
         } else if (!gotOutput) {
             break;  // the program is gone and what it started has gone quiet
         }
     }
+    if (!childDone) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    PresentScreen();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 0;
@@ -105,6 +130,7 @@ int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int r
     char slaveName[128] = {};
     if (openpty(&master, &slave, slaveName, nullptr, &size) != 0) return kErrNotEnoughMemory;
     fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     uint8_t defaultAttr = MemoryAt(VideoBase())[2 * (r.top * kColumns + r.left) + 1];
 
