@@ -47,12 +47,24 @@ bool MakeDirectories(const std::string& dir) {
     return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// A copy that is there whole or not at all: written beside its place, then renamed into it.
 bool CopyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    return bool(out);
+    if (!in) return false;
+    std::string temporary = to + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    close(fd);
+    bool ok;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        out.flush();
+        ok = bool(out);
+    }
+    ok = ok && chmod(temporary.c_str(), 0644) == 0 && rename(temporary.c_str(), to.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
 }
 
 // A link we made is replaced when it points elsewhere (a newer build or installation); a file
@@ -110,12 +122,12 @@ bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir,
                 if (name == "." || name == "..") continue;
                 std::string from = dataDir + "/" + name;
                 std::string to = dir + "/" + name;
-                // Help files follow the installation; menus and the table become the user's own.
-                if (EndsWith(name, ".HLP")) {
-                    LinkInto(from, to);
-                } else if (firstUse && !Exists(to)) {
-                    CopyFile(from, to);
-                }
+                // Menus and the table become the user's own on first use. Help files are copied
+                // like them, and also later when one is missing (a newer installation brought it)
+                // or is a link an earlier installation made; a user's own help file stays.
+                bool help = EndsWith(name, ".HLP");
+                if (help && IsLink(to)) unlink(to.c_str());
+                if ((firstUse || help) && !Exists(to)) CopyFile(from, to);
             }
             closedir(d);
         }

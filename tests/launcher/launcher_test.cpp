@@ -47,6 +47,10 @@ class LauncherTest : public ::testing::Test {
         fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
         std::ofstream(root_ + "/" + relative, std::ios::binary) << bytes;
     }
+    std::string HostRead(const std::string& relative) const {
+        std::ifstream in(root_ + "/" + relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // The argument dump of the last run: working directory first, then one line per argument.
     std::vector<std::string> Dump() const {
         std::vector<std::string> lines;
@@ -489,8 +493,9 @@ TEST_F(LauncherTest, MenuDirectoryFirstUseAndLaterRuns) {
     Make("share/TAVREN1.HLP", "help\r\n");
     std::string error;
     ASSERT_TRUE(tavrun::PrepareMenuDirectory(menus, programs, data, error)) << error;
-    EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN.TMU"));  // the user's own copy, to edit
-    EXPECT_TRUE(fs::is_symlink(menus + "/TAVREN1.HLP"));
+    EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN.TMU"));   // the user's own copy, to edit
+    EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN1.HLP"));  // copied like the menus
+    EXPECT_EQ(HostRead("home/.local/tavren/TAVREN1.HLP"), "help\r\n");
     for (const char* p : {"TAVREN", "TAVREN.OV3", "TAVGEN"}) {
         EXPECT_EQ(fs::read_symlink(menus + "/" + p), programs + "/" + p) << p;
     }
@@ -507,7 +512,14 @@ TEST_F(LauncherTest, MenuDirectoryFirstUseAndLaterRuns) {
         Make(std::string("prog2/") + p, "#!/bin/sh\n");
         fs::permissions(newer + "/" + p, fs::perms::owner_all);
     }
+    // A help file the installation brought later arrives; a link an older one made becomes a copy.
+    Make("share/TAVPICK1.HLP", "pick\r\n");
+    fs::remove(menus + "/TAVREN1.HLP");
+    fs::create_symlink(data + "/TAVREN1.HLP", menus + "/TAVREN1.HLP");
     ASSERT_TRUE(tavrun::PrepareMenuDirectory(menus, newer, data, error)) << error;
+    EXPECT_EQ(HostRead("home/.local/tavren/TAVPICK1.HLP"), "pick\r\n");
+    EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN1.HLP"));
+    EXPECT_EQ(HostRead("home/.local/tavren/TAVREN1.HLP"), "help\r\n");
     std::ifstream in(menus + "/TAVREN.TMU");
     std::string title;
     std::getline(in, title);
