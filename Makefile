@@ -1,8 +1,11 @@
 # The two everyday commands: `make run` starts the menus in a demo installation,
 # `make test` builds the normal and the sanitizer configuration and runs every test.
 
-PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck libclang-rt-dev
-BENCH_PACKAGES := dialog fd-find time less
+PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck libclang-rt-dev \
+            libpulse-dev libasound2-dev
+# The speaker tests and benchmark run a sound server of their own.
+SOUND_PACKAGES := pulseaudio pulseaudio-utils
+BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang
@@ -14,7 +17,7 @@ TSAN_TESTS := DosAhead|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps bench-deps build build-asan build-clang build-tsan build-fuzz test fuzz run install bench clean
+.PHONY: all deps bench-deps test-deps build build-asan build-clang build-tsan build-fuzz test fuzz run install bench clean
 
 all: build
 
@@ -33,6 +36,10 @@ deps:
 
 bench-deps:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
+
+# Installed when root; otherwise the tests that need them say so and are skipped.
+test-deps:
+	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES)"; fi
 
 $(BUILD)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -70,7 +77,7 @@ fuzz: build-fuzz
 
 # GCC with the habit checks, GCC under AddressSanitizer and UndefinedBehaviorSanitizer, Clang, and
 # the threaded code under ThreadSanitizer.
-test: build build-asan build-clang build-tsan
+test: test-deps build build-asan build-clang build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	cd $(CLANG) && ctest --output-on-failure -j $(JOBS)

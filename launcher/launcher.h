@@ -16,9 +16,10 @@ namespace tavrun {
 struct Options {
     std::vector<std::pair<char, std::string>> drives;  // --drive C=/path, in order
     bool mono = false;
-    int pace = -1;      // -1: the machine's default, 0 off, 1 on
-    std::string menus;  // --menus DIR; empty: the user's own menu directory
-    std::string trace;  // --trace FILE, made absolute; empty: no trace
+    int pace = -1;        // -1: the machine's default, 0 off, 1 on
+    std::string speaker;  // --speaker NAME; empty: the machine's default (server, else the bell)
+    std::string menus;    // --menus DIR; empty: the user's own menu directory
+    std::string trace;    // --trace FILE, made absolute; empty: no trace
     bool help = false;
 };
 

@@ -47,6 +47,9 @@ const char* HelpText() {
            "                  from the installed default menus\n"
            "  --mono          the monochrome display adapter (also chosen when NO_COLOR is set)\n"
            "  --pace=on|off   pace screen output as on the PC (window grow effect); default on\n"
+           "  --speaker=NAME  where the PC speaker sounds: server (the desktop's sound server, or\n"
+           "                  the sound card; the default, with the terminal bell when neither\n"
+           "                  answers), bell (the terminal bell for sounds of 100 ms or more), off\n"
            "  --trace FILE    append a line to FILE for each input event, frame, DOS call and\n"
            "                  program started, from every program of the run (for bug reports)\n"
            "  --help          this text\n"
@@ -116,6 +119,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 value = std::string(cwd) + (cwd[1] ? "/" : "") + value;
             }
             options.trace = value;
+        } else if (TakeValue("--speaker", argc, argv, i, value, missing)) {
+            if (value != "server" && value != "bell" && value != "off") {
+                error = "--speaker takes server, bell or off";
+                return false;
+            }
+            options.speaker = value;
         } else if (TakeValue("--menus", argc, argv, i, value, missing)) {
             if (missing || value.empty()) {
                 error = "--menus needs a directory";

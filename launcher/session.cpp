@@ -12,6 +12,7 @@
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 #include "pc/machine_state.h"
+#include "pc/speaker.h"
 #include "program/program.h"
 
 namespace tavrun {
@@ -52,6 +53,7 @@ bool StartLaunchersMachine(const Options& options, std::string& error) {
     if (options.mono) settings += ";mono";
     if (options.pace == 0) settings += ";pace=off";
     if (options.pace == 1) settings += ";pace=on";
+    if (!options.speaker.empty()) settings += ";speaker=" + options.speaker;
     char settingsError[256];
     if (!pc::ApplySettings(settings.c_str(), settingsError, sizeof settingsError)) {
         error = settingsError;
@@ -153,6 +155,8 @@ int RunLauncher(const Options& options) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
     }
+    // The speaker's player starts with the run, so the first sound finds it ready.
+    pc::StartSpeakerServer(ProgramDirectory().c_str());
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 

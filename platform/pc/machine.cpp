@@ -197,6 +197,18 @@ bool AttachMachine() {
     return true;
 }
 
+MachineState* MapMachine(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(sizeof(MachineState)))
+        return nullptr;
+    MachineState* m = MapState(fd);
+    if (m && (m->magic != kMagic || m->version != kVersion)) {
+        munmap(m, sizeof(MachineState));
+        m = nullptr;
+    }
+    return m;
+}
+
 void ExportMachine() {
     int flags = fcntl(state.fd, F_GETFD);
     if (flags >= 0) fcntl(state.fd, F_SETFD, flags & ~FD_CLOEXEC);

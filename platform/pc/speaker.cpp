@@ -1,7 +1,10 @@
 // The PC speaker over one of several back ends, chosen by the machine setting "speaker":
+//   server  the host's sound server (or sound card) through the machine's player process, which
+//           plays the changes every program of the machine writes; the default elsewhere. While
+//           no server answers (none there, or gone mid-tone), it acts as "bell"
 //   record  (time, frequency) events for tests; the default on a headless machine
 //   wav     a mono 8-bit PCM square wave appended to the file named by the setting "wav"
-//   bell    a sound of 100 ms or more rings the terminal bell once; the default elsewhere
+//   bell    a sound of 100 ms or more rings the terminal bell once
 //   off     silence
 // The events are recorded whatever the back end, so a test can read them with any of them.
 #include "pc/speaker.h"
@@ -14,6 +17,7 @@
 
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
+#include "pc/speaker_channel.h"
 
 namespace pc {
 namespace {
@@ -26,7 +30,7 @@ constexpr size_t kRecordMax = 1 << 20;
 constexpr uint32_t kBeepFrequency = 896;
 constexpr uint32_t kBeepMs = 100;
 
-enum class Backend { Record, Wav, Bell, Off };
+enum class Backend { Record, Wav, Bell, Off, Server };
 
 struct ModuleState {
     std::vector<ToneEvent> record;
@@ -45,8 +49,14 @@ Backend CurrentBackend() {
     if (name == "wav") return s.wavPath[0] ? Backend::Wav : Backend::Off;
     if (name == "bell") return Backend::Bell;
     if (name == "off") return Backend::Off;
+    if (name == "server") return Backend::Server;
     if (s.wavPath[0]) return Backend::Wav;
-    return s.headless ? Backend::Record : Backend::Bell;
+    return s.headless ? Backend::Record : Backend::Server;
+}
+
+// The bell stands in for the sound server while none answers.
+bool RingsBell(Backend backend) {
+    return backend == Backend::Bell || (backend == Backend::Server && !PlayerAnswers());
 }
 
 uint64_t ClockUs() {
@@ -143,7 +153,11 @@ void Change(uint32_t frequency) {
     Backend backend = CurrentBackend();
     if (backend == Backend::Wav && (s.frequency != 0 || s.toneStartUs != 0))
         WavAppend(s.frequency, now > s.toneStartUs ? now - s.toneStartUs : 0);
-    if (backend == Backend::Bell) CheckBell(now);
+    if (backend == Backend::Server) {
+        if (s.frequency == 0) KeepPlayer();
+        PostSpeakerChange(s, now, frequency);
+    }
+    if (RingsBell(backend)) CheckBell(now);
     if (s.frequency == 0) {
         state.soundStartUs = now;
         state.rung = false;
@@ -177,13 +191,17 @@ void DelayMs(uint32_t ms) {
     } else if (ms > 0) {
         SleepUs(uint64_t(ms) * 1000);
     }
-    if (CurrentBackend() == Backend::Bell) CheckBell(ClockUs());
+    if (RingsBell(CurrentBackend())) CheckBell(ClockUs());
 }
 
 void SpeakerBeep() {
     SpeakerTone(kBeepFrequency);
     DelayMs(kBeepMs);
     SpeakerOff();
+}
+
+void StartSpeakerServer(const char* programDirectory) {
+    if (CurrentBackend() == Backend::Server) StartPlayer(programDirectory);
 }
 
 const std::vector<ToneEvent>& SpeakerRecord() {

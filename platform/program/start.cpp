@@ -15,7 +15,7 @@ namespace pc {
 namespace {
 
 bool SetSpeaker(Settings& s, const std::string& value) {
-    static const char* const kBackEnds[] = {"record", "wav", "bell", "off"};
+    static const char* const kBackEnds[] = {"server", "record", "wav", "bell", "off"};
     for (const char* known : kBackEnds) {
         if (value == known) {
             std::snprintf(s.speaker, sizeof s.speaker, "%s", known);
@@ -62,7 +62,7 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
             SetSpeaker(m.settings, "wav");
         } else if (item.rfind("speaker=", 0) == 0) {
             if (!SetSpeaker(m.settings, item.substr(8)))
-                return bad("unknown speaker (record, wav, bell or off)");
+                return bad("unknown speaker back end (server, bell, off, wav or record)");
         } else if (item.rfind("trace=", 0) == 0) {
             if (item.size() - 6 >= sizeof m.settings.tracePath) return bad("path too long");
             std::snprintf(m.settings.tracePath, sizeof m.settings.tracePath, "%s", item.c_str() + 6);

@@ -1,8 +1,11 @@
-// The speaker's recorder and WAV writer, on a headless machine whose delays take no real time.
+// The speaker's recorder and WAV writer, on a headless machine whose delays take no real time;
+// the settings; the square wave, the channel to the player and the player's track.
 #include "pc/speaker.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "pc/machine_state.h"
+#include "pc/speaker_channel.h"
+#include "pc/speaker_wave.h"
 #include "program/program.h"
 
 namespace {
@@ -97,3 +102,175 @@ TEST_F(SpeakerTest, WavFileHoldsTheSquareWaveWithAValidHeader) {
 }
 
 }  // namespace
+
+// The settings name the back end; a name that is none of them stops the program with a reason.
+TEST(SpeakerSettings, UnknownBackEndIsRefused) {
+    pc::StartHeadlessMachine();
+    struct Case {
+        const char* item;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"speaker=server", true}, {"speaker=bell", true},  {"speaker=off", true}, {"speaker=wav", true},
+        {"speaker=record", true}, {"speaker=loud", false}, {"speaker=", false},   {"speaker=Server", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        char error[256] = "";
+        EXPECT_EQ(pc::ApplySettings(c.item, error, sizeof error), c.ok);
+        if (c.ok) {
+            EXPECT_STREQ(pc::Machine().settings.speaker, c.item + 8);
+        } else {
+            EXPECT_NE(std::string(error).find(c.item), std::string::npos) << error;
+            EXPECT_NE(std::string(error).find("unknown speaker back end"), std::string::npos) << error;
+        }
+    }
+}
+
+constexpr uint32_t kRate = 48000;
+
+std::vector<int16_t> Wave(uint32_t frequency, size_t n) {
+    pc::SquareWave wave;
+    std::vector<int16_t> out(n);
+    pc::RenderSquareWave(wave, frequency, kRate, out.data(), n);
+    return out;
+}
+
+size_t RisingEdges(const std::vector<int16_t>& s) {
+    size_t edges = 0;
+    for (size_t i = 1; i < s.size(); ++i) edges += s[i - 1] < 0 && s[i] >= 0;
+    return edges;
+}
+
+TEST(SpeakerWave, SquareWaveHasTheFrequencyAndStaysInRange) {
+    for (uint32_t f : {19u, 100u, 440u, 900u, 2000u, 5000u, 12000u}) {
+        SCOPED_TRACE(f);
+        std::vector<int16_t> s = Wave(f, kRate);  // one second
+        EXPECT_NEAR(double(RisingEdges(s)), double(f), 1.0);
+        int peak = 0;
+        for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LE(peak, pc::kSpeakerAmplitude);
+        EXPECT_GT(peak, pc::kSpeakerAmplitude * 9 / 10);
+    }
+    for (uint32_t f : {0u, kRate / 2, kRate}) {
+        SCOPED_TRACE(f);
+        std::vector<int16_t> s = Wave(f, 1000);
+        EXPECT_EQ(std::count(s.begin(), s.end(), 0), 1000) << "silence";
+    }
+}
+
+TEST(SpeakerWave, PiecesContinueThePhase) {
+    std::vector<int16_t> whole = Wave(937, 5000);
+    pc::SquareWave wave;
+    std::vector<int16_t> pieces(5000);
+    size_t at = 0;
+    for (size_t n : {1u, 7u, 100u, 333u, 1u, 2000u}) {
+        pc::RenderSquareWave(wave, 937, kRate, pieces.data() + at, n);
+        at += n;
+    }
+    pc::RenderSquareWave(wave, 937, kRate, pieces.data() + at, 5000 - at);
+    EXPECT_EQ(pieces, whole);
+}
+
+// The effects change the frequency every millisecond. At 500 Hz a period is 2 ms: a wave that
+// started again at each change would never get to its low half.
+TEST(SpeakerWave, FrequencyStepsKeepThePhase) {
+    pc::SquareWave wave;
+    std::vector<int16_t> s;
+    for (uint32_t f = 500; f < 600; ++f) {
+        int16_t ms[kRate / 1000];
+        pc::RenderSquareWave(wave, f, kRate, ms, kRate / 1000);
+        s.insert(s.end(), ms, ms + kRate / 1000);
+    }
+    size_t low = size_t(std::count_if(s.begin(), s.end(), [](int16_t v) { return v < 0; }));
+    EXPECT_NEAR(double(low) / double(s.size()), 0.5, 0.02);
+    EXPECT_NEAR(double(RisingEdges(s)), 55.0, 2.0);  // 100 ms at 500 to 600 Hz
+}
+
+class SpeakerChannelTest : public ::testing::Test {
+   protected:
+    void SetUp() override { pc::StartHeadlessMachine(); }
+    pc::SpeakerState& Speaker() { return pc::Machine().speaker; }
+};
+
+TEST_F(SpeakerChannelTest, ChangesAreReadInOrderOnce) {
+    pc::SpeakerReader reader{pc::SpeakerSequence(Speaker())};
+    pc::SpeakerEvent e;
+    EXPECT_FALSE(pc::PeekSpeakerChange(Speaker(), reader, e));
+    pc::PostSpeakerChange(Speaker(), 1000, 900);
+    pc::PostSpeakerChange(Speaker(), 2000, 0);
+    ASSERT_TRUE(pc::PeekSpeakerChange(Speaker(), reader, e));
+    EXPECT_EQ(e.atUs, 1000u);
+    EXPECT_EQ(e.frequency, 900u);
+    ASSERT_TRUE(pc::PeekSpeakerChange(Speaker(), reader, e)) << "a peek does not take it";
+    EXPECT_EQ(e.atUs, 1000u);
+    pc::TakeSpeakerChange(reader);
+    ASSERT_TRUE(pc::PeekSpeakerChange(Speaker(), reader, e));
+    EXPECT_EQ(e.frequency, 0u);
+    pc::TakeSpeakerChange(reader);
+    EXPECT_FALSE(pc::PeekSpeakerChange(Speaker(), reader, e));
+    EXPECT_EQ(pc::NewestSpeakerChange(Speaker()).atUs, 2000u);
+    EXPECT_EQ(Speaker().writerPid, getpid());
+}
+
+// A reader that fell behind by more than the ring holds goes on with the speaker as it is now.
+TEST_F(SpeakerChannelTest, OverrunSkipsToTheNewest) {
+    pc::SpeakerReader reader{pc::SpeakerSequence(Speaker())};
+    for (uint32_t i = 0; i < pc::kSpeakerEvents + 10; ++i)
+        pc::PostSpeakerChange(Speaker(), 100 + i, 1000 + i);
+    pc::SpeakerEvent e;
+    ASSERT_TRUE(pc::PeekSpeakerChange(Speaker(), reader, e));
+    EXPECT_EQ(e.frequency, 1000 + pc::kSpeakerEvents + 9);
+    pc::TakeSpeakerChange(reader);
+    EXPECT_FALSE(pc::PeekSpeakerChange(Speaker(), reader, e));
+}
+
+// Each change sounds at the sample of its time; one that comes after its time sounds at once.
+TEST_F(SpeakerChannelTest, TrackPlacesChangesAtTheirSamples) {
+    const uint64_t t0 = 10000000;
+    pc::SpeakerTrack track;
+    pc::StartTrack(track, kRate, t0, 0, pc::SpeakerReader{pc::SpeakerSequence(Speaker())});
+    pc::PostSpeakerChange(Speaker(), t0 + 5000, 900);  // 5 ms in: sample 240
+    pc::PostSpeakerChange(Speaker(), t0 + 8000, 0);    // 8 ms in: sample 384
+    std::vector<int16_t> s(480);
+    pc::RenderTrack(Speaker(), track, s.data(), s.size());
+    // Silent before and after; the tone's first sample is the middle of its band-limited step.
+    EXPECT_EQ(std::count(s.begin(), s.begin() + 240, 0), 240);
+    EXPECT_EQ(std::count(s.begin() + 384, s.end(), 0), 480 - 384);
+    for (size_t i = 241; i < 250; ++i) EXPECT_GT(s[i], pc::kSpeakerAmplitude / 2) << i;
+    EXPECT_NE(s[383], 0);
+    EXPECT_EQ(track.lastSoundUs, t0 + 8000);
+    EXPECT_EQ(pc::TrackEndUs(track), t0 + 10000);
+
+    pc::PostSpeakerChange(Speaker(), t0 + 2000, 1200);  // late: the track is past it
+    pc::RenderTrack(Speaker(), track, s.data(), 48);
+    EXPECT_NE(s[0], 0);
+    EXPECT_EQ(track.frequency, 1200u);
+    pc::SilenceTrack(track);
+    pc::RenderTrack(Speaker(), track, s.data(), 48);
+    EXPECT_EQ(std::count(s.begin(), s.begin() + 48, 0), 48) << "silent until the next change";
+}
+
+// The track keeps its own clock within the tolerance and is moved to the time beyond it.
+TEST_F(SpeakerChannelTest, TrackFollowsTheOutputClock) {
+    pc::SpeakerTrack track;
+    pc::StartTrack(track, kRate, 1000000, 480, pc::SpeakerReader{pc::SpeakerSequence(Speaker())});
+    std::vector<int16_t> s(480);
+    pc::RenderTrack(Speaker(), track, s.data(), 480);
+    ASSERT_EQ(pc::TrackEndUs(track), 1000000u);
+    struct Case {
+        uint64_t askedAtUs;  // 480 samples (10 ms) asked for, to end then
+        uint64_t startsAtUs;
+    };
+    const Case cases[] = {
+        {1000000 + 10000 + 3000, 1000000},           // 3 ms late: the sound card's clock
+        {1000000 + 10000 - 15000, 1000000},          // 15 ms early: still within
+        {1000000 + 10000 + 50000, 1000000 + 50000},  // after a gap: moved to the time
+        {1000000 + 10000 - 30000, 1000000 - 30000},  // drifted ahead: moved back
+    };
+    for (const Case& c : cases) {
+        pc::SpeakerTrack t = track;
+        pc::AlignTrack(t, c.askedAtUs, 480, 20000);
+        EXPECT_EQ(pc::TrackEndUs(t), c.startsAtUs) << c.askedAtUs;
+    }
+}

@@ -11,6 +11,11 @@ void SpeakerOff();
 void DelayMs(uint32_t ms);  // a flush point; no real sleep on a headless machine
 void SpeakerBeep();         // the BIOS beep for BEL: a short tone, then silence
 
+// Starts the machine's sound server player now (tavrun, when it makes the machine), when the
+// speaker setting chooses the server; the player is the file tavsound in programDirectory (null:
+// beside this program). Without this call a program starts it at its first sound.
+void StartSpeakerServer(const char* programDirectory);
+
 // The recorder used by tests: (time in virtual ms, frequency; 0 = off) in order.
 struct ToneEvent {
     uint64_t atMs;

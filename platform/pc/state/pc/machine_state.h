@@ -15,7 +15,7 @@ struct Settings {
     bool pace = true;                   // direct-video output paced by the virtual retrace clock
     bool plainOutput = false;           // stdout is no terminal: lines go out as plain text
     char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
-    char speaker[16] = {};              // "record", "wav", "bell", "off"
+    char speaker[16] = {};              // "server", "record", "wav", "bell", "off"; empty: default
     char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
 };
 
@@ -70,9 +70,26 @@ struct PortState {
     uint64_t realStartUs = 0;
 };
 
+// One change of the speaker, as the sound server's player reads it.
+struct SpeakerEvent {
+    uint64_t atUs = 0;       // NowUs() of the change
+    uint32_t frequency = 0;  // 0: off
+    uint32_t reserved = 0;
+};
+constexpr uint32_t kSpeakerEvents = 1024;  // changes the player may lag behind by
+
 struct SpeakerState {
     uint32_t frequency = 0;  // 0: silent
     uint64_t toneStartUs = 0;
+    // The channel to the player that plays the speaker on the sound server (pc/speaker_channel.h):
+    // every program of the machine writes its changes here.
+    uint32_t sequence = 0;       // changes written so far; the player sleeps on this word
+    uint32_t playerWaiting = 0;  // the player sleeps: a change must wake it
+    uint32_t playerStatus = 0;   // PlayerStatus
+    uint32_t playerOutput = 0;   // PlayerOutput
+    int32_t playerPid = 0;
+    int32_t writerPid = 0;  // the program that made the last change
+    SpeakerEvent events[kSpeakerEvents];
 };
 
 // The launcher's two hand-off buffers in conventional memory; the shell writes only through
@@ -112,6 +129,9 @@ void CreateMachine(bool headless);
 // Attaches to the machine a parent handed down in TAVPC_FD; false when there is none. A variable
 // that names anything but a machine of this layout ends the program with a one-line reason.
 bool AttachMachine();
+// Maps the machine behind an inherited descriptor without attaching to it as a program (the
+// speaker's player); null when it is no machine of this layout.
+MachineState* MapMachine(int fd);
 // Lets children inherit this machine: the descriptor survives exec, TAVPC_FD names it.
 void ExportMachine();
 void SetMono(MachineState& m, bool mono);
