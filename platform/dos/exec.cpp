@@ -69,13 +69,13 @@ int Run(const char* dosPath, const char* tail, int& exitCode) {
         posix_spawn_file_actions_destroy(&actions);
         return kErrNotEnoughMemory;
     }
+    // The child is in front until it ends: signal handlers of the owner find it there.
+    uint8_t depth = ProgramDepth();
     pid_t child = -1;
     int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) return DosErrorOf(failure);
-
-    // The child is in front until it ends: signal handlers of the owner find it there.
-    uint8_t depth = EnterProgram(child);
+    EnterProgram(depth, child);
     int status = 0;
     int waited;
     while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {

@@ -194,6 +194,7 @@ bool AttachMachine() {
     state.fd = int(fd);
     state.owner = false;
     ++m->generation;
+    if (ProgramInFront() != getpid()) EnterProgram(ProgramDepth(), getpid());
     return true;
 }
 
@@ -242,15 +243,18 @@ MachineState& Machine() {
     return *state.machine;
 }
 
-uint8_t EnterProgram(int32_t pid) {
+uint8_t ProgramDepth() {
     if (!state.machine) return 0;
+    uint8_t depth = state.machine->programs.depth;
+    return depth < ProgramChain::kDepth ? depth : uint8_t(ProgramChain::kDepth);
+}
+
+void EnterProgram(uint8_t depth, int32_t pid) {
+    if (!state.machine || depth >= ProgramChain::kDepth) return;
     ProgramChain& chain = state.machine->programs;
-    uint8_t depth = chain.depth < ProgramChain::kDepth ? chain.depth : uint8_t(ProgramChain::kDepth);
-    if (depth < ProgramChain::kDepth) {
-        chain.pid[depth] = pid;
-        chain.depth = uint8_t(depth + 1);
-    }
-    return depth;
+    if (chain.depth > depth && chain.pid[depth] == pid) return;  // it entered itself already
+    chain.pid[depth] = pid;
+    chain.depth = uint8_t(depth + 1);
 }
 
 void LeavePrograms(uint8_t depth) {

@@ -3,10 +3,13 @@
 // with a one-line reason instead of a crash.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "pc/machine_state.h"
+#include "tests/common/tempdir.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -74,6 +77,29 @@ TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
         RunShell("cd '" + folder.Path() + "' && TAVPC='" + longWav + "' '" + kGenerator + "' </dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("path too long"), std::string::npos) << r.output.substr(0, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A child of ours enters itself in the chain of running programs as it attaches, so that the
+// owner's signal handlers find it in front even before the parent's start has returned.
+TEST(MachineChain, AChildEntersItselfWhenItAttaches) {
+    TempDrive drive;
+    pc::Machine().programs.depth = 0;
+    std::string command = "cd '" + drive.Root() + "' && exec '" + kGenerator + "' </dev/null >/dev/null 2>&1";
+    pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Nobody took it out again: this test started it behind the machine's back.
+    EXPECT_EQ(pc::Machine().programs.depth, 1);
+    EXPECT_EQ(pc::ProgramInFront(), child);
 }
 
 }  // namespace

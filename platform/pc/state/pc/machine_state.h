@@ -140,8 +140,12 @@ bool MachineStarted();
 // The state; the program ends with a message when no machine was started.
 MachineState& Machine();
 
-// The chain of running programs (async-signal-safe). EnterProgram gives the depth to cut back to.
-uint8_t EnterProgram(int32_t pid);
+// The chain of running programs (async-signal-safe). A parent takes the depth its child will have
+// before starting it and enters the child there once started; the child, when it attaches, enters
+// itself at the end unless it is there already (it may draw before its parent's start returns).
+// LeavePrograms cuts the chain back to a depth.
+uint8_t ProgramDepth();
+void EnterProgram(uint8_t depth, int32_t pid);
 void LeavePrograms(uint8_t depth);
 // The program in front (the last of the chain), 0 when no child of the machine runs.
 int32_t ProgramInFront();
