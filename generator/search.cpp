@@ -47,6 +47,9 @@ void BuildIndex() {
 void RecordFind(const char* name, const std::string& path) {
     auto found = state.wanted.find(name);
     if (found == state.wanted.end()) return;
+    // An item holds 80 characters of directory; a longer one cut short names a directory that is
+    // not there. Such a find is passed over, so that a later one of the same name that fits counts.
+    if (path.size() > String80::MaxLength()) return;
     std::deque<GenMenu>& menus = GenMenus();
     for (const Wanted& w : found->second) {
         GenMenu& menu = menus[size_t(w.menu)];

@@ -5,6 +5,7 @@
 #include "common/fields.h"
 #include "common/menuline.h"
 #include "console/console.h"
+#include "dos/dos.h"
 #include "generator/generator.h"
 
 namespace {
@@ -19,6 +20,16 @@ void ErrorLine(long line, std::string_view what) {
 bool Check(long line, std::string_view value, const char* name) {
     if (!value.empty()) return true;
     ErrorLine(line, std::string("Missing ") + name + ".");
+    return false;
+}
+
+// A menu name becomes a file name (name + ".TMU") in the current directory: only a plain DOS name
+// of up to eight characters, so that no name reaches another directory, another drive, or another
+// file through a character the file services would not take as part of the name.
+bool CheckMenuName(long line, std::string_view value, const char* name) {
+    if (!Check(line, value, name)) return false;
+    if (value.find('.') == std::string_view::npos && pc::ValidFileName(value)) return true;
+    ErrorLine(line, std::string("Invalid ") + name + ".");
     return false;
 }
 
@@ -46,7 +57,7 @@ bool ReadTable() {
             ok = Check(lineNumber, menu.title, "Menu title");
             if (!ok) break;
             menu.name = UpperAscii(GetField(line, 3));
-            ok = Check(lineNumber, menu.name, "Menu name");
+            ok = CheckMenuName(lineNumber, menu.name, "Menu name");
         } else if (type == "LINK" || type == "CMD") {
             // An item needs a menu to belong to; none is made up for it.
             if (menus.empty()) {
@@ -62,7 +73,7 @@ bool ReadTable() {
                 ok = Check(lineNumber, item.title, "Item title");
                 if (!ok) break;
                 item.linkName = UpperAscii(GetField(line, 3));
-                ok = Check(lineNumber, item.linkName, "Item link name");
+                ok = CheckMenuName(lineNumber, item.linkName, "Item link name");
                 if (!ok) break;
                 item.line = lineNumber;
                 item.command = "TAVREN";

@@ -346,3 +346,11 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
 }
 
 }  // namespace pc::dosimpl
+
+namespace pc {
+
+bool ValidFileName(std::string_view name) {
+    return dosimpl::IsValidShortName(name);
+}
+
+}  // namespace pc

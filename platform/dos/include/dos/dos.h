@@ -58,6 +58,9 @@ int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFou
 int ResolvePath(const char* dosPath, std::string& hostPath);
 bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
 std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+// A file name DOS allows: one to eight name characters, optionally a dot and one to three
+// extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
+bool ValidFileName(std::string_view name);
 
 // Find first / find next. The mask may hold a path and wildcards (* and ?, 8.3 matching as DOS).
 // Attribute rule: normal, read-only and archive entries always match; hidden, system and
