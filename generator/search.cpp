@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "dos/dos.h"
 #include "generator/generator.h"
+#include "program/program.h"
 
 namespace {
 
@@ -121,11 +122,13 @@ void SearchTree(const char* root) {
 
 void SearchDrives() {
     BuildIndex();
-    pc::ReadAheadTrees(true);  // the walk below is exactly the kind the read-ahead follows
+    pc::ReadAheadTrees(true);   // the walk below is exactly the kind the read-ahead follows
+    pc::BatchPlainLines(true);  // a line per directory: written together, as a screen shows them
     for (char letter = 'C'; letter <= 'F'; ++letter) {
         char root[4] = {letter, ':', '\\', '\0'};
         SearchTree(root);
     }
+    pc::BatchPlainLines(false);
     pc::ReadAheadTrees(false);
     state.wanted.clear();
 }

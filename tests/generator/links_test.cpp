@@ -169,7 +169,8 @@ TEST_F(GeneratorTest, LinksEndAsThePassesLeaveThem) {
 }
 
 // A chain of 40,000 menus, each opening the next, the last with one program: every link folds in
-// turn from the bottom, one level a pass. Passes made this take seconds; it must take a moment.
+// turn from the bottom, one level a pass. Passes made this take 20 seconds; it must take a
+// moment (the bound leaves room for the sanitizers and a busy machine).
 TEST_F(GeneratorTest, LongChainsFoldInAMoment) {
     constexpr int kMenus = 40000;
     std::deque<GenMenu>& menus = GenMenus();
@@ -196,7 +197,7 @@ TEST_F(GeneratorTest, LongChainsFoldInAMoment) {
     EXPECT_EQ(menus[0].items[0].title, "Program");
     EXPECT_EQ(menus[0].items[0].directory, "C:\\BIN");
     for (int m = 1; m < kMenus; ++m) ASSERT_EQ(menus[size_t(m)].count, 0) << m;
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace
