@@ -35,14 +35,11 @@ bool CheckMenuName(long line, std::string_view value, const char* name) {
 
 }  // namespace
 
-bool ReadTable() {
+namespace {
+
+bool ReadRecords(LineReader& reader) {
     std::deque<GenMenu>& menus = GenMenus();
     menus.clear();
-    LineReader reader;
-    if (!OpenLines(reader, "TAVGEN.TBL")) {
-        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
-        return false;
-    }
     long lineNumber = 0;
     String255 line;
     bool ok = true;
@@ -98,8 +95,27 @@ bool ReadTable() {
             ok = false;
         }
     }
+    return ok;
+}
+
+}  // namespace
+
+bool ReadTable() {
+    LineReader reader;
+    if (!OpenLines(reader, "TAVGEN.TBL")) {
+        GenMenus().clear();
+        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
+        return false;
+    }
+    bool ok = ReadRecords(reader);
     CloseLines(reader);
     return ok;
+}
+
+bool ReadTableFromBytes(const void* bytes, size_t size) {
+    LineReader reader;
+    OpenLinesInMemory(reader, bytes, size);
+    return ReadRecords(reader);
 }
 
 bool ResolveLinks() {

@@ -154,6 +154,8 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Ex
 // Checks a provisional view against its directory now: true (and the view complete) when it is
 // the directory expected, unchanged since before its reading began. Closes the directory.
 bool CompleteView(View& view, uint64_t now);
+// For tests: how many views have been read so far (by any thread).
+uint64_t ViewsBuilt();
 
 // ---- Read-ahead of tree walks (ahead.cpp) ----
 //

@@ -133,6 +133,21 @@ struct NameSet {
             i = (i + 1) & mask;
         return slots[i];
     }
+    // Room for one more entry: the table doubles when it is half full (the slots keep their
+    // hashes, so no name is looked at).
+    void MakeRoom(size_t used) {
+        if ((used + 1) * 2 <= slots.size()) return;
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(old.size() * 2, Slot{0, -1});
+        mask = slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index < 0) continue;
+            size_t i = s.hash & mask;
+            while (slots[i].index >= 0) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
     static constexpr size_t kKeptSlots = size_t(1) << 16;
 };
 
@@ -311,7 +326,8 @@ void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
     }
     // Pass 2: the others get NAME~N.EXT with the lowest free number, in host name order.
     NameSet& counters = state.counters;
-    counters.Reset(aliases);
+    // Most aliases of a directory share a few bases: the table grows with the bases.
+    counters.Reset(0);
     std::vector<Counter>& keys = state.counterKeys;
     keys.clear();
     auto keyOf = [&keys](int32_t k) { return keys[size_t(k)].key; };
@@ -323,6 +339,7 @@ void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
         AliasBasis(items.Host(i), items.ExeNoDot(i), cp437, base, ext);
         Join(key, base, 6, "", ext);
         uint32_t keyHash = NameSet::Hash(key);
+        counters.MakeRoom(keys.size());
         NameSet::Slot& counterSlot = counters.Find(key, keyHash, keyOf);
         if (counterSlot.index < 0) {
             counterSlot = NameSet::Slot{keyHash, int32_t(keys.size())};
@@ -383,11 +400,14 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
     std::vector<NameInput> items(n);
     std::vector<uint32_t> order(n);
     for (size_t i = 0; i < n; ++i) {
-        items[i] = NameInput{hostNames[i].data(), uint32_t(hostNames[i].size()),
-                             i < executableNoDot.size() && executableNoDot[i], {}};
+        items[i] = NameInput{hostNames[i].data(),
+                             uint32_t(hostNames[i].size()),
+                             i < executableNoDot.size() && executableNoDot[i],
+                             {}};
         order[i] = uint32_t(i);
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
     AssignDosNames(items.data(), n, order.data());
     std::vector<std::string> out(n);
     for (size_t i = 0; i < n; ++i) out[i] = items[i].dos;

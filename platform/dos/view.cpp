@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -40,8 +41,19 @@ constexpr size_t kRecordHead = 2;
 struct BuildScratch {
     std::vector<char> buffer;                                 // directory entries as the kernel gives them
     std::vector<std::pair<uint32_t, ino_t>> directoryInodes;  // entry index -> inode, in entry order
+    struct Keyed {
+        uint64_t prefix[2];
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed;  // names by their first 16 bytes, for sorting
 };
 thread_local BuildScratch scratch;
+
+// A scratch vector of a very large directory is let go once the view is built.
+template <typename T>
+void ReleaseIfLarge(std::vector<T>& v) {
+    if (v.capacity() * sizeof(T) > (size_t(1) << 20)) std::vector<T>().swap(v);
+}
 
 int64_t Ns(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -247,8 +259,19 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
 // Puts the indices 0..n-1 in the byte order of their names (as strcmp orders them). The first 16
 // bytes of each name are compared as two numbers, so that most comparisons touch no name; only
 // names equal that far are compared on from there.
+// A directory larger than this is sorted without the keys: they would cost more memory than the
+// whole of a small program (24 bytes a name), to save a part of the time of reading it.
+constexpr size_t kMaxKeyed = 65536;
+
 template <typename NameOf>
 void SortByName(std::vector<uint32_t>& order, size_t n, NameOf nameOf) {
+    if (n > kMaxKeyed) {
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(),
+                  [&nameOf](uint32_t a, uint32_t b) { return std::strcmp(nameOf(a), nameOf(b)) < 0; });
+        return;
+    }
     using Keyed = BuildScratch::Keyed;
     std::vector<Keyed>& keyed = scratch.keyed;
     keyed.resize(n);
@@ -276,7 +299,6 @@ void SortByName(std::vector<uint32_t>& order, size_t n, NameOf nameOf) {
     ReleaseIfLarge(keyed);
 }
 
-
 void NameEntries(View& view) {
     std::vector<ViewEntry>& entries = view.entries;
     std::vector<uint32_t>& hostOrder = view.byHost;
@@ -303,7 +325,16 @@ void IndexEntries(View& view) {
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> viewsBuilt{0};
+}  // namespace
+
+uint64_t ViewsBuilt() {
+    return viewsBuilt.load(std::memory_order_relaxed);
+}
+
 std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Expected* expected) {
+    viewsBuilt.fetch_add(1, std::memory_order_relaxed);
     timespec wall;
     clock_gettime(CLOCK_REALTIME, &wall);
     uint64_t startUs = NowUs();
