@@ -104,6 +104,7 @@ struct AheadState {
     std::condition_variable work;   // workers wait here for something to read
     std::condition_variable ready;  // the program's thread waits here for an awaited node
     size_t idle = 0;                // workers waiting for work
+    size_t workerCount = 0;         // workers running
     bool stop = false;
     std::unique_ptr<Node> root;
     Node* cursor = nullptr;  // the node the walk listed last
@@ -369,6 +370,9 @@ void Work(size_t me) {
             --ahead.idle;
             continue;
         }
+        // More to read than this worker takes: another one goes too. So the walk's thread wakes
+        // one worker at most, and the workers wake each other as long as there is work.
+        if (ahead.idle > 0 && !ahead.ranges.empty() && Room()) ahead.work.notify_one();
         std::string path = n->path;
         Expected expected = n->expected;
         hold.unlock();
@@ -491,11 +495,12 @@ std::shared_ptr<View> TakeAhead(const std::string& hostDir) {
     for (Node* next = Peek(n); next && next->state == NodeState::Ready && ahead.taken.size() < kTakeAtOnce;
          next = Peek(next))
         ahead.taken.emplace_back(next, TakeView(next));
-    // Workers that stopped at the bounds go on once half the room is free, not for every view
-    // taken: waking a thread costs more than reading a small directory.
-    if (ahead.idle > 0 && ahead.readyCount + ahead.reading <= ahead.window / 2 &&
+    // Workers that all stopped at the bounds go on once half the room is free, not for every
+    // view taken: waking a thread costs more than reading a small directory. One is woken, and
+    // it wakes the others.
+    if (ahead.idle == ahead.workerCount && ahead.readyCount + ahead.reading <= ahead.window / 2 &&
         ahead.readyBytes <= kMaxAheadBytes / 2 && !ahead.ranges.empty())
-        ahead.work.notify_all();
+        ahead.work.notify_one();
     return view;
 }
 
@@ -523,8 +528,8 @@ void ReadAheadFrom(const View& view) {
         freed.swap(ahead.freed);
         freeing.swap(ahead.freeing);
     }
-    // As many workers as there are directories to read, not more.
-    for (size_t i = 0; i < wake; ++i) ahead.work.notify_one();
+    // One worker; it wakes others while there is more to read.
+    if (wake > 0) ahead.work.notify_one();
 }
 
 void SetReadAheadWorkers(size_t count) {
@@ -585,10 +590,18 @@ void ReadAheadTrees(bool on) {
                                        : 0;
     ahead.returned.clear();
     ahead.returned.resize(count);
-    try {
-        for (size_t i = 0; i < count; ++i) ahead.workers.emplace_back(Work, i);
-    } catch (const std::system_error&) {
-        // No threads to be had: whatever started reads ahead, or the walk reads everything itself.
+    {
+        std::lock_guard<std::mutex> hold(ahead.lock);
+        ahead.workerCount = 0;
+        try {
+            for (size_t i = 0; i < count; ++i) {
+                ahead.workers.emplace_back(Work, i);
+                ++ahead.workerCount;
+            }
+        } catch (const std::system_error&) {
+            // No threads to be had: whatever started reads ahead, or the walk reads everything
+            // itself.
+        }
     }
     ahead.on = !ahead.workers.empty();
     if (TraceOn()) TraceLine("DOS read-ahead on, %zu workers", ahead.workers.size());
