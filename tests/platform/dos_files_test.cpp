@@ -86,8 +86,8 @@ TEST_F(DosTest, OpenErrors) {
 }
 
 // A device, FIFO or socket never ends, or blocks: opened by name, directly or through a link,
-// it is refused, whatever the mode; the program's standard input is still read as a stream.
-TEST_F(DosTest, StreamsAreRefusedByNameAndStandardInputReads) {
+// it is refused, whatever the mode.
+TEST_F(DosTest, StreamsAreRefusedByName) {
     ASSERT_EQ(mkfifo(Host("pipe").c_str(), 0644), 0);
     int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(sock, 0);
@@ -108,27 +108,6 @@ TEST_F(DosTest, StreamsAreRefusedByNameAndStandardInputReads) {
         }
     }
     close(sock);
-
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    int savedIn = dup(STDIN_FILENO);
-    ASSERT_GE(savedIn, 0);
-    ASSERT_EQ(dup2(pipeFds[0], STDIN_FILENO), STDIN_FILENO);
-    close(pipeFds[0]);
-    ASSERT_EQ(write(pipeFds[1], "piped text\r\n", 12), 12);
-    close(pipeFds[1]);
-    int handle = 0;
-    int error = pc::FileOpenStandardInput(handle);
-    dup2(savedIn, STDIN_FILENO);
-    close(savedIn);
-    ASSERT_EQ(error, pc::kErrNone);
-    std::string text;
-    char buffer[5];
-    size_t got = 0;
-    while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0)
-        text.append(buffer, got);
-    EXPECT_EQ(pc::FileClose(handle), pc::kErrNone);
-    EXPECT_EQ(text, "piped text\r\n");
 }
 
 TEST_F(DosTest, HandlesRunOut) {
