@@ -30,7 +30,8 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavgen-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
 INST="$WORK/inst"
-mkdir "$INST"
+EMPTY="$WORK/empty"
+mkdir "$INST" "$EMPTY"
 
 NAMES="vim vi nano emacs mcedit joe micro jed bash zsh fish dash ksh tcsh tmux screen mc ranger
 nnn vifm ncdu less htop btop top iotop glances python3 gdb gcc make git perl mutt neomutt lynx
@@ -74,17 +75,24 @@ ratio() {
     awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"
 }
 
-# System calls per directory of one TAVGEN run, all threads, from strace's summary.
-syscalls() {
-    if ! command -v strace >/dev/null 2>&1; then
-        echo "-"
-        return
-    fi
+# The system calls of one TAVGEN run over a tree, all threads, from strace's summary.
+calls() {
     (cd "$INST" && env -u TAVPC_FD TAVPC="C=$1;W=$INST;pace=off" strace -f -c -o "$WORK/strace.out" \
         "$BIN" >"$WORK/strace.gen" 2>/dev/null </dev/null)
+    awk '$NF == "total" { print $4 }' "$WORK/strace.out"
+}
+
+# System calls per directory: those of a run over the tree beyond those of a run over an empty
+# directory (start-up, threads, the table, writing the menu), per directory walked.
+syscalls() {
+    if ! command -v strace >/dev/null 2>&1; then
+        echo "- (strace not installed)"
+        return
+    fi
+    base=$(calls "$EMPTY")
+    all=$(calls "$1")
     dirs=$(grep -c '^Searching directory ' "$WORK/strace.gen")
-    calls=$(awk '$NF == "total" { print $4 }' "$WORK/strace.out")
-    awk "BEGIN { printf \"%.2f\", $calls / ($dirs > 0 ? $dirs : 1) }"
+    awk "BEGIN { printf \"%.2f (%d in all, %d of them start-up)\", ($all - $base) / ($dirs > 3 ? $dirs - 3 : 1), $all, $base }"
 }
 
 # bench LABEL TREE: the comparison on one tree.

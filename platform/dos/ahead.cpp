@@ -36,9 +36,10 @@ namespace dosimpl {
 namespace {
 
 // Bounds of what is read ahead: some milliseconds of a walk (so that a large directory is begun
-// well before the walk needs it), and a small part of the memory a program may take.
+// well before the walk needs it), and a small part of the memory a program may take, the view
+// the walk lists now counted in (so a directory of 100,000 names holds the read-ahead back).
 constexpr size_t kMaxAhead = 256;
-constexpr size_t kMaxAheadBytes = size_t(4) << 20;
+constexpr size_t kMaxAheadBytes = size_t(2) << 20;
 // A walk that skips this many directories of the tree at once has left it.
 constexpr size_t kMaxSkip = 4096;
 // More workers than this gain nothing: the walk's own thread is then the bottleneck.
@@ -110,6 +111,7 @@ struct AheadState {
     Node* cursor = nullptr;  // the node the walk listed last
     std::vector<Node*> ranges;
     size_t reading = 0, readyCount = 0, readyBytes = 0;
+    size_t heldBytes = 0;       // of the last view the walk took
     size_t window = kMaxAhead;  // views read ahead at most: each holds its directory open
     uint64_t takenCount = 0;
     std::vector<int> closing;        // directories the walk is done with
@@ -310,13 +312,14 @@ std::shared_ptr<View> TakeView(Node* n) {
     n->state = NodeState::Taken;
     --ahead.readyCount;
     ahead.readyBytes -= n->bytes;
+    ahead.heldBytes += n->bytes;
     if (view) ++ahead.takenCount;
     return view;
 }
 
 bool Room() {
     return ahead.readyCount + ahead.reading < ahead.window &&
-           (ahead.readyBytes < kMaxAheadBytes || ahead.readyCount == 0);
+           (ahead.readyBytes + ahead.heldBytes < kMaxAheadBytes || ahead.readyCount == 0);
 }
 
 // The earliest node still to be read, marked as being read; null when there is none.
@@ -484,34 +487,38 @@ std::shared_ptr<View> TakeAhead(const std::string& hostDir) {
         ahead.ready.wait(hold);
         n->awaited = false;
     }
+    std::shared_ptr<View> view;
+    ahead.heldBytes = 0;  // what the walk holds from here on
     if (n->state != NodeState::Ready) {
         // Not begun yet: the walk reads it itself, and the read-ahead goes on from there
         // (ReadAheadFrom) without losing what it read already.
         n->state = NodeState::Taken;
-        return nullptr;
+    } else {
+        view = TakeView(n);
+        // The views read for the next places of the walk go along, up to the first not read yet.
+        for (Node* next = Peek(n);
+             next && next->state == NodeState::Ready && ahead.taken.size() < kTakeAtOnce; next = Peek(next))
+            ahead.taken.emplace_back(next, TakeView(next));
     }
-    std::shared_ptr<View> view = TakeView(n);
-    // The views read for the next places of the walk go along, up to the first not read yet.
-    for (Node* next = Peek(n); next && next->state == NodeState::Ready && ahead.taken.size() < kTakeAtOnce;
-         next = Peek(next))
-        ahead.taken.emplace_back(next, TakeView(next));
     // Workers that all stopped at the bounds go on once half the room is free, not for every
     // view taken: waking a thread costs more than reading a small directory. One is woken, and
     // it wakes the others.
     if (ahead.idle == ahead.workerCount && ahead.readyCount + ahead.reading <= ahead.window / 2 &&
-        ahead.readyBytes <= kMaxAheadBytes / 2 && !ahead.ranges.empty())
+        ahead.readyBytes + ahead.heldBytes <= kMaxAheadBytes / 2 && !ahead.ranges.empty())
         ahead.work.notify_one();
     return view;
 }
 
 void ReadAheadFrom(const View& view) {
     Children children = ChildrenOf(view, -1);
+    size_t held = view.Bytes();
     std::vector<std::unique_ptr<Node>> freed;
     std::vector<std::shared_ptr<View>> freeing;
     size_t wake = 0;
     {
         std::lock_guard<std::mutex> hold(ahead.lock);
         SyncCursor();
+        ahead.heldBytes = held;
         Node* n = ahead.cursor;
         if (!n || n->path != view.hostPath) {
             // A walk begins here.

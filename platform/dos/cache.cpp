@@ -14,6 +14,9 @@ namespace pc::dosimpl {
 namespace {
 
 constexpr size_t kCacheSize = 32;
+// Views kept besides the latest hold at most this much: one directory of 100,000 names is
+// kept while it is the latest, not for the next 31 directories of a walk as well.
+constexpr size_t kCacheBytes = size_t(2) << 20;
 // A listing reused for find-first is at most this old: sizes and attributes of the files in it
 // can change without the directory's own time changing.
 constexpr uint64_t kListingFreshUs = 500000;
@@ -32,11 +35,15 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 std::shared_ptr<const View> Keep(std::shared_ptr<View> view) {
     std::vector<std::shared_ptr<View>>& cache = state.cache;
-    if (cache.size() >= kCacheSize) {
+    cache.insert(cache.begin(), view);
+    size_t bytes = 0;
+    size_t kept = 1;
+    while (kept < cache.size() && kept < kCacheSize && bytes + cache[kept]->Bytes() <= kCacheBytes)
+        bytes += cache[kept++]->Bytes();
+    while (cache.size() > kept) {
         DiscardLater(std::move(cache.back()));
         cache.pop_back();
     }
-    cache.insert(cache.begin(), view);
     return view;
 }
 
