@@ -44,7 +44,8 @@ TEST_F(DosTest, CallsAndTheirResultsAreTraced) {
          {"DOS open C:\\MISSING.TXT read -> 2 handle -1\n", "DOS chdir C:\\MENUS -> 0 C:\\MENUS\n",
           "DOS open TAVREN.TMU read -> 0 handle 5\n", "DOS close handle 5 -> 0\n",
           "DOS find-first C:\\MENUS\\*.TMU attr 3F -> 0 NEW.TMU\n", "DOS find-next -> 18 after 2 entries\n",
-          "DOS replace NEW.TMU 1 bytes -> 0\n", "exec C:\\BIN\\PROG [one two]\n", "exec C:\\BIN\\PROG: exit code 3\n"})
+          "DOS replace NEW.TMU 1 bytes -> 0\n", "exec C:\\BIN\\PROG [one two]\n",
+          "exec C:\\BIN\\PROG: exit code 3\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
 }
 
