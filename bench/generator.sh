@@ -3,7 +3,7 @@
 # 40 program names over the same tree, warm cache, interleaved runs, medians. Trees: /usr, the
 # root file system, a chain of 250 directories, one directory of 100,000 long names (the last two
 # made here and removed after). For each: wall and processor time, TAVGEN's ratios to fd, its
-# peak memory and its system calls per directory (strace -f -c).
+# peak memory and its system calls per directory (perf's count of them, or strace -f -c).
 # Goals: at most half of fd's time with its default threads on /usr and the root file system;
 # the chain within twice fd's time; peak memory under 16 MiB; at most 6 system calls per
 # directory; processor time under fd's.
@@ -75,24 +75,38 @@ ratio() {
     awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"
 }
 
-# The system calls of one TAVGEN run over a tree, all threads, from strace's summary.
+# The system calls of one TAVGEN run over a tree, all threads: counted by perf where it may
+# (it does not slow the program down, so the threads meet as they do in a plain run), else by
+# strace -f -c (which slows every call, so more of the walk's waits become system calls).
+COUNTER=""
+if perf stat -e raw_syscalls:sys_enter -x, -o /dev/null true >/dev/null 2>&1; then
+    COUNTER=perf
+elif command -v strace >/dev/null 2>&1; then
+    COUNTER=strace
+fi
 calls() {
-    (cd "$INST" && env -u TAVPC_FD TAVPC="C=$1;W=$INST;pace=off" strace -f -c -o "$WORK/strace.out" \
-        "$BIN" >"$WORK/strace.gen" 2>/dev/null </dev/null)
-    awk '$NF == "total" { print $4 }' "$WORK/strace.out"
+    if [ "$COUNTER" = perf ]; then
+        (cd "$INST" && env -u TAVPC_FD TAVPC="C=$1;W=$INST;pace=off" perf stat -e raw_syscalls:sys_enter -x, \
+            -o "$WORK/count.out" "$BIN" >"$WORK/count.gen" 2>/dev/null </dev/null)
+        awk -F, '/raw_syscalls/ { print $1 }' "$WORK/count.out"
+    else
+        (cd "$INST" && env -u TAVPC_FD TAVPC="C=$1;W=$INST;pace=off" strace -f -c -o "$WORK/count.out" \
+            "$BIN" >"$WORK/count.gen" 2>/dev/null </dev/null)
+        awk '$NF == "total" { print $4 }' "$WORK/count.out"
+    fi
 }
 
 # System calls per directory: those of a run over the tree beyond those of a run over an empty
 # directory (start-up, threads, the table, writing the menu), per directory walked.
 syscalls() {
-    if ! command -v strace >/dev/null 2>&1; then
-        echo "- (strace not installed)"
+    if [ -z "$COUNTER" ]; then
+        echo "- (neither perf nor strace can count here)"
         return
     fi
     base=$(calls "$EMPTY")
     all=$(calls "$1")
-    dirs=$(grep -c '^Searching directory ' "$WORK/strace.gen")
-    awk "BEGIN { printf \"%.2f (%d in all, %d of them start-up)\", ($all - $base) / ($dirs > 3 ? $dirs - 3 : 1), $all, $base }"
+    dirs=$(grep -c '^Searching directory ' "$WORK/count.gen")
+    awk "BEGIN { printf \"%.2f (%d in all, %d of them start-up; by %s)\", ($all - $base) / ($dirs > 3 ? $dirs - 3 : 1), $all, $base, \"$COUNTER\" }"
 }
 
 # bench LABEL TREE: the comparison on one tree.

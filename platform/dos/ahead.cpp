@@ -14,11 +14,13 @@
 // the views read for its next places together, and what it is done with (directories to close,
 // views and nodes to free) goes back to the worker that made it, so that no thread frees into
 // another's memory arena.
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "dos_internal.h"
+#include "pc/machine.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -46,6 +49,12 @@ constexpr size_t kMaxSkip = 4096;
 constexpr size_t kMaxWorkers = 8;
 // Views the walk takes with one hold of the lock: those read for its next places.
 constexpr size_t kTakeAtOnce = 16;
+// How much a memory arena grows by at least, and keeps free at its top.
+constexpr size_t kArenaPad = size_t(1) << 20;
+constexpr size_t kArenaKept = size_t(2) << 20;
+constexpr size_t kArenaBlock = size_t(64) << 10;
+// How long the walk waits awake for a directory being read before it sleeps.
+constexpr uint64_t kAwakeWaitUs = 50;
 // What waits for a sleeping worker to free it beyond this is freed by the walk's thread.
 constexpr size_t kMaxWaiting = 1024;
 
@@ -58,10 +67,11 @@ struct Node {
     uint32_t depth = 0;
     Expected expected{};
     NodeState state = NodeState::Pending;
-    bool orphan = false;    // freed while a worker reads it: the worker deletes it
-    bool inRanges = false;  // its children still to be read are among the ranges
-    bool awaited = false;   // the walk waits for it
-    int builder = -1;       // the worker that made it, -1: the walk's thread
+    std::atomic<bool> read{false};  // no longer being read: the walk may look without the lock
+    bool orphan = false;            // freed while a worker reads it: the worker deletes it
+    bool inRanges = false;          // its children still to be read are among the ranges
+    bool awaited = false;           // the walk waits for it
+    int builder = -1;               // the worker that made it, -1: the walk's thread
     std::shared_ptr<View> view;
     size_t bytes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in DOS order, once read; null when freed
@@ -358,7 +368,16 @@ bool HasDiscards(size_t me) {
     return !ahead.closing.empty() || !ahead.returned[me].views.empty() || !ahead.returned[me].nodes.empty();
 }
 
+// Grows this thread's memory arena at once, by blocks below the size malloc maps on their own,
+// so that the views of the first thousand or so directories need no system call to grow it.
+void GrowArena() {
+    void* blocks[kArenaPad / kArenaBlock];
+    for (void*& b : blocks) b = std::malloc(kArenaBlock);
+    for (void* b : blocks) std::free(b);
+}
+
 void Work(size_t me) {
+    GrowArena();
     std::unique_lock<std::mutex> hold(ahead.lock, std::defer_lock);
     Lock(hold);
     while (!ahead.stop) {
@@ -400,16 +419,14 @@ void Work(size_t me) {
             continue;
         }
         n->state = NodeState::Ready;
+        n->read.store(true, std::memory_order_release);
         n->view = std::move(view);  // null: the walk reads it itself and meets the error
         n->bytes = bytes;
         ++ahead.readyCount;
         ahead.readyBytes += bytes;
-        if (!children.empty()) {
-            Attach(n, std::move(children));
-            // Another worker only when it can read something now: one woken to wait again costs
-            // two system calls and reads nothing.
-            if (ahead.idle > 0 && Room()) ahead.work.notify_one();
-        }
+        // This worker goes on with the children; it wakes another when it takes one and more
+        // are left (a chain of single directories keeps one worker, and no thread is woken).
+        if (!children.empty()) Attach(n, std::move(children));
         if (n->awaited) ahead.ready.notify_one();
     }
 }
@@ -482,6 +499,18 @@ std::shared_ptr<View> TakeAhead(const std::string& hostDir) {
     freed.swap(ahead.freed);
     freeing.swap(ahead.freeing);
     if (!n) return nullptr;
+    if (n->state == NodeState::Reading) {
+        // A directory is read in some microseconds: the walk waits that long awake, and sleeps
+        // (two system calls and a wake-up) only for a large one.
+        hold.unlock();
+        uint64_t until = NowUs() + kAwakeWaitUs;
+        while (!n->read.load(std::memory_order_acquire) && NowUs() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        Lock(hold);
+    }
     while (n->state == NodeState::Reading) {
         n->awaited = true;
         ahead.ready.wait(hold);
@@ -583,6 +612,11 @@ void ReadAheadTrees(bool on) {
     }
     if (!ahead.exitHook) ahead.exitHook = std::atexit(StopAtExit) == 0;
     if (!ahead.exitHook) return;
+    // Every view is memory made and freed again in a worker's own arena: the arenas grow in
+    // larger steps and keep what was freed at their top, instead of a system call to grow or
+    // shrink them for nearly every directory of a narrow tree.
+    mallopt(M_TOP_PAD, int(kArenaPad));
+    mallopt(M_TRIM_THRESHOLD, int(kArenaKept));
     ahead.stop = false;
     // Every view read ahead holds its directory open until the walk takes it: the window leaves
     // most of the descriptors this program may open to the program.
