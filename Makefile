@@ -13,7 +13,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 30
 # The tests of the threaded read-ahead, run under ThreadSanitizer.
-TSAN_TESTS := DosAhead|GeneratorTest|GeneratorRobust
+TSAN_TESTS := DosAhead|DosWalk|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 

@@ -1,5 +1,8 @@
 #include "common/menuline.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "dos/dos.h"
 
 namespace {
@@ -8,7 +11,17 @@ constexpr uint8_t kCtrlZ = 0x1A;
 
 // Refills the buffer; false at the end of the file or on a read error.
 bool Fill(LineReader& r) {
-    if (r.ended || r.handle < 0) return false;
+    if (r.ended) return false;
+    if (r.bytes) {
+        size_t n = std::min(sizeof r.buffer, r.byteCount - r.byteAt);
+        std::memcpy(r.buffer, r.bytes + r.byteAt, n);
+        r.byteAt += n;
+        r.pos = 0;
+        r.length = n;
+        if (n == 0) r.ended = true;
+        return n > 0;
+    }
+    if (r.handle < 0) return false;
     size_t got = 0;
     int error = pc::FileRead(r.handle, r.buffer, sizeof r.buffer, got);
     r.pos = 0;
@@ -45,6 +58,12 @@ bool OpenLines(LineReader& reader, const char* dosName) {
     if (pc::FileOpen(dosName, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
     reader.handle = handle;
     return true;
+}
+
+void OpenLinesInMemory(LineReader& reader, const void* bytes, size_t size) {
+    reader = LineReader();
+    reader.bytes = static_cast<const uint8_t*>(bytes);
+    reader.byteCount = bytes ? size : 0;
 }
 
 bool ReadLineTo(LineReader& reader, char* out, size_t maxLength, size_t& outLength) {

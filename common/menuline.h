@@ -9,7 +9,10 @@
 #include "common/shortstr.h"
 
 struct LineReader {
-    int handle = -1;  // DOS file handle (platform/dos.h)
+    int handle = -1;  // DOS file handle (dos/dos.h)
+    // Or the bytes of a file already in memory.
+    const uint8_t* bytes = nullptr;
+    size_t byteCount = 0, byteAt = 0;
     uint8_t buffer[512] = {};
     size_t length = 0, pos = 0;
     bool ended = false;   // end of file or Ctrl-Z seen
@@ -18,6 +21,8 @@ struct LineReader {
 
 // Opens a file by its DOS name for reading; false when it cannot be opened.
 bool OpenLines(LineReader& reader, const char* dosName);
+// Reads the lines of bytes in memory by the same rules (the caller keeps them while reading).
+void OpenLinesInMemory(LineReader& reader, const void* bytes, size_t size);
 // Reads the next line; false when the file has ended (nothing was read).
 bool ReadLineTo(LineReader& reader, char* out, size_t maxLength, size_t& outLength);
 template <size_t Max>

@@ -111,12 +111,13 @@ void LineFeed(int& row) {
     }
 }
 
-void Put(uint8_t ch) {
-    if (pc::PlainOutput()) PlainCollect(ch);
-    int col, row;
-    GetCursor(col, row);
+// One character at the cursor (col, row), which moves on; moved tells whether the cursor is
+// the BIOS cursor no longer (a bell alone leaves the BIOS cursor as it was).
+void PutAt(uint8_t ch, int& col, int& row, bool& moved) {
+    if (ch != 7) moved = true;
     switch (ch) {
         case 7:
+            if (moved) SetCursor(col, row);  // a beep may show the screen
             pc::SpeakerBeep();
             return;
         case 8:
@@ -136,7 +137,25 @@ void Put(uint8_t ch) {
             }
             break;
     }
-    SetCursor(col, row);
+}
+
+// Text at the cursor: the cursor is read once and set once, not for every character (a line of
+// progress is written for every directory a walk passes).
+void Put(std::string_view text) {
+    bool plain = pc::PlainOutput();
+    int col, row;
+    GetCursor(col, row);
+    bool moved = false;
+    for (char c : text) {
+        if (plain) PlainCollect(uint8_t(c));
+        PutAt(uint8_t(c), col, row, moved);
+    }
+    if (moved) SetCursor(col, row);
+}
+
+void Put(uint8_t ch) {
+    char c = char(ch);
+    Put(std::string_view(&c, 1));
 }
 
 }  // namespace
@@ -215,7 +234,7 @@ int WhereY() {
 }
 
 void WriteText(std::string_view text) {
-    for (char c : text) Put(uint8_t(c));
+    Put(text);
     pc::MaybePresent();
 }
 
@@ -225,9 +244,8 @@ void WriteChar(uint8_t ch) {
 }
 
 void WriteLine(std::string_view text) {
-    for (char c : text) Put(uint8_t(c));
-    Put(13);
-    Put(10);
+    Put(text);
+    Put(std::string_view("\r\n", 2));
     pc::MaybePresent();
 }
 

@@ -2,6 +2,7 @@
 // folds links whose menus ended up with too little, and writes one menu file per menu left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -33,6 +34,7 @@ std::deque<GenMenu>& GenMenus();
 // The steps of one run. ReadTable and ResolveLinks write their error line and give false when
 // the run must end.
 bool ReadTable();
+bool ReadTableFromBytes(const void* bytes, size_t size);  // the same for a table in memory
 bool ResolveLinks();
 void SearchDrives();  // C:\, D:\, E:\, F:\, each fully before the next
 void DropAndFoldLinks();

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "dos/dos.h"
 #include "generator/generator.h"
+#include "program/program.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ void BuildIndex() {
 void RecordFind(const char* name, const std::string& path) {
     auto found = state.wanted.find(name);
     if (found == state.wanted.end()) return;
+    // An item holds 80 characters of directory; a longer one cut short names a directory that is
+    // not there. Such a find is passed over, so that a later one of the same name that fits counts.
+    if (path.size() > String80::MaxLength()) return;
     std::deque<GenMenu>& menus = GenMenus();
     for (const Wanted& w : found->second) {
         GenMenu& menu = menus[size_t(w.menu)];
@@ -118,11 +122,13 @@ void SearchTree(const char* root) {
 
 void SearchDrives() {
     BuildIndex();
-    pc::ReadAheadTrees(true);  // the walk below is exactly the kind the read-ahead follows
+    pc::ReadAheadTrees(true);   // the walk below is exactly the kind the read-ahead follows
+    pc::BatchPlainLines(true);  // a line per directory: written together, as a screen shows them
     for (char letter = 'C'; letter <= 'F'; ++letter) {
         char root[4] = {letter, ':', '\\', '\0'};
         SearchTree(root);
     }
+    pc::BatchPlainLines(false);
     pc::ReadAheadTrees(false);
     state.wanted.clear();
 }

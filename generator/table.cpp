@@ -5,6 +5,7 @@
 #include "common/fields.h"
 #include "common/menuline.h"
 #include "console/console.h"
+#include "dos/dos.h"
 #include "generator/generator.h"
 
 namespace {
@@ -22,16 +23,23 @@ bool Check(long line, std::string_view value, const char* name) {
     return false;
 }
 
+// A menu name becomes a file name (name + ".TMU") in the current directory: only a plain DOS name
+// of up to eight characters, so that no name reaches another directory, another drive, or another
+// file through a character the file services would not take as part of the name.
+bool CheckMenuName(long line, std::string_view value, const char* name) {
+    if (!Check(line, value, name)) return false;
+    if (value.find('.') == std::string_view::npos && pc::ValidFileName(value)) return true;
+    ErrorLine(line, std::string("Invalid ") + name + ".");
+    return false;
+}
+
 }  // namespace
 
-bool ReadTable() {
+namespace {
+
+bool ReadRecords(LineReader& reader) {
     std::deque<GenMenu>& menus = GenMenus();
     menus.clear();
-    LineReader reader;
-    if (!OpenLines(reader, "TAVGEN.TBL")) {
-        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
-        return false;
-    }
     long lineNumber = 0;
     String255 line;
     bool ok = true;
@@ -46,7 +54,7 @@ bool ReadTable() {
             ok = Check(lineNumber, menu.title, "Menu title");
             if (!ok) break;
             menu.name = UpperAscii(GetField(line, 3));
-            ok = Check(lineNumber, menu.name, "Menu name");
+            ok = CheckMenuName(lineNumber, menu.name, "Menu name");
         } else if (type == "LINK" || type == "CMD") {
             // An item needs a menu to belong to; none is made up for it.
             if (menus.empty()) {
@@ -62,7 +70,7 @@ bool ReadTable() {
                 ok = Check(lineNumber, item.title, "Item title");
                 if (!ok) break;
                 item.linkName = UpperAscii(GetField(line, 3));
-                ok = Check(lineNumber, item.linkName, "Item link name");
+                ok = CheckMenuName(lineNumber, item.linkName, "Item link name");
                 if (!ok) break;
                 item.line = lineNumber;
                 item.command = "TAVREN";
@@ -87,8 +95,27 @@ bool ReadTable() {
             ok = false;
         }
     }
+    return ok;
+}
+
+}  // namespace
+
+bool ReadTable() {
+    LineReader reader;
+    if (!OpenLines(reader, "TAVGEN.TBL")) {
+        GenMenus().clear();
+        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
+        return false;
+    }
+    bool ok = ReadRecords(reader);
     CloseLines(reader);
     return ok;
+}
+
+bool ReadTableFromBytes(const void* bytes, size_t size) {
+    LineReader reader;
+    OpenLinesInMemory(reader, bytes, size);
+    return ReadRecords(reader);
 }
 
 bool ResolveLinks() {

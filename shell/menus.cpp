@@ -68,8 +68,10 @@ void ChooseHotLetter(int entry, std::string_view title) {
     e.hotPosition = 0;
 }
 
-void LoadMenu(int displayLevel) {
-    if (!ValidLevel(displayLevel)) return;
+namespace {
+
+// Load menu from its lines (none when the file could not be opened).
+void ReadMenu(int displayLevel, LineReader* reader) {
     MenuTable& m = state.menu;
     for (int i = 1; i <= kMaxEntries; ++i) m.entry[i] = MenuEntry();
     m.longestTitle = 0;
@@ -77,11 +79,10 @@ void LoadMenu(int displayLevel) {
 
     String80 title;
     int items = 0;
-    LineReader reader;
-    if (OpenLines(reader, state.stack.fileName[displayLevel].CStr())) {
-        ReadLineTo(reader, title);
+    if (reader) {
+        ReadLineTo(*reader, title);
         String255 line;
-        while (items < kMaxItems && ReadLineTo(reader, line)) {
+        while (items < kMaxItems && ReadLineTo(*reader, line)) {
             String255 itemTitle = GetField(line, 1);
             if (itemTitle.Empty()) continue;  // not there at all: takes no number
             ++items;
@@ -89,7 +90,6 @@ void LoadMenu(int displayLevel) {
             if (int(itemTitle.Length()) > m.longestTitle) m.longestTitle = int(itemTitle.Length());
             ChooseHotLetter(items, itemTitle);
         }
-        CloseLines(reader);
     }
     state.stack.title[displayLevel] = title;
 
@@ -99,6 +99,23 @@ void LoadMenu(int displayLevel) {
     exitEntry.hotLetter = 'X';
     exitEntry.hotPosition = 2;
     m.count = items + 1;
+}
+
+}  // namespace
+
+void LoadMenu(int displayLevel) {
+    if (!ValidLevel(displayLevel)) return;
+    LineReader reader;
+    bool opened = OpenLines(reader, state.stack.fileName[displayLevel].CStr());
+    ReadMenu(displayLevel, opened ? &reader : nullptr);
+    if (opened) CloseLines(reader);
+}
+
+void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size) {
+    if (!ValidLevel(displayLevel)) return;
+    LineReader reader;
+    OpenLinesInMemory(reader, bytes, size);
+    ReadMenu(displayLevel, &reader);
 }
 
 void OpenSubMenu(int item) {

@@ -1,6 +1,7 @@
 // The menu in front and the menu stack: levels 1 (root) to 3, each with its file name and title.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/shortstr.h"
@@ -41,6 +42,8 @@ MenuCorners MenuWindowCorners(int level);
 
 void ResetMenuStack();            // level 0 title "Dos", level 1 TAVREN.TMU, current level 1
 void LoadMenu(int displayLevel);  // reads the level's file into Menu(); sets its title
+// The same for a menu file's bytes in memory (tests and fuzzing).
+void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size);
 void ChooseHotLetter(int entry, std::string_view title);
 void OpenSubMenu(int item);     // a link item: save this level, next level from field 4
 void GoBack();                  // restore the level below (no file is read)

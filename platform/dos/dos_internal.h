@@ -1,5 +1,5 @@
 // What the DOS file services' files share among themselves: names, directory views, path
-// resolution. Not for use outside platform/dos*.cpp.
+// resolution. Not for use outside platform/dos.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 
 namespace pc::dosimpl {
 
-// ---- Names (dos_names.cpp) ----
+// ---- Names (names.cpp) ----
 
 // The DOS upper case of one code page 437 character (a-z and the accented letters 81h-A7h).
 uint8_t UpperDos(uint8_t ch);
@@ -33,60 +33,87 @@ void Cp437ToHost(std::string_view dos, std::string& out);
 // and one to three extension characters, none of them forbidden by DOS.
 bool IsValidShortName(std::string_view name);
 
-// One host name of a directory, as the naming needs it.
-struct NameInput {
-    const char* host;
-    uint32_t length;
-    bool executableNoDot;  // a regular executable file whose host name has no dot: shows as .EXE
-};
-struct DosName {
-    char text[13];
-};
-// Gives every host name of one directory its DOS name (out[i].text, NUL-terminated, at most 12
-// characters). hostOrder lists the indices in byte order of the host names; aliases are numbered
-// in that order, so the result does not depend on the order the host listed the directory in.
-void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOrder, DosName* out);
-
-// ---- Directory views (dos_view.cpp) ----
-
 // What a view entry knows besides its name, its type and the hidden, system and directory bits
 // (always known): a listing needs a stat of an entry only where its name or those bits depend on
-// it; the rest is looked up when asked for (Detail).
-constexpr uint8_t kKnownAttr = 0x01;      // the read-only bit too
-constexpr uint8_t kKnownSizeTime = 0x02;  // size and time
+// it; the rest is looked up when asked for (Detail). And what it is.
+constexpr uint8_t kKnownAttr = 0x01;        // the read-only bit too
+constexpr uint8_t kKnownSizeTime = 0x02;    // size and time
+constexpr uint8_t kIsDirectory = 0x04;      // can be entered (symbolic links followed)
+constexpr uint8_t kExecutableNoDot = 0x08;  // a regular executable file whose host name has no dot
 
 struct ViewEntry {
     char name[13];  // DOS name
     uint8_t attr;
-    uint8_t known;     // kKnown... bits
-    bool isDirectory;  // can be entered (symbolic links followed)
+    uint8_t flags;       // kKnown..., kIsDirectory, kExecutableNoDot
+    uint8_t hostLength;  // host names are at most 255 bytes
     uint32_t size;
-    uint32_t time;        // DOS packed date and time
-    uint32_t hostOffset;  // host name in View::hostNames
-    uint32_t hostLength;
+    uint32_t time;     // DOS packed date and time
+    const char* host;  // host name, NUL-terminated, kept by the view
+    bool IsDirectory() const { return flags & kIsDirectory; }
+    uint8_t Known() const { return flags & (kKnownAttr | kKnownSizeTime); }
+    std::string_view HostName() const { return std::string_view(host, hostLength); }
+};
+
+// One host name of a directory as the naming needs it, and the place for its DOS name.
+struct NameInput {
+    const char* host;
+    uint32_t length;
+    bool executableNoDot;  // shows with the extension .EXE
+    char dos[13];
+};
+// Gives every host name of one directory its DOS name (NUL-terminated, at most 12 characters).
+// hostOrder lists the indices in byte order of the host names; aliases are numbered in that order,
+// so the result does not depend on the order the host listed the directory in.
+void AssignDosNames(NameInput* items, size_t count, const uint32_t* hostOrder);
+void AssignDosNames(ViewEntry* entries, size_t count, const uint32_t* hostOrder);
+// The same as a plain function of the names of one directory (any order), for tests and fuzzing.
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
+                                    const std::vector<bool>& executableNoDot);
+
+// ---- Directory views (view.cpp) ----
+
+// A subdirectory a tree walk enters (attribute exactly 10h), with the inode its directory entry
+// names, so that what is read of it ahead can be checked to be that directory.
+struct Subdirectory {
+    uint32_t entry;  // index into View::entries
+    ino_t ino;
 };
 
 struct View {
     std::string hostPath;
-    std::vector<ViewEntry> entries;  // in DOS name order
-    std::vector<uint32_t> byHost;    // entry indices in host name order
-    std::string hostNames;           // NUL-separated host names
-    uint32_t selfTime = 0;           // time of "."
-    bool readOnlyFs = false;         // mounted read-only
-    // What makes the view still true: the directory itself unchanged since it was read.
+    std::vector<ViewEntry> entries;              // in the order the host listed them
+    std::vector<uint32_t> byDos;                 // entry indices in DOS name order
+    std::vector<uint32_t> byHost;                // entry indices in host name order
+    std::vector<Subdirectory> subdirectories;    // those a walk enters, in DOS name order
+    std::vector<std::unique_ptr<char[]>> names;  // the host names, a block per read of the directory
+    size_t nameBytes = 0;
+    uint32_t selfTime = 0;    // time of "."
+    bool readOnlyFs = false;  // mounted read-only
+    // What makes the view still true: the directory itself unchanged since it was read. A view
+    // read ahead without a look at the directory itself (provisional) has the device and inode
+    // its parent's listing gave and the time its reading began; the first check completes it.
+    bool provisional = false;
+    int fd = -1;       // a provisional view's directory, open: the check looks at what was read
+    int builder = -1;  // the read-ahead worker that read it, -1: the program's thread
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{}, ctime{};
+    int64_t readWallNs = 0;  // when reading began, by the clock of file times
     uint64_t builtUs = 0;
     mutable uint64_t checkedUs = 0;  // last time the directory was seen unchanged
     bool settled = false;            // read long enough after its last change that a new one shows in mtime
 
-    std::string_view HostName(const ViewEntry& e) const {
-        return std::string_view(hostNames.data() + e.hostOffset, e.hostLength);
-    }
+    size_t Size() const { return byDos.size(); }
+    const ViewEntry& InDosOrder(size_t k) const { return entries[byDos[k]]; }
     const ViewEntry* FindDos(std::string_view upperName) const;
     const ViewEntry* FindHost(std::string_view hostName) const;
     const ViewEntry* FindHostNoCase(std::string_view hostName) const;
+    size_t Bytes() const;  // the memory it holds
+
+    View() = default;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View();
 };
 
 // An entry's attributes, size and time complete: what the view knows, the rest from a stat now.
@@ -101,6 +128,9 @@ Details Detail(const View& view, const ViewEntry& e);
 // directory is looked at. Listing: also attributes, sizes and times, read recently.
 enum class Freshness { Names, Checked, Listing };
 
+// Whether a view read earlier still tells the truth about its directory for this use (looking at
+// the directory unless trusted for names a moment ago).
+bool StillTrue(const View& v, Freshness freshness, uint64_t now);
 // The DOS view of one host directory, from the cache when still valid. error: 3 when it is no
 // directory, 5 when it cannot be read.
 std::shared_ptr<const View> GetView(const std::string& hostDir, Freshness freshness, int& error);
@@ -112,10 +142,22 @@ void ForgetViews();
 void ForgetMountTable();
 // For tests that change the user a process runs as: who it is is learnt again at the next need.
 void ForgetIdentity();
-// Reads the view of a host directory afresh, bypassing every cache. Safe on any thread.
-std::shared_ptr<View> BuildView(const std::string& hostDir, int& error);
+// Reads the view of a host directory afresh, bypassing every cache. Safe on any thread. With
+// `expected`, the directory is taken to be the one of that device and inode (as its parent's
+// listing says) without a look at it: the view is provisional, its directory kept open, until a
+// check completes it.
+struct Expected {
+    dev_t dev;
+    ino_t ino;
+};
+std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Expected* expected = nullptr);
+// Checks a provisional view against its directory now: true (and the view complete) when it is
+// the directory expected, unchanged since before its reading began. Closes the directory.
+bool CompleteView(View& view, uint64_t now);
+// For tests: how many views have been read so far (by any thread).
+uint64_t ViewsBuilt();
 
-// ---- Read-ahead of tree walks (dos_ahead.cpp) ----
+// ---- Read-ahead of tree walks (ahead.cpp) ----
 //
 // While on (ReadAheadTrees), worker threads read the views of the directories a depth-first walk
 // in DOS order will list next (the subdirectories whose attribute is exactly 10h), a bounded
@@ -130,15 +172,45 @@ std::shared_ptr<View> TakeAhead(const std::string& hostDir);
 void ReadAheadFrom(const View& view);
 // Drops every view read ahead and every one being read (their directories may have changed).
 void ForgetAhead();
+// While reading ahead, what the walk's thread is done with is closed or freed by a worker.
+void DiscardLater(int fd);
+void DiscardLater(std::shared_ptr<View> view);
 // For tests: the number of workers whatever the processors (0: as the processors allow), and how
 // many views the walk has taken from the read-ahead so far.
 void SetReadAheadWorkers(size_t count);
 uint64_t ViewsTakenAhead();
 
+// ---- Facts about the host (facts.cpp), safe on any thread ----
+
+using NameList = std::vector<std::string>;
+struct Identity {
+    uid_t uid = 0;
+    std::vector<gid_t> groups;
+};
+const Identity& Me();  // who the program runs as
+// May the user write or execute the file, by its mode, owner and group (the bits for the user,
+// the group and the others); root may always when rootAlways, else when any of the bits is set.
+bool Allowed(const struct stat& st, mode_t userBit, mode_t groupBit, mode_t otherBit, bool rootAlways);
+// What the device of a directory is: mounted read-only, and whether a read of a directory there
+// fills the buffer as far as its entries go. Learnt from the directory open as fd, remembered by
+// device when `remember`.
+struct DeviceFacts {
+    dev_t dev;
+    bool readOnly;
+    bool fillsReads;
+};
+DeviceFacts FactsOfDevice(int fd, dev_t dev, bool remember);
+// Whether a pseudo or network file system is mounted on the device; the mount table is read
+// again when it has grown old.
+bool SystemMount(dev_t dev);
+bool MountTableFresh();
+// The last components of the places where pseudo and network file systems are mounted (sorted).
+std::shared_ptr<const NameList> SystemMountNames();
+
 uint32_t DosTime(time_t t);
 int ErrnoToDos(int err, int notFound);
 
-// ---- Paths (dos_paths.cpp, dos_drives.cpp) ----
+// ---- Paths (paths.cpp, drives.cpp) ----
 
 struct Resolved {
     char drive = 0;    // 'A'..'Z'
@@ -171,6 +243,9 @@ struct WriteTarget {
 int WriteTargetOf(const Resolved& r, WriteTarget& out);
 // rename(2) that fails with EEXIST instead of replacing what is under the new name.
 int RenameNoReplace(const char* from, const char* to);
+
+// Forgets the directories resolved lately (with the views: after this program changed one).
+void ForgetResolved();
 
 // Drive state helpers.
 bool DriveMapped(char letter);

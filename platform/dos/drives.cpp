@@ -11,6 +11,7 @@
 
 #include "dos_internal.h"
 #include "pc/machine_state.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
@@ -82,7 +83,9 @@ void SyncHostCwd() {
 
 }  // namespace dosimpl
 
-bool MapDrive(char letter, const char* hostRoot) {
+namespace {
+
+bool Map(char letter, const char* hostRoot) {
     DriveState* d = Drive(letter);
     if (!d || !hostRoot || !*hostRoot) return false;
     char real[PATH_MAX];
@@ -94,9 +97,21 @@ bool MapDrive(char letter, const char* hostRoot) {
     return true;
 }
 
+int ChangeDirectory(const char* dosPath);
+
+}  // namespace
+
+bool MapDrive(char letter, const char* hostRoot) {
+    bool ok = Map(letter, hostRoot);
+    if (TraceOn())
+        TraceLine("DOS map %c: %s -> %s", letter, hostRoot ? hostRoot : "", ok ? "mapped" : "refused");
+    return ok;
+}
+
 void UnmapDrive(char letter) {
     DriveState* d = Drive(letter);
     if (!d) return;
+    if (TraceOn()) TraceLine("DOS unmap %c:", letter);
     DosState& dos = Machine().dos;
     bool wasCurrent = Index(letter) == dos.currentDrive;
     // Z: is always there, so every host path keeps a DOS name.
@@ -118,6 +133,7 @@ char GetCurrentDrive() {
 }
 
 int SetCurrentDrive(char letter) {
+    if (TraceOn()) TraceLine("DOS set-drive %c: -> %d", letter, DriveExists(letter) ? 0 : kErrInvalidDrive);
     if (!DriveExists(letter)) return kErrInvalidDrive;
     int i = Index(letter);
     if (Machine().dos.currentDrive != i) {
@@ -137,9 +153,17 @@ std::string GetCurrentDir(char letter) {
     return dir;
 }
 
+int ChangeDir(const char* dosPath) {
+    int error = ChangeDirectory(dosPath);
+    if (TraceOn()) TraceLine("DOS chdir %s -> %d %s", dosPath ? dosPath : "", error, GetCurrentDir().c_str());
+    return error;
+}
+
+namespace {
+
 // As the run time's ChDir: a path that names a drive makes that drive current too, and a bare
 // drive ("A:") only does that. Nothing changes when the directory cannot be entered.
-int ChangeDir(const char* dosPath) {
+int ChangeDirectory(const char* dosPath) {
     if (!dosPath) return kErrPathNotFound;
     std::string_view path(dosPath);
     char letter = GetCurrentDrive();
@@ -165,5 +189,7 @@ int ChangeDir(const char* dosPath) {
     }
     return kErrNone;
 }
+
+}  // namespace
 
 }  // namespace pc

@@ -203,18 +203,6 @@ int FileOpen(const char* dosPath, OpenMode mode, int& handle) {
     return error;
 }
 
-int FileOpenStandardInput(int& handle) {
-    int slot = FreeSlot();
-    if (slot < 0) return kErrTooManyFiles;
-    int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return errno == EBADF ? kErrInvalidHandle : kErrTooManyFiles;
-    state.fd[slot] = fd;
-    state.written[slot] = false;
-    handle = slot + kFirstHandle;
-    if (TraceOn()) TraceLine("DOS open standard input -> 0 handle %d", handle);
-    return kErrNone;
-}
-
 int FileRead(int handle, void* buffer, size_t size, size_t& got) {
     got = 0;
     int slot = Slot(handle);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos_internal.h"
+#include "pc/trace.h"
 
 namespace pc {
 
@@ -20,6 +21,7 @@ struct SearchRec::State {
     int dots = 0;               // "." and ".." still to list: 2, 1 or 0
     uint32_t parentTime = 0;
     size_t next = 0;
+    uint32_t found = 0;  // entries given so far, for the trace
 };
 
 namespace {
@@ -97,19 +99,21 @@ bool Next(SearchRec& rec) {
         --s.dots;
         if (Matches(s, name, kAttrDirectory)) {
             Fill(rec, name, kAttrDirectory, 0, s.sizesAndTimes ? time : 0);
+            ++s.found;
             return true;
         }
     }
-    const std::vector<dosimpl::ViewEntry>& entries = s.view->entries;
-    while (s.next < entries.size()) {
-        const dosimpl::ViewEntry& e = entries[s.next++];
+    const dosimpl::View& view = *s.view;
+    while (s.next < view.Size()) {
+        const dosimpl::ViewEntry& e = view.InDosOrder(s.next++);
         if (!Matches(s, e.name, e.attr)) continue;
-        if (s.sizesAndTimes || !(e.known & dosimpl::kKnownAttr)) {
+        if (s.sizesAndTimes || !(e.Known() & dosimpl::kKnownAttr)) {
             dosimpl::Details d = dosimpl::Detail(*s.view, e);
             Fill(rec, e.name, d.attr, s.sizesAndTimes ? d.size : 0, s.sizesAndTimes ? d.time : 0);
         } else {
             Fill(rec, e.name, e.attr, 0, 0);
         }
+        ++s.found;
         return true;
     }
     delete rec.state;
@@ -140,7 +144,7 @@ int Start(const char* mask, uint8_t attr, bool sizesAndTimes, SearchRec& rec) {
         bool keepDelimiter = m[cut] == ':' || cut == 0 || (cut == 2 && m[1] == ':');
         dir = m.substr(0, keepDelimiter ? cut + 1 : cut);
     }
-    dosimpl::Resolved where;
+    static dosimpl::Resolved where;  // the program's thread only; its strings keep their room
     if (dosimpl::Resolve(dir, where) != kErrNone || !where.exists || !where.isDirectory)
         return kErrPathNotFound;
     bool wildcard = file.find_first_of("*?") != std::string_view::npos;
@@ -170,29 +174,41 @@ int Start(const char* mask, uint8_t attr, bool sizesAndTimes, SearchRec& rec) {
     return Next(rec) ? kErrNone : none;
 }
 
+int Started(const char* mask, uint8_t attr, bool sizesAndTimes, SearchRec& rec) {
+    int error = Start(mask, attr, sizesAndTimes, rec);
+    if (TraceOn())
+        TraceLine("DOS find-first %s attr %02X -> %d %s", mask ? mask : "", attr, error,
+                  error == kErrNone ? rec.name : "");
+    return error;
+}
+
 }  // namespace
 
 int FindFirst(const char* mask, uint8_t attr, SearchRec& rec) {
-    return Start(mask, attr, true, rec);
+    return Started(mask, attr, true, rec);
 }
 
 int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec) {
-    return Start(mask, attr, false, rec);
+    return Started(mask, attr, false, rec);
 }
 
 int FindNext(SearchRec& rec) {
     if (!rec.state) return kErrNoMoreFiles;
-    return Next(rec) ? kErrNone : kErrNoMoreFiles;
+    uint32_t found = rec.state->found;
+    if (Next(rec)) return kErrNone;
+    if (TraceOn()) TraceLine("DOS find-next -> 18 after %u entries", found);
+    return kErrNoMoreFiles;
 }
 
 int GetFileAttr(const char* dosPath, uint8_t& attr) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;
     int error = dosimpl::Resolve(dosPath ? dosPath : "", r, dosimpl::Freshness::Listing);
-    if (error != kErrNone) return error;
-    if (!r.exists) return kErrFileNotFound;
-    attr = r.attr;
-    return kErrNone;
+    if (error == kErrNone && !r.exists) error = kErrFileNotFound;
+    if (error == kErrNone) attr = r.attr;
+    if (TraceOn())
+        TraceLine("DOS get-attr %s -> %d attr %02X", dosPath ? dosPath : "", error, error ? 0 : attr);
+    return error;
 }
 
 }  // namespace pc

@@ -133,6 +133,21 @@ struct NameSet {
             i = (i + 1) & mask;
         return slots[i];
     }
+    // Room for one more entry: the table doubles when it is half full (the slots keep their
+    // hashes, so no name is looked at).
+    void MakeRoom(size_t used) {
+        if ((used + 1) * 2 <= slots.size()) return;
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(old.size() * 2, Slot{0, -1});
+        mask = slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index < 0) continue;
+            size_t i = s.hash & mask;
+            while (slots[i].index >= 0) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
     static constexpr size_t kKeptSlots = size_t(1) << 16;
 };
 
@@ -153,9 +168,10 @@ thread_local NameState state;  // views are also built by the read-ahead workers
 
 // The DOS name a host name shows as when it needs no alias, and how strongly it claims it when
 // case twins want the same one: 0 host name already upper case, 1 other case, 2 .EXE added.
-bool NaturalName(const NameInput& in, std::string& cp437, char out[13], uint8_t& rank) {
-    if (!HostToCp437(std::string_view(in.host, in.length), cp437)) return false;
-    if (in.executableNoDot) {
+bool NaturalName(std::string_view host, bool executableNoDot, std::string& cp437, char out[13],
+                 uint8_t& rank) {
+    if (!HostToCp437(host, cp437)) return false;
+    if (executableNoDot) {
         if (cp437.size() > 8 || !IsValidShortName(cp437)) return false;
         cp437 += ".EXE";
     } else if (!IsValidShortName(cp437)) {
@@ -169,17 +185,18 @@ bool NaturalName(const NameInput& in, std::string& cp437, char out[13], uint8_t&
         out[i] = char(u);
     }
     out[cp437.size()] = '\0';
-    rank = in.executableNoDot ? 2 : upper ? 0 : 1;
+    rank = executableNoDot ? 2 : upper ? 0 : 1;
     return true;
 }
 
 // Alias basis: the name without leading dots, blanks and inner dots, forbidden characters as
 // "_"; the extension is what follows the last dot (EXE for a dotless executable), three at most.
-void AliasBasis(const NameInput& in, std::string& cp437, std::string& base, std::string& ext) {
-    HostToCp437(std::string_view(in.host, in.length), cp437);
+void AliasBasis(std::string_view host, bool executableNoDot, std::string& cp437, std::string& base,
+                std::string& ext) {
+    HostToCp437(host, cp437);
     size_t start = 0;
     while (start < cp437.size() && cp437[start] == '.') ++start;
-    size_t dot = in.executableNoDot ? std::string::npos : cp437.rfind('.');
+    size_t dot = executableNoDot ? std::string::npos : cp437.rfind('.');
     if (dot != std::string::npos && dot < start) dot = std::string::npos;
     size_t baseEnd = dot == std::string::npos ? cp437.size() : dot;
     base.clear();
@@ -191,7 +208,7 @@ void AliasBasis(const NameInput& in, std::string& cp437, std::string& base, std:
     for (size_t i = start; i < baseEnd; ++i) put(base, uint8_t(cp437[i]));
     if (dot != std::string::npos)
         for (size_t i = dot + 1; i < cp437.size() && ext.size() < 3; ++i) put(ext, uint8_t(cp437[i]));
-    if (in.executableNoDot) {
+    if (executableNoDot) {
         ext.clear();
         ext.append(3, 'E');
         ext[1] = 'X';
@@ -271,10 +288,15 @@ bool IsValidShortName(std::string_view name) {
     return true;
 }
 
-void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOrder, DosName* out) {
+namespace {
+
+// The naming of one directory over any kind of item: Host(i), ExeNoDot(i) and Name(i), the
+// buffer of 13 characters where item i's DOS name goes.
+template <typename Items>
+void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
     NameSet& names = state.names;
     names.Reset(count);
-    auto dosName = [out](int32_t i) { return out[i].text; };
+    auto dosName = [&items](int32_t i) -> const char* { return items.Name(size_t(i)); };
     state.rank.assign(count, 0xFF);  // 0xFF: needs an alias
     std::string& cp437 = state.scratch;
     // Pass 1: every host name that can show as itself claims its name; among case twins the
@@ -283,12 +305,13 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
     for (size_t k = 0; k < count; ++k) {
         uint32_t i = hostOrder[k];
         uint8_t rank;
-        if (!NaturalName(items[i], cp437, out[i].text, rank)) {
+        char* out = items.Name(i);
+        if (!NaturalName(items.Host(i), items.ExeNoDot(i), cp437, out, rank)) {
             ++aliases;
             continue;
         }
-        uint32_t hash = NameSet::Hash(out[i].text);
-        NameSet::Slot& slot = names.Find(out[i].text, hash, dosName);
+        uint32_t hash = NameSet::Hash(out);
+        NameSet::Slot& slot = names.Find(out, hash, dosName);
         if (slot.index < 0) {
             slot = NameSet::Slot{hash, int32_t(i)};
             state.rank[i] = rank;
@@ -303,7 +326,8 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
     }
     // Pass 2: the others get NAME~N.EXT with the lowest free number, in host name order.
     NameSet& counters = state.counters;
-    counters.Reset(aliases);
+    // Most aliases of a directory share a few bases: the table grows with the bases.
+    counters.Reset(0);
     std::vector<Counter>& keys = state.counterKeys;
     keys.clear();
     auto keyOf = [&keys](int32_t k) { return keys[size_t(k)].key; };
@@ -312,9 +336,10 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
     for (size_t k = 0; k < count && aliases > 0; ++k) {
         uint32_t i = hostOrder[k];
         if (state.rank[i] != 0xFF) continue;
-        AliasBasis(items[i], cp437, base, ext);
+        AliasBasis(items.Host(i), items.ExeNoDot(i), cp437, base, ext);
         Join(key, base, 6, "", ext);
         uint32_t keyHash = NameSet::Hash(key);
+        counters.MakeRoom(keys.size());
         NameSet::Slot& counterSlot = counters.Find(key, keyHash, keyOf);
         if (counterSlot.index < 0) {
             counterSlot = NameSet::Slot{keyHash, int32_t(keys.size())};
@@ -335,7 +360,7 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
             uint32_t hash = NameSet::Hash(alias);
             NameSet::Slot& slot = names.Find(alias, hash, dosName);
             if (slot.index >= 0) continue;
-            std::memcpy(out[i].text, alias, sizeof out[i].text);
+            std::memcpy(items.Name(i), alias, 13);
             slot = NameSet::Slot{hash, int32_t(i)};
             counter.next = n + 1;
             break;
@@ -345,4 +370,56 @@ void AssignDosNames(const NameInput* items, size_t count, const uint32_t* hostOr
     counters.Release();
 }
 
+struct InputItems {
+    NameInput* items;
+    std::string_view Host(size_t i) const { return std::string_view(items[i].host, items[i].length); }
+    bool ExeNoDot(size_t i) const { return items[i].executableNoDot; }
+    char* Name(size_t i) const { return items[i].dos; }
+};
+
+struct EntryItems {
+    ViewEntry* entries;
+    std::string_view Host(size_t i) const { return entries[i].HostName(); }
+    bool ExeNoDot(size_t i) const { return entries[i].flags & kExecutableNoDot; }
+    char* Name(size_t i) const { return entries[i].name; }
+};
+
+}  // namespace
+
+void AssignDosNames(NameInput* items, size_t count, const uint32_t* hostOrder) {
+    NameAll(InputItems{items}, count, hostOrder);
+}
+
+void AssignDosNames(ViewEntry* entries, size_t count, const uint32_t* hostOrder) {
+    NameAll(EntryItems{entries}, count, hostOrder);
+}
+
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
+                                    const std::vector<bool>& executableNoDot) {
+    size_t n = hostNames.size();
+    std::vector<NameInput> items(n);
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        items[i] = NameInput{hostNames[i].data(),
+                             uint32_t(hostNames[i].size()),
+                             i < executableNoDot.size() && executableNoDot[i],
+                             {}};
+        order[i] = uint32_t(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
+    AssignDosNames(items.data(), n, order.data());
+    std::vector<std::string> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = items[i].dos;
+    return out;
+}
+
 }  // namespace pc::dosimpl
+
+namespace pc {
+
+bool ValidFileName(std::string_view name) {
+    return dosimpl::IsValidShortName(name);
+}
+
+}  // namespace pc

@@ -11,6 +11,7 @@
 
 #include "dos_internal.h"
 #include "pc/machine_state.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace dosimpl {
@@ -37,6 +38,22 @@ bool ForEachComponent(std::string_view path, F&& f) {
     return true;
 }
 
+// The directories along the last path resolved from a drive root, each with the view it was
+// found in: a walk resolves paths that share all but their last components, and those need no
+// new look-up (their views are checked as any cached view is). The views stay held here however
+// deep the path, so that no depth of tree makes a resolution read its directories again.
+struct ResolvedStep {
+    std::string component;  // as asked for
+    std::shared_ptr<const View> view;
+    const ViewEntry* entry;  // what the component named in view: a directory
+};
+struct PathsState {
+    char drive = 0;
+    std::string root;
+    std::vector<ResolvedStep> steps;
+};
+PathsState state;
+
 struct Walker {
     Resolved& out;
     Freshness lastFreshness;
@@ -46,7 +63,25 @@ struct Walker {
     std::string upper, hostName;
     int error = kErrNone;
 
-    Walker(Resolved& resolved, Freshness freshness) : out(resolved), lastFreshness(freshness) {}
+    // While true, state.steps[0 .. depth) are the components resolved so far.
+    bool remembered = true;
+    uint64_t now = NowUs();
+
+    Walker(Resolved& resolved, Freshness freshness) : out(resolved), lastFreshness(freshness) {
+        if (state.drive != out.drive || state.root != out.host) {
+            state.steps.clear();
+            state.drive = out.drive;
+            state.root = out.host;
+        }
+    }
+
+    // The view of the directory at this depth: the one remembered when still true, else the
+    // cache's.
+    std::shared_ptr<const View> ViewHere(Freshness freshness, int& viewError) {
+        if (remembered && depth < state.steps.size() && StillTrue(*state.steps[depth].view, freshness, now))
+            return state.steps[depth].view;
+        return GetView(out.host, freshness, viewError);
+    }
 
     // Times of the directories on the way, for "." and ".." (0: not known).
     uint32_t time[kMaxDepth + 1] = {};
@@ -80,6 +115,7 @@ struct Walker {
             return true;
         }
         if (name == "..") {
+            remembered = false;
             if (depth == 0) return Fail(kErrPathNotFound);
             --depth;
             out.host.resize(hostLength[depth]);
@@ -91,23 +127,38 @@ struct Walker {
         if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
         if (name.find_first_of("*?") != std::string_view::npos) return Fail(kErrPathNotFound);
         if (depth >= kMaxDepth) return Fail(kErrPathNotFound);
+        // A name with a NUL in it is no name (the host would see it cut short).
+        if (name.find('\0') != std::string_view::npos) return Fail(kErrPathNotFound);
         int viewError = kErrNone;
-        std::shared_ptr<const View> view =
-            GetView(out.host, last ? lastFreshness : Freshness::Names, viewError);
+        std::shared_ptr<const View> view = ViewHere(last ? lastFreshness : Freshness::Names, viewError);
         if (!view) return Fail(kErrPathNotFound);
-        upper.assign(name);
-        UpperDos(upper);
-        Cp437ToHost(name, hostName);
-        if (last) out.asked = upper;
-        const ViewEntry* e = Find(*view);
-        if (!e && (!last || lastFreshness == Freshness::Names)) {
-            // Not there a moment ago may be there now.
-            view = GetView(out.host, Freshness::Checked, viewError);
-            if (!view) return Fail(kErrPathNotFound);
+        const ViewEntry* e = nullptr;
+        bool same = remembered && !last && depth < state.steps.size() && state.steps[depth].view == view &&
+                    state.steps[depth].component == name;
+        if (same) {
+            e = state.steps[depth].entry;
+        } else {
+            upper.assign(name);
+            UpperDos(upper);
+            Cp437ToHost(name, hostName);
+            if (last) out.asked = upper;
             e = Find(*view);
+            if (!e && (!last || lastFreshness == Freshness::Names)) {
+                // Not there a moment ago may be there now.
+                view = GetView(out.host, Freshness::Checked, viewError);
+                if (!view) return Fail(kErrPathNotFound);
+                e = Find(*view);
+            }
+            if (!e && !last) return Fail(kErrPathNotFound);
+            if (e && !last && !e->IsDirectory()) return Fail(kErrPathNotFound);
+            if (remembered && !last) {
+                state.steps.resize(std::min(depth, state.steps.size()));
+                if (state.steps.size() == depth)
+                    state.steps.push_back(ResolvedStep{std::string(name), view, e});
+                else
+                    remembered = false;
+            }
         }
-        if (!e && !last) return Fail(kErrPathNotFound);
-        if (e && !last && !e->isDirectory) return Fail(kErrPathNotFound);
         hostLength[depth] = out.host.size();
         dosLength[depth] = out.dos.size();
         time[depth] = view->selfTime;  // the directory's own time, as fresh as its view
@@ -118,10 +169,10 @@ struct Walker {
             // Attributes, size and time of what a path names are looked up when asked for.
             Details d{e->attr, e->size, e->time};
             if (last && lastFreshness == Freshness::Listing) d = Detail(*view, *e);
-            out.host.append(view->HostName(*e));
+            out.host.append(e->HostName());
             out.dos.append(e->name);
             out.exists = true;
-            out.isDirectory = e->isDirectory;
+            out.isDirectory = e->IsDirectory();
             out.isRoot = false;
             out.attr = d.attr;
             out.size = d.size;
@@ -153,8 +204,19 @@ bool ParseDrive(std::string_view& path, char& drive) {
 
 }  // namespace
 
+void ForgetResolved() {
+    state = PathsState();
+}
+
 int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness) {
-    out = Resolved();
+    // Cleared, not made anew: a walk resolves a path per directory, and the strings keep room.
+    out.drive = 0;
+    out.host.clear();
+    out.dos.clear();
+    out.asked.clear();
+    out.exists = out.isDirectory = out.isRoot = false;
+    out.attr = 0;
+    out.size = out.time = out.parentTime = 0;
     char drive;
     if (!ParseDrive(dosPath, drive) || !DriveMapped(drive)) return kErrPathNotFound;
     out.drive = drive;
@@ -181,6 +243,7 @@ int ResolvePath(const char* dosPath, std::string& hostPath) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;
     int error = dosimpl::Resolve(dosPath ? dosPath : "", r);
+    if (TraceOn()) TraceLine("DOS resolve %s -> %d %s", dosPath ? dosPath : "", error, r.host.c_str());
     if (error != kErrNone) return error;
     hostPath = std::move(r.host);
     return kErrNone;
@@ -244,7 +307,7 @@ bool HostToDos(const char* hostPath, std::string& dosPath) {
         std::shared_ptr<const dosimpl::View> view = dosimpl::GetView(host, dosimpl::Freshness::Names, error);
         if (!view) return false;
         const dosimpl::ViewEntry* e = view->FindHost(name);
-        if (!e || (!last && !e->isDirectory)) return false;
+        if (!e || (!last && !e->IsDirectory())) return false;
         if (dos.size() > 3) dos += '\\';
         dos += e->name;
         if (host != "/") host += '/';

@@ -108,13 +108,24 @@ const char* const* EnvironmentBlock() {
     return state.environment.data();
 }
 
-void WritePlainLine(const char* text, size_t length) {
-    std::string line;
-    line.reserve(length + 1);
-    for (size_t i = 0; i < length; ++i) line += Cp437ToUtf8(uint8_t(text[i]));
-    line += '\n';
-    const char* p = line.data();
-    size_t left = line.size();
+namespace {
+
+// Plain lines collected while a program writes many in a row (BatchPlainLines): they go out at
+// most 60 times a second, as a screen would show them, and whenever the batch ends.
+constexpr uint64_t kPlainFrameUs = 16667;
+constexpr size_t kPlainBufferMax = 65536;
+
+struct PlainState {
+    bool batching = false;
+    bool exitHook = false;
+    std::string pending;
+    uint64_t lastWriteUs = 0;
+};
+PlainState plain;
+
+void WriteOut(const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
     while (left > 0) {
         ssize_t n = write(STDOUT_FILENO, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -124,7 +135,32 @@ void WritePlainLine(const char* text, size_t length) {
     }
 }
 
+void FlushPlainLines() {
+    if (plain.pending.empty()) return;
+    WriteOut(plain.pending);
+    plain.pending.clear();
+    plain.lastWriteUs = NowUs();
+}
+
+}  // namespace
+
+void WritePlainLine(const char* text, size_t length) {
+    std::string& line = plain.pending;
+    line.reserve(line.size() + length + 1);
+    for (size_t i = 0; i < length; ++i) line += Cp437ToUtf8(uint8_t(text[i]));
+    line += '\n';
+    if (!plain.batching || line.size() >= kPlainBufferMax || NowUs() - plain.lastWriteUs >= kPlainFrameUs)
+        FlushPlainLines();
+}
+
+void BatchPlainLines(bool on) {
+    if (on && !plain.exitHook) plain.exitHook = std::atexit(FlushPlainLines) == 0;
+    plain.batching = on && plain.exitHook;
+    if (!plain.batching) FlushPlainLines();
+}
+
 void ExitProgram(int code) {
+    FlushPlainLines();
     PresentScreen();
     SpeakerOff();
     bool ownTerminal = TerminalOpen();

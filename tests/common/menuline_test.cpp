@@ -22,6 +22,18 @@ std::vector<std::string> ReadAll(const char* name, size_t max, bool* failed = nu
     return lines;
 }
 
+// The same lines of bytes in memory.
+std::vector<std::string> ReadAllBytes(const std::string& bytes, size_t max) {
+    std::vector<std::string> lines;
+    LineReader reader;
+    OpenLinesInMemory(reader, bytes.data(), bytes.size());
+    std::string buffer(max, '\0');
+    size_t n = 0;
+    while (ReadLineTo(reader, buffer.data(), max, n)) lines.emplace_back(buffer.data(), n);
+    CloseLines(reader);
+    return lines;
+}
+
 struct LineCase {
     const char* what;
     std::string bytes;
@@ -49,6 +61,7 @@ TEST(LineReader, LineEndsAndEndOfFile) {
     for (const LineCase& c : cases) {
         drive.Write("T.TXT", c.bytes);
         EXPECT_EQ(ReadAll("T.TXT", 255), c.lines) << c.what;
+        EXPECT_EQ(ReadAllBytes(c.bytes, 255), c.lines) << c.what << " in memory";
     }
 }
 
@@ -70,10 +83,12 @@ TEST(LineReader, CrLfAcrossTheBufferBoundary) {
     // The CR is the last byte of the first buffer load, the LF the first of the next.
     std::string first(sizeof(LineReader::buffer) - 1, 'a');
     drive.Write("EDGE.TXT", first + "\r\nb\r\n");
-    std::vector<std::string> lines = ReadAll("EDGE.TXT", 1000);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].size(), first.size());
-    EXPECT_EQ(lines[1], "b");
+    for (const std::vector<std::string>& lines :
+         {ReadAll("EDGE.TXT", 1000), ReadAllBytes(first + "\r\nb\r\n", 1000)}) {
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].size(), first.size());
+        EXPECT_EQ(lines[1], "b");
+    }
 }
 
 TEST(LineReader, MissingFileDoesNotOpen) {

@@ -112,17 +112,28 @@ TEST_F(GeneratorTest, HiddenAndSystemEntriesAreNeverFound) {
     EXPECT_EQ(Work("M.TMU"), "M\r\nSeen|C:\\|SEEN|\r\n");
 }
 
-TEST_F(GeneratorTest, DeepTreesAreWalkedAndLongDirectoriesCut) {
+// An item holds 80 characters of directory: a find in a longer one is passed over (cut, it would
+// name a directory that is not there), and the next find of the name that fits is recorded; one
+// of exactly 80 fits.
+TEST_F(GeneratorTest, DeepTreesAreWalkedAndTooLongDirectoriesPassedOver) {
     std::string relative = "c";
     std::string dos = "C:";
     for (int depth = 0; depth < 100; ++depth) {
         relative += "/D";
         dos += "\\D";
+        if (dos.size() == 80) {
+            Program(relative + "/FITS.EXE");
+            ASSERT_EQ(dos.size(), 80u);
+        }
     }
     Program(relative + "/BOTTOM.EXE");
-    Table({"MENU|M|M", "CMD|BOTTOM.EXE|Bottom|B"});
+    Program("d/LATER/BOTTOM.EXE");
+    Table({"MENU|M|M", "CMD|BOTTOM.EXE|Bottom|B", "CMD|FITS.EXE|Fits|F"});
     RunGenerator();
-    EXPECT_EQ(Work("M.TMU"), "M\r\nBottom|" + dos.substr(0, 80) + "|B|\r\n");
+    EXPECT_EQ(Work("M.TMU"), "M\r\nBottom|D:\\LATER|B|\r\nFits|" + dos.substr(0, 80) + "|F|\r\n");
+    // Only the finds that were recorded are reported.
+    EXPECT_EQ(Row(20), "FITS.EXE found. = Fits");
+    EXPECT_EQ(Row(21), "BOTTOM.EXE found. = Bottom");
 }
 
 // The order of the walk, seen in the plain output: each directory once, after its parent, each

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +37,18 @@ const ErrorCase kErrorCases[] = {
     // A link is resolved after the whole table: a later line's error comes first.
     {{"MENU|T|M", "LINK|Go|nowhere", "MENU||"}, "TAVGEN: Error in line 3. Missing Menu title."},
     {{"MENU|T|M", kLongType}, "TAVGEN: Error in line 2. Unknown record type - " + kLongType.substr(0, 255)},
+    // A menu name is a plain DOS file name: anything that could reach another file is an error.
+    {{"MENU|T|M", std::string("MENU|x|TAVREN\0X", 15)}, "TAVGEN: Error in line 2. Invalid Menu name."},
+    {{"MENU|x|..\\ESC"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|Z:\\TMP\\X"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|/tmp/x"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|A.B"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|TWO WORD"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|A*"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|x|\x01"}, "TAVGEN: Error in line 1. Invalid Menu name."},
+    {{"MENU|T|M", "LINK|Up|..\\ESC"}, "TAVGEN: Error in line 2. Invalid Item link name."},
+    {{"MENU|T|M", "LINK|Up|M|", "LINK|Nul|" + std::string("M\0", 2)},
+     "TAVGEN: Error in line 3. Invalid Item link name."},
 };
 
 class GeneratorTableError : public GeneratorTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -83,6 +98,42 @@ TEST_F(GeneratorTest, ValuesAreCutCasedAndTakenAsWritten) {
     RunGenerator();
     EXPECT_EQ(Work("TOOLSBOX.TMU"), longTitle.substr(0, 80) + "\r\n List with spaces |C:\\BIN|commandX|" +
                                         longParams.substr(0, 80) + "\r\nBack to me||TAVREN|TOOLSBOX.TMU\r\n");
+}
+
+// The names of the first faulty tables that reached other files: with the link to the shell
+// program in the menu folder, a name that reaches outside the folder or another drive. Nothing is
+// written anywhere, the program keeps its bytes, and a plain name with DOS's characters still
+// makes its menu file.
+TEST_F(GeneratorTest, MenuNamesNeverReachOtherFiles) {
+    Program("c/BIN/LS.EXE");
+    WriteFile("shell/TAVREN", "the shell program");
+    chmod(Host("shell/TAVREN").c_str(), 0755);
+    ASSERT_EQ(symlink(Host("shell/TAVREN").c_str(), Host("inst/TAVREN").c_str()), 0);
+    ASSERT_TRUE(pc::MapDrive('Z', Host("outside").c_str()));
+    for (const std::string& name :
+         {std::string("TAVREN\0X", 8), std::string("..\\ESC"), std::string("Z:\\X"), std::string("\\ROOT")}) {
+        Table({"MENU|x|" + name, "CMD|LS.EXE|List|LS"});
+        EXPECT_EQ(RunGenerator(), 0);
+        EXPECT_EQ(Row(1), "TAVGEN: Error in line 1. Invalid Menu name.") << name;
+    }
+    EXPECT_EQ(Read("shell/TAVREN"), "the shell program");
+    EXPECT_TRUE(std::filesystem::is_empty(Host("outside")));
+    EXPECT_FALSE(std::filesystem::exists(Host("ESC.TMU")));
+    EXPECT_EQ(MenuFiles(), std::vector<std::string>{"TAVREN"});
+    Table({"MENU|x|$_~#!{}'", "CMD|LS.EXE|List|LS"});
+    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(Work("$_~#!{}'.TMU"), "x\r\nList|C:\\BIN|LS|\r\n");
+}
+
+// A table that never ends (a link to a device) is refused at once, as a table that is not there.
+TEST_F(GeneratorTest, TableThatIsADeviceIsRefused) {
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        std::filesystem::remove(Host("inst/TAVGEN.TBL"));
+        ASSERT_EQ(symlink(device, Host("inst/TAVGEN.TBL").c_str()), 0);
+        EXPECT_EQ(RunGenerator(), 0);
+        EXPECT_EQ(Row(1), "TAVGEN: Unable to open file 'TAVGEN.TBL'!") << device;
+        EXPECT_EQ(Row(24), "");
+    }
 }
 
 TEST_F(GeneratorTest, EmptyTableStillWalksEveryDriveAndWritesNothing) {

@@ -1,5 +1,7 @@
 // Files by handle: create, append, read, close, delete, and rename that replaces its target.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include "tests/platform/dos_fixture.h"
 
@@ -81,6 +83,31 @@ TEST_F(DosTest, OpenErrors) {
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(pc::FileClose(handle), pc::kErrNone);
     EXPECT_EQ(pc::FileClose(handle), pc::kErrInvalidHandle);
+}
+
+// A device, FIFO or socket never ends, or blocks: opened by name, directly or through a link,
+// it is refused, whatever the mode.
+TEST_F(DosTest, StreamsAreRefusedByName) {
+    ASSERT_EQ(mkfifo(Host("pipe").c_str(), 0644), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(Host("sock").size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Host("sock").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    Link("/dev/zero", "TAVREN.TMU");
+    Link("/dev/null", "TAVGEN.TBL");
+    Link(Host("pipe"), "PIPE.TMU");
+    Link(Host("sock"), "SOCK.TMU");
+    for (const char* dos :
+         {"C:\\PIPE", "C:\\SOCK", "C:\\TAVREN.TMU", "C:\\TAVGEN.TBL", "C:\\PIPE.TMU", "C:\\SOCK.TMU"}) {
+        for (OpenMode mode : {OpenMode::Read, OpenMode::Rewrite, OpenMode::Append}) {
+            int handle = 0;
+            EXPECT_EQ(pc::FileOpen(dos, mode, handle), pc::kErrAccessDenied) << dos << " mode " << int(mode);
+        }
+    }
+    close(sock);
 }
 
 TEST_F(DosTest, HandlesRunOut) {

@@ -58,6 +58,9 @@ int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFou
 int ResolvePath(const char* dosPath, std::string& hostPath);
 bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
 std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+// A file name DOS allows: one to eight name characters, optionally a dot and one to three
+// extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
+bool ValidFileName(std::string_view name);
 
 // Find first / find next. The mask may hold a path and wildcards (* and ?, 8.3 matching as DOS).
 // Attribute rule: normal, read-only and archive entries always match; hidden, system and
@@ -93,7 +96,8 @@ void ReadAheadTrees(bool on);
 // closed right after. Handles are small integers.
 //
 // Only regular files open by name: a device, FIFO or socket is refused with error 5 (a stream
-// that never ends must not hang a reader). Writing keeps to the file the DOS name means: a new
+// that never ends must not hang a reader; a program's own standard input is read as a stream
+// with ReadStandardInput of program/program.h). Writing keeps to the file the DOS name means: a new
 // file gets the name as given only when that is a valid 8.3 name no host entry has yet (error 3
 // for a name DOS would not give, 5 for a host entry under it whose DOS name is another), an
 // existing one only under its own DOS name (not under the host name of NAME.EXE, say), and a
@@ -103,9 +107,6 @@ void ReadAheadTrees(bool on);
 // the name already (a dangling symbolic link included), so two programs never take one new name.
 enum class OpenMode : uint8_t { Read, Rewrite, Append, CreateNew };
 int FileOpen(const char* dosPath, OpenMode mode, int& handle);
-// The program's standard input as a handle for reading, whatever it is (pipe, terminal, file):
-// read as a stream, as a viewer of piped text does.
-int FileOpenStandardInput(int& handle);
 int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
 int FileWrite(int handle, const void* buffer, size_t size);
 int FileClose(int handle);

@@ -37,6 +37,11 @@ const char* const* EnvironmentBlock();
 
 // Writes one line of plain text to standard output (the generator when stdout is no terminal).
 void WritePlainLine(const char* text, size_t length);
+// While on, plain lines written in quick succession are written together, at most 60 times a
+// second (each line still goes out within a frame's time of the next one); off writes what is
+// held. For a program that writes a line per step of a long run. The program's end writes what
+// is held too.
+void BatchPlainLines(bool on);
 
 // Ends the program: presents the screen, restores the terminal when this program owns it.
 [[noreturn]] void ExitProgram(int code);
