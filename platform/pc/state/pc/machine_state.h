@@ -43,7 +43,14 @@ struct MouseState {
     uint16_t pressed = 0;   // buttons pressed since the last read, so a quick click is not lost
 };
 
+// Keys typed while the BIOS buffer is full wait here, in order, and move into the buffer as it
+// frees room; the terminal holds back what does not fit here either.
+constexpr int kKeyQueueSize = 4096;
+
 struct KeyboardState {
+    uint16_t queue[kKeyQueueSize] = {};  // key words behind the full BIOS buffer, a ring
+    uint16_t queueHead = 0;              // index of the oldest
+    uint16_t queueLength = 0;
     uint8_t pending[32] = {};  // bytes of a sequence not decoded yet
     uint8_t pendingLength = 0;
     uint64_t pendingSinceUs = 0;
