@@ -109,6 +109,9 @@ void TraceEvent(const KeyEvent& e) {
         case KeyEventKind::KittyAnswer:
             TraceLine("input: keyboard protocol flags %u", unsigned(e.word));
             break;
+        case KeyEventKind::CursorReport:
+            TraceLine("input: cursor at row %d column %d", int(e.row), int(e.col));
+            break;
         default:
             break;
     }
@@ -134,6 +137,9 @@ void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
             m.keyboard.shiftFromTerminal = true;
             break;
         }
+        case KeyEventKind::CursorReport:
+            NoteCursorReport(e.row, e.col);
+            break;
         case KeyEventKind::KittyAnswer:
             m.keyboard.kittyProtocol = (e.word & 1) != 0;
             if (m.keyboard.kittyProtocol && e.word != kKittyFlagsInUse) {

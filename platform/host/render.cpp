@@ -1,6 +1,7 @@
 // The terminal bytes that turn one 80 x 25 frame into another: changed cells only, colours as SGR.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/display.h"
@@ -154,13 +155,51 @@ void AppendSgr(std::string& out, const Style& want, const Pen& pen, int depth) {
     out += 'm';
 }
 
-void AppendCell(std::string& out, uint16_t cell, Pen& pen, int depth, bool mono) {
+constexpr int kCells = kRows * kColumns;
+
+// A cell as the terminal shows it: the glyph (NUL and hidden cells are blanks) and the rendition,
+// packed so that two cells that look the same compare equal.
+using Look = uint32_t;
+
+Look Pack(uint8_t glyph, const Style& s) {
+    return Look(glyph) | Look(s.fg + 1) << 8 | Look(s.bg + 1) << 13 | Look(s.bold) << 17 |
+           Look(s.underline) << 18 | Look(s.reverse) << 19 | Look(s.blink) << 20;
+}
+
+uint8_t GlyphOf(Look look) {
+    return uint8_t(look);
+}
+
+Style StyleOfLook(Look look) {
+    Style s;
+    s.fg = int8_t(int((look >> 8) & 0x1F) - 1);
+    s.bg = int8_t(int((look >> 13) & 0x0F) - 1);
+    s.bold = (look >> 17) & 1;
+    s.underline = (look >> 18) & 1;
+    s.reverse = (look >> 19) & 1;
+    s.blink = (look >> 20) & 1;
+    return s;
+}
+
+Look LookOf(uint16_t cell, bool mono) {
     bool invisible;
-    Style want = StyleOf(uint8_t(cell >> 8), mono, invisible);
-    AppendSgr(out, want, pen, depth);
-    pen.style = want;
-    pen.known = true;
-    out += invisible ? " " : Cp437ToUtf8(uint8_t(cell));
+    Style s = StyleOf(uint8_t(cell >> 8), mono, invisible);
+    uint8_t glyph = uint8_t(cell);
+    if (glyph == 0 || invisible) glyph = ' ';
+    return Pack(glyph, s);
+}
+
+bool IsBlank(Look look) {
+    return GlyphOf(look) == ' ';
+}
+
+int Digits(int n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
 }
 
 // Where the terminal's cursor is while the frame is written (0-based). Column kColumns means
@@ -206,71 +245,239 @@ std::string MoveTo(const Position& at, int row, int col) {
 
 // Rewriting a few unchanged cells is often cheaper than jumping over them.
 constexpr int kMaxGap = 8;
+// Below this many changed cells a clear first is never cheaper, and is not tried.
+constexpr int kClearWorthTrying = kCells / 8;
 
 bool CursorShown(int col, int row, bool visible) {
     return visible && col >= 0 && col < kColumns && row >= 0 && row < kRows;
 }
 
-std::string Render(const uint16_t* shown, bool cursorKnown, int shownCol, int shownRow, bool shownVisible,
-                   const Frame& to, int depth, bool mono) {
-    bool full = shown == nullptr;
-    bool wasShown = cursorKnown && CursorShown(shownCol, shownRow, shownVisible);
-    bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
-    std::string body;
-    // Hide first, so that a terminal without synchronized output shows no cursor running about.
-    if (!show && (!cursorKnown || wasShown)) body += "\x1b[?25l";
+// Writes one frame over a model of what the terminal shows, cell by cell, keeping track of the
+// pen and the cursor.
+class Writer {
+   public:
+    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {}
 
+    std::string out;
+    Look model[kCells];
     Position at;
-    if (wasShown) at = {shownRow, shownCol, true};
-    Pen pen;
-    for (int row = 0; row < kRows; ++row) {
-        for (int col = 0; col < kColumns; ++col) {
-            int i = row * kColumns + col;
-            if (!full && shown[i] == to.cells[i]) continue;
-            if (!at.known || at.row != row || at.col != col) {
-                std::string move = MoveTo(at, row, col);
-                bool filled = false;
-                if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
-                    std::string fill;
-                    Pen fillPen = pen;
-                    for (int k = at.col; k < col; ++k)
-                        AppendCell(fill, to.cells[row * kColumns + k], fillPen, depth, mono);
-                    bool invisible;
-                    Style want = StyleOf(uint8_t(to.cells[i] >> 8), mono, invisible);
-                    std::string viaFill = fill, viaMove = move;
-                    AppendSgr(viaFill, want, fillPen, depth);
-                    AppendSgr(viaMove, want, pen, depth);
-                    if (viaFill.size() < viaMove.size()) {
-                        body += fill;
-                        pen = fillPen;
-                        filled = true;
-                    }
-                }
-                if (!filled) body += move;
+
+    // An erase leaves blanks in the pen's rendition where the terminal erases in the current
+    // background (or in its own colours, which every terminal erases to); blinking and the
+    // monochrome renditions are never erased, and only an exact 80 x 25 terminal is erased in a
+    // colour to its edges.
+    bool Erasable(const Style& s, bool toTheEdge) const {
+        if (s.bold || s.underline || s.reverse || s.blink) return false;
+        if (s.fg < 0 && s.bg < 0) return true;
+        return o_.caps.backgroundErase && (o_.exactSize || !toTheEdge);
+    }
+
+    // The whole screen cleared in the rendition of the blanks the frame has most of.
+    void Clear() {
+        int count[1 << 21 >> 8] = {};  // by rendition (a look without its glyph)
+        Style best{};
+        int bestCount = 0;
+        for (int i = 0; i < kCells; ++i) {
+            Look look = target_[i];
+            if (!IsBlank(look)) continue;
+            int n = ++count[look >> 8];
+            if (n > bestCount && Erasable(StyleOfLook(look), true)) {
+                bestCount = n;
+                best = StyleOfLook(look);
             }
-            AppendCell(body, to.cells[i], pen, depth, mono);
-            at = {row, col + 1, true};
+        }
+        SetPen(best);
+        out += o_.caps.clear;
+        at = {0, 0, true};
+        Look erased = Pack(' ', best);
+        for (Look& m : model) m = erased;
+    }
+
+    void Rows() {
+        for (int row = 0; row < kRows; ++row) {
+            int col = 0;
+            while (col < kColumns) {
+                int i = row * kColumns + col;
+                if (model[i] == target_[i]) {
+                    ++col;
+                    continue;
+                }
+                Look look = target_[i];
+                int run = 1;
+                while (col + run < kColumns && target_[i + run] == look) ++run;
+                int changed = run;  // the run without the cells at its end that show it already
+                while (changed > 1 && model[i + changed - 1] == look) --changed;
+                Go(row, col);
+                col += Emit(row, col, look, run, changed);
+            }
         }
     }
-    if (show) {
+
+    void PlaceCursor(const Frame& to, bool wasShown) {
+        if (!CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible)) return;
         if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
-            body += MoveTo(at, to.cursorRow, to.cursorCol);
-        if (!wasShown) body += "\x1b[?25h";
+            out += MoveTo(at, to.cursorRow, to.cursorCol);
+        if (!wasShown) out += "\x1b[?25h";
     }
-    if (body.empty()) return body;
-    return kSyncBegin + body + kSyncEnd;
+
+    Pen pen;
+
+   private:
+    void SetPen(const Style& s) {
+        AppendSgr(out, s, pen, o_.colourDepth);
+        pen.style = s;
+        pen.known = true;
+    }
+
+    void Put(Look look) {
+        SetPen(StyleOfLook(look));
+        out += Cp437ToUtf8(GlyphOf(look));
+    }
+
+    // To the cell: by a move, or by writing over the few unchanged cells before it when that is
+    // shorter.
+    void Go(int row, int col) {
+        if (at.known && at.row == row && at.col == col) return;
+        std::string move = MoveTo(at, row, col);
+        if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
+            std::string fill;
+            Pen fillPen = pen;
+            for (int k = at.col; k < col; ++k) {
+                Look look = target_[row * kColumns + k];
+                Style s = StyleOfLook(look);
+                AppendSgr(fill, s, fillPen, o_.colourDepth);
+                fillPen = {s, true};
+                fill += Cp437ToUtf8(GlyphOf(look));
+            }
+            Style want = StyleOfLook(target_[row * kColumns + col]);
+            std::string viaFill = fill, viaMove = move;
+            AppendSgr(viaFill, want, fillPen, o_.colourDepth);
+            AppendSgr(viaMove, want, pen, o_.colourDepth);
+            if (viaFill.size() < viaMove.size()) {
+                out += fill;
+                pen = fillPen;
+                at.col = col;
+                return;
+            }
+        }
+        out += move;
+        at = {row, col, true};
+    }
+
+    void Mark(int i, int n, Look look) {
+        for (int k = 0; k < n; ++k) model[i + k] = look;
+    }
+
+    // Writes the cell at the cursor, or a run of `run` cells of one look starting there (the
+    // first `changed` of them differ), the cheapest way the terminal offers; returns the cells
+    // dealt with.
+    int Emit(int row, int col, Look look, int run, int changed) {
+        const int i = row * kColumns + col;
+        const Style s = StyleOfLook(look);
+        const bool blank = IsBlank(look);
+        if (blank && col + run == kColumns && changed >= 3 && o_.caps.eraseLine && Erasable(s, true)) {
+            SetPen(s);
+            out += "\x1b[K";
+            Mark(i, run, look);
+            return run;
+        }
+        const int glyphBytes = int(std::strlen(Cp437ToUtf8(GlyphOf(look))));
+        if (o_.caps.repeat && changed >= 2 && RepeatsGlyph(GlyphOf(look))) {
+            int more = changed - 1;
+            int repeatBytes = more == 1 ? 3 : 3 + Digits(more);
+            if (repeatBytes < more * glyphBytes) {
+                Put(look);
+                out += "\x1b[";
+                if (more > 1) AppendNumber(out, more);
+                out += 'b';
+                Mark(i, changed, look);
+                at.col = col + changed;
+                // Some terminals (libvterm) take a repeat that stops one short of the row's end as
+                // having filled it: the next glyph would go to the next row. Move there afresh.
+                if (at.col == kColumns - 1) at.known = false;
+                return changed;
+            }
+        }
+        if (blank && o_.caps.eraseChars && changed >= 2 && Erasable(s, false)) {
+            // The cursor stays: count a move past the blanks too.
+            int eraseBytes = 3 + Digits(changed) + 4;
+            if (eraseBytes < changed) {
+                SetPen(s);
+                out += "\x1b[";
+                AppendNumber(out, changed);
+                out += 'X';
+                Mark(i, changed, look);
+                return changed;
+            }
+        }
+        Put(look);
+        model[i] = look;
+        at.col = col + 1;
+        return 1;
+    }
+
+    // Terminals that repeat only what they took as a single byte (tmux before 3.5 among them)
+    // leave a UTF-8 glyph unrepeated: others only where the terminal showed it repeats them.
+    bool RepeatsGlyph(uint8_t glyph) const { return o_.repeatAnyGlyph || (glyph >= 0x20 && glyph < 0x7F); }
+
+    const RenderOptions& o_;
+    const Look* target_;
+};
+
+// `shown` nullptr: nothing is known. `cursorKnown`: the terminal's cursor is as `shown` says.
+std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const RenderOptions& o) {
+    static Look target[kCells];
+    int changed = 0;
+    for (int i = 0; i < kCells; ++i) target[i] = LookOf(to.cells[i], o.mono);
+    bool wasShown =
+        shown && cursorKnown && CursorShown(shown->cursorCol, shown->cursorRow, shown->cursorVisible);
+    bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
+    // Hide first, so that a terminal without synchronized output shows no cursor running about.
+    const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
+
+    Writer diff(o, target);
+    diff.out = hide;
+    if (shown) {
+        if (wasShown) diff.at = {shown->cursorRow, shown->cursorCol, true};
+        for (int i = 0; i < kCells; ++i) {
+            diff.model[i] = LookOf(shown->cells[i], o.mono);
+            if (diff.model[i] != target[i]) ++changed;
+        }
+        diff.Rows();
+        diff.PlaceCursor(to, wasShown);
+    }
+    if (!shown || changed >= kClearWorthTrying) {
+        Writer cleared(o, target);
+        cleared.out = hide;
+        cleared.Clear();
+        cleared.Rows();
+        cleared.PlaceCursor(to, wasShown);
+        if (!shown || cleared.out.size() < diff.out.size()) diff.out.swap(cleared.out);
+    }
+    if (diff.out.empty()) return {};
+    return kSyncBegin + diff.out + kSyncEnd;
+}
+
+RenderOptions Basic(int colourDepth, bool mono) {
+    RenderOptions options;
+    options.colourDepth = colourDepth;
+    options.mono = mono;
+    return options;
 }
 
 }  // namespace
 
+std::string RenderFrame(const Frame* shown, const Frame& to, const RenderOptions& options) {
+    return Render(shown, shown != nullptr, to, options);
+}
+
 std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth, bool mono) {
-    return Render(shownValid ? shown : nullptr, false, -1, -1, false, to, colourDepth, mono);
+    Frame from{shown, -1, -1, false};
+    return Render(shownValid ? &from : nullptr, false, to, Basic(colourDepth, mono));
 }
 
 std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth, bool mono) {
-    if (!shown) return Render(nullptr, false, -1, -1, false, to, colourDepth, mono);
-    return Render(shown->cells, true, shown->cursorCol, shown->cursorRow, shown->cursorVisible, to,
-                  colourDepth, mono);
+    return Render(shown, shown != nullptr, to, Basic(colourDepth, mono));
 }
 
 void CgaColour(uint8_t colour, uint8_t& red, uint8_t& green, uint8_t& blue) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handoff.h"
 #include "dos/dos.h"
 #include "host/terminal.h"
 #include "pc/bios.h"
@@ -125,7 +126,9 @@ void WritePlainLine(const char* text, size_t length) {
 }
 
 void ExitProgram(int code) {
-    PresentScreen();
+    // A hand-off leaves the screen to the launcher, which shows it only if the program it runs
+    // writes over it; the menus' next start draws over it at once otherwise.
+    if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
     SpeakerOff();
     bool ownTerminal = TerminalOpen();
     if (MachineOwner()) RestoreTerminal();

@@ -71,7 +71,7 @@ TEST(KeyWait, WaitingForInputCostsNoProcessorTime) {
         {"readkey", "x", "key 7800"},
         {"readkey", "\x1bOP", "key 003B"},  // F1: a character 0, then its scan code
         {"readline", "hello\r", "line hello"},
-        {"keys3", "abc", "keys 3 "},
+        {"take3", "abc", "keys 3 "},
     };
     constexpr int kWaitMs = 1500;
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST(KeyWait, APasteAtTheLinePromptArrivesWhole) {
 TEST(KeyWait, TenThousandKeysPastedArriveWholeAndInOrder) {
     std::string pasted;
     for (int i = 0; i < 10000; ++i) pasted += char(i % 97 == 96 ? ' ' : 'a' + (i * 7 + i / 26) % 26);
-    PtyChild child("keys10000");
+    PtyChild child("take10000");
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.ReadUntil("ready"));
     Type(child, pasted);

@@ -7,7 +7,7 @@
 //   terminal_child readkey  waits for one key through the console's key read; the title says
 //                           "key XXXX" (the character, then the scan code of an extended key)
 //   terminal_child readline reads a line as the parameter prompt does; the title says "line TEXT"
-//   terminal_child keysN    reads N keys through the BIOS, then the title says "keys N HASH" (FNV-1a
+//   terminal_child takeN    reads N keys through the BIOS, then the title says "keys N HASH" (FNV-1a
 //                           of the characters in the order read)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         Title(text);
         return 0;
     }
-    if (std::strncmp(mode, "keys", 4) == 0) return ReadKeys(std::atoi(mode + 4));
+    if (std::strncmp(mode, "take", 4) == 0) return ReadKeys(std::atoi(mode + 4));
     for (;;) {
         unsigned char c;
         ssize_t n = read(STDIN_FILENO, &c, 1);

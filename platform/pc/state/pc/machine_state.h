@@ -68,12 +68,18 @@ struct DisplayState {
     uint8_t border = 0;        // last value written to port 3D9h
     bool tooSmall = false;     // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
+    // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
+    // machine with a position query, since terminfo cannot tell.
+    uint8_t repeatProbe = 0;  // kProbeUnknown, kProbeAsked, kProbeRepeats or kProbeDoesNot
 };
+constexpr uint8_t kProbeUnknown = 0, kProbeAsked = 1, kProbeRepeats = 2, kProbeDoesNot = 3;
 
 struct PortState {
-    uint8_t status = 0;           // the retrace bits handed out by 3DAh/3BAh
-    uint64_t statusReads = 0;     // tests count them
-    uint64_t virtualClockUs = 0;  // advanced by retrace waits (pacing)
+    uint8_t status = 0;        // the retrace bits handed out by 3DAh/3BAh
+    uint64_t statusReads = 0;  // tests count them
+    uint64_t scanLines = 0;    // horizontal retraces since the last animation frame (pacing)
+    uint64_t lastFrameUs = 0;  // when the last animation frame was shown
+    uint64_t pacedUs = 0;      // time animation frames waited in all, for tests and the trace
     uint64_t realStartUs = 0;
 };
 
