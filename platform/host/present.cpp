@@ -30,6 +30,7 @@ struct ModuleState {
     bool started = false;       // this process has measured the terminal
     unsigned seenChanges = 0;   // TerminalChangeCount() when last measured
     uint64_t firstWriteUs = 0;  // this program's first write that did not wait
+    bool leaveNext = false;     // the next flush is left to the program about to start
 };
 ModuleState state;
 
@@ -161,6 +162,11 @@ bool Drawing(const MachineState& m) {
 void PresentFrame(bool force) {
     MachineState& m = Machine();
     if (!Drawing(m)) return;
+    if (state.leaveNext) {
+        state.leaveNext = false;
+        if (TraceOn()) TraceLine("frame: left to the next program");
+        return;
+    }
     DisplayState& d = m.display;
     if (!Prepare(d, force)) return;
     uint16_t cells[kRows * kColumns];
@@ -196,6 +202,10 @@ void PresentForHostProgram() {
         Show(d, to, false, ", for a program");
     }
     d.shownValid = false;
+}
+
+void LeaveFrameToNextProgram() {
+    state.leaveNext = true;
 }
 
 void NoteCursorReport(int row, int col) {

@@ -274,7 +274,8 @@ class Writer {
 
     // The whole screen cleared in the rendition of the blanks the frame has most of.
     void Clear() {
-        int count[1 << 21 >> 8] = {};  // by rendition (a look without its glyph)
+        static int count[kRenditions];  // blanks by rendition
+        std::fill(std::begin(count), std::end(count), 0);
         Style best{};
         int bestCount = 0;
         for (int i = 0; i < kCells; ++i) {
@@ -293,24 +294,27 @@ class Writer {
         for (Look& m : model) m = erased;
     }
 
+    // Row after row, left to right: the pen changes wherever the rendition does.
     void Rows() {
-        for (int row = 0; row < kRows; ++row) {
-            int col = 0;
-            while (col < kColumns) {
-                int i = row * kColumns + col;
-                if (model[i] == target_[i]) {
-                    ++col;
-                    continue;
-                }
-                Look look = target_[i];
-                int run = 1;
-                while (col + run < kColumns && target_[i + run] == look) ++run;
-                int changed = run;  // the run without the cells at its end that show it already
-                while (changed > 1 && model[i + changed - 1] == look) --changed;
-                Go(row, col);
-                col += Emit(row, col, look, run, changed);
+        for (int row = 0; row < kRows; ++row) Row(row, kAnyRendition);
+    }
+
+    // One rendition after another, each over the whole screen: fewer pen changes for more moves,
+    // which pays where colours are long to state and a row holds many of them.
+    void ByRendition() {
+        static bool seen[kRenditions];
+        static int order[kCells];
+        int count = 0;
+        std::fill(std::begin(seen), std::end(seen), false);
+        for (int i = 0; i < kCells; ++i) {
+            int r = int(target_[i] >> 8);
+            if (model[i] != target_[i] && !seen[r]) {
+                seen[r] = true;
+                order[count++] = r;
             }
         }
+        for (int k = 0; k < count; ++k)
+            for (int row = 0; row < kRows; ++row) Row(row, order[k]);
     }
 
     void PlaceCursor(const Frame& to, bool wasShown) {
@@ -323,6 +327,28 @@ class Writer {
     Pen pen;
 
    private:
+    static constexpr int kRenditions = 1 << 13;  // a look without its glyph
+    static constexpr int kAnyRendition = -1;
+
+    // The cells of the row that differ (of one rendition, or of any).
+    void Row(int row, int rendition) {
+        int col = 0;
+        while (col < kColumns) {
+            int i = row * kColumns + col;
+            Look look = target_[i];
+            if (model[i] == look || (rendition != kAnyRendition && int(look >> 8) != rendition)) {
+                ++col;
+                continue;
+            }
+            int run = 1;
+            while (col + run < kColumns && target_[i + run] == look) ++run;
+            int changed = run;  // the run without the cells at its end that show it already
+            while (changed > 1 && model[i + changed - 1] == look) --changed;
+            Go(row, col);
+            col += Emit(row, col, look, run, changed);
+        }
+    }
+
     void SetPen(const Style& s) {
         AppendSgr(out, s, pen, o_.colourDepth);
         pen.style = s;
@@ -356,6 +382,7 @@ class Writer {
             if (viaFill.size() < viaMove.size()) {
                 out += fill;
                 pen = fillPen;
+                for (int k = at.col; k < col; ++k) model[row * kColumns + k] = target_[row * kColumns + k];
                 at.col = col;
                 return;
             }
@@ -427,35 +454,49 @@ class Writer {
 // `shown` nullptr: nothing is known. `cursorKnown`: the terminal's cursor is as `shown` says.
 std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const RenderOptions& o) {
     static Look target[kCells];
+    static Look model[kCells];
     int changed = 0;
     for (int i = 0; i < kCells; ++i) target[i] = LookOf(to.cells[i], o.mono);
+    if (shown) {
+        for (int i = 0; i < kCells; ++i) {
+            model[i] = LookOf(shown->cells[i], o.mono);
+            if (model[i] != target[i]) ++changed;
+        }
+    }
     bool wasShown =
         shown && cursorKnown && CursorShown(shown->cursorCol, shown->cursorRow, shown->cursorVisible);
     bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
     // Hide first, so that a terminal without synchronized output shows no cursor running about.
     const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
 
-    Writer diff(o, target);
-    diff.out = hide;
-    if (shown) {
-        if (wasShown) diff.at = {shown->cursorRow, shown->cursorCol, true};
-        for (int i = 0; i < kCells; ++i) {
-            diff.model[i] = LookOf(shown->cells[i], o.mono);
-            if (diff.model[i] != target[i]) ++changed;
+    // Every way of writing the frame that may be shortest: as a diff or after a clear, row after
+    // row or rendition after rendition; the shortest is taken.
+    std::string best;
+    bool found = false;
+    for (int clear = shown ? 0 : 1; clear < 2; ++clear) {
+        if (clear && shown && changed < kClearWorthTrying) break;
+        for (int byRendition = 0; byRendition < 2; ++byRendition) {
+            Writer w(o, target);
+            w.out = hide;
+            if (clear) {
+                w.Clear();
+            } else {
+                if (wasShown) w.at = {shown->cursorRow, shown->cursorCol, true};
+                std::copy(std::begin(model), std::end(model), std::begin(w.model));
+            }
+            if (byRendition)
+                w.ByRendition();
+            else
+                w.Rows();
+            w.PlaceCursor(to, wasShown);
+            if (!found || w.out.size() < best.size()) {
+                best.swap(w.out);
+                found = true;
+            }
         }
-        diff.Rows();
-        diff.PlaceCursor(to, wasShown);
     }
-    if (!shown || changed >= kClearWorthTrying) {
-        Writer cleared(o, target);
-        cleared.out = hide;
-        cleared.Clear();
-        cleared.Rows();
-        cleared.PlaceCursor(to, wasShown);
-        if (!shown || cleared.out.size() < diff.out.size()) diff.out.swap(cleared.out);
-    }
-    if (diff.out.empty()) return {};
-    return kSyncBegin + diff.out + kSyncEnd;
+    if (best.empty()) return {};
+    return kSyncBegin + best + kSyncEnd;
 }
 
 RenderOptions Basic(int colourDepth, bool mono) {

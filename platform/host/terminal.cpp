@@ -372,7 +372,7 @@ bool OpenTerminal() {
     WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
 
     MachineState& m = Machine();
-    m.display.colourDepth = uint8_t(DetectColourDepth());
+    m.display.colourDepth = uint16_t(DetectColourDepth());
     int cols, rows;
     TerminalSize(cols, rows);
     m.display.termCols = uint16_t(cols);

@@ -166,6 +166,30 @@ TEST_F(Pump, WaitingForAKeyCostsNoProcessorTime) {
     EXPECT_LT(cpu, 50000u) << "processor time over a second of waiting";
 }
 
+// Whether the terminal repeats glyphs of more than one byte is asked with a position query from
+// the bottom row; its answer is taken, and no other report is mistaken for it or for a key.
+TEST_F(Pump, TheRepeatQuestionIsAnsweredByTheCursorReport) {
+    DisplayState& d = Machine().display;
+    struct Case {
+        const char* answer;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"\x1b[25;3R", kProbeRepeats}, {"\x1b[25;2R", kProbeDoesNot}, {"\x1b[7;3R", kProbeAsked}};
+    for (const Case& c : cases) {
+        d.repeatProbe = kProbeAsked;
+        Send(c.answer);
+        PumpInput(0);
+        EXPECT_EQ(d.repeatProbe, c.result) << c.answer + 1;
+        EXPECT_FALSE(BiosKeyAvailable());
+    }
+    d.repeatProbe = kProbeRepeats;
+    Send("\x1b[25;2R");  // a late or stray report changes nothing once the answer is in
+    PumpInput(0);
+    EXPECT_EQ(d.repeatProbe, kProbeRepeats);
+    d.repeatProbe = kProbeUnknown;
+}
+
 TEST_F(Pump, MouseReportsReachTheDriver) {
     MouseAttachHeadless();
     int16_t status;

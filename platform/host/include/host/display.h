@@ -22,6 +22,11 @@ bool FrameChanged();
 // Someone else drew over the whole terminal: the next flush draws everything.
 void ForgetShownFrame();
 
+// The program about to be started draws its own screen over video memory at once: the flush
+// before it starts (DOS Exec's) shows nothing, and the terminal keeps what it shows, which is what
+// that program's first frame is drawn against.
+void LeaveFrameToNextProgram();
+
 // Before a host program writes to the terminal: the PC's screen as it is now, with the cursor
 // shown where the BIOS has it, as cheaply as the terminal allows. What the terminal shows
 // afterwards is the program's business: the next flush draws everything.

@@ -64,9 +64,9 @@ struct DisplayState {
     int16_t shownCursorCol = -1, shownCursorRow = -1;
     bool shownCursorVisible = false;
     uint16_t termCols = 80, termRows = 25;
-    uint8_t colourDepth = 16;  // 16, 256 or 24 (direct)
-    uint8_t border = 0;        // last value written to port 3D9h
-    bool tooSmall = false;     // the notice is shown instead of the screen
+    uint16_t colourDepth = 16;  // 16, 256 or 24 (direct)
+    uint8_t border = 0;         // last value written to port 3D9h
+    bool tooSmall = false;      // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
     // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
     // machine with a position query, since terminfo cannot tell.
