@@ -6,11 +6,13 @@
 // treated as not having it.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/display.h"
+#include "pc/machine_state.h"
 
 // Last: the header defines a macro for every capability name.
 #include <term.h>
@@ -22,6 +24,9 @@ struct ModuleState {
     bool read = false;
     TerminalCaps caps;
 };
+
+constexpr uint8_t kBce = 1, kRep = 2, kEch = 4, kEl = 8;
+static_assert(sizeof(DisplayState::capsClear) == sizeof(TerminalCaps::clear));
 ModuleState state;
 
 std::string Expanded(const char* capability, int a, int b) {
@@ -64,9 +69,26 @@ TerminalCaps ReadTerminalCaps(const char* term) {
 }
 
 const TerminalCaps& TerminalCapabilities() {
-    if (!state.read) {
-        state.read = true;
-        state.caps = ReadTerminalCaps(std::getenv("TERM"));
+    if (state.read) return state.caps;
+    state.read = true;
+    // The machine keeps what its first program read; programs without one read for themselves.
+    DisplayState* d = MachineStarted() ? &Machine().display : nullptr;
+    if (d && d->capsRead) {
+        state.caps.backgroundErase = d->caps & kBce;
+        state.caps.repeat = d->caps & kRep;
+        state.caps.eraseChars = d->caps & kEch;
+        state.caps.eraseLine = d->caps & kEl;
+        std::memcpy(state.caps.clear, d->capsClear, sizeof state.caps.clear);
+        state.caps.clear[sizeof state.caps.clear - 1] = '\0';
+        if (state.caps.clear[0] == '\0') state.caps = TerminalCaps{};
+        return state.caps;
+    }
+    state.caps = ReadTerminalCaps(std::getenv("TERM"));
+    if (d) {
+        d->caps = uint8_t((state.caps.backgroundErase ? kBce : 0) | (state.caps.repeat ? kRep : 0) |
+                          (state.caps.eraseChars ? kEch : 0) | (state.caps.eraseLine ? kEl : 0));
+        std::memcpy(d->capsClear, state.caps.clear, sizeof d->capsClear);
+        d->capsRead = true;
     }
     return state.caps;
 }

@@ -88,20 +88,14 @@ bool MonoMode() {
     return mode == 7;
 }
 
-// Asks the terminal whether it repeats glyphs of more than one byte, where terminfo says it has the
-// repeat at all, and waits a moment for the answer (keys typed meanwhile go where they always go).
-void ProbeRepeat(DisplayState& d) {
-    if (d.repeatProbe != kProbeUnknown) return;
-    if (!TerminalCapabilities().repeat) {
-        d.repeatProbe = kProbeDoesNot;
-        return;
-    }
-    d.repeatProbe = kProbeAsked;
-    std::string probe = std::string(kSyncBegin) + kRepeatProbe;
-    WriteTerminal(probe.data(), probe.size());
-    uint64_t until = NowUs() + kProbeWaitUs;
+// Waits a moment for the answer to the repeat question, if it is still out (keys typed meanwhile
+// go where they always go).
+void AwaitRepeatAnswer(DisplayState& d) {
+    AskWhetherTerminalRepeats();
+    uint64_t until = d.repeatAskedUs + kProbeWaitUs;
     for (uint64_t now = NowUs(); d.repeatProbe == kProbeAsked && now < until; now = NowUs())
         PumpInput(until - now);
+    if (d.repeatProbe == kProbeAsked) d.repeatProbe = kProbeDoesNot;  // no answer: taken as no
     if (TraceOn())
         TraceLine("frame: the terminal %s glyphs of more than one byte",
                   d.repeatProbe == kProbeRepeats ? "repeats" : "does not repeat");
@@ -120,7 +114,7 @@ RenderOptions OptionsFor(const DisplayState& d) {
 // Writes the frame and takes it as what the terminal shows. `cursorKnown` false: the terminal's
 // cursor may be anywhere.
 void Show(DisplayState& d, const Frame& to, bool cursorKnown, const char* why) {
-    if (!d.shownValid) ProbeRepeat(d);
+    if (!d.shownValid && d.repeatProbe < kProbeRepeats) AwaitRepeatAnswer(d);
     Frame shown{d.shown, d.shownCursorCol, d.shownCursorRow, d.shownCursorVisible};
     // A cursor that may be anywhere is placed, and shown if it must be, from scratch.
     if (!cursorKnown) shown = Frame{d.shown, -1, -1, false};
@@ -202,6 +196,21 @@ void PresentForHostProgram() {
         Show(d, to, false, ", for a program");
     }
     d.shownValid = false;
+}
+
+void AskWhetherTerminalRepeats() {
+    MachineState& m = Machine();
+    DisplayState& d = m.display;
+    if (d.repeatProbe != kProbeUnknown || !Drawing(m)) return;
+    if (!TerminalCapabilities().repeat) {
+        d.repeatProbe = kProbeDoesNot;
+        return;
+    }
+    d.repeatProbe = kProbeAsked;
+    d.repeatAskedUs = NowUs();
+    // Inside synchronized output, which the first frame ends: nothing of it is seen.
+    std::string probe = std::string(kSyncBegin) + kRepeatProbe;
+    WriteTerminal(probe.data(), probe.size());
 }
 
 void LeaveFrameToNextProgram() {

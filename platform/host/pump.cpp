@@ -259,6 +259,7 @@ bool PumpInput(uint64_t waitUs) {
     MachineState& m = Machine();
     KeyboardState& k = m.keyboard;
     Probe(fd);
+    AskWhetherTerminalRepeats();
     bool arrived = PollConsoleShift(fd, m);
 
     uint8_t buffer[sizeof k.pending + kReadChunk];

@@ -189,6 +189,16 @@ Look LookOf(uint16_t cell, bool mono) {
     return Pack(glyph, s);
 }
 
+// UTF-8 bytes of each glyph.
+int GlyphBytes(uint8_t glyph) {
+    static const std::array<uint8_t, 256> bytes = [] {
+        std::array<uint8_t, 256> b{};
+        for (int g = 0; g < 256; ++g) b[size_t(g)] = uint8_t(std::strlen(Cp437ToUtf8(uint8_t(g))));
+        return b;
+    }();
+    return bytes[glyph];
+}
+
 bool IsBlank(Look look) {
     return GlyphOf(look) == ' ';
 }
@@ -216,31 +226,56 @@ void AppendForward(std::string& out, int n) {
     out += 'C';
 }
 
+int ForwardLength(int n) {
+    return n <= 0 ? 0 : n == 1 ? 3 : 3 + Digits(n);
+}
+
 // The shortest way to the cell: an absolute move, a forward skip on the row, or carriage return
-// and line feeds to a row a little further down.
-std::string MoveTo(const Position& at, int row, int col) {
-    std::string best = "\x1b[";
-    if (row > 0 || col > 0) AppendNumber(best, row + 1);
-    if (col > 0) {
-        best += ';';
-        AppendNumber(best, col + 1);
-    }
-    best += 'H';
+// and line feeds to a row a little further down. Worked out by length before anything is written.
+struct Move {
+    enum Kind : uint8_t { Absolute, Forward, Return, Down } kind = Absolute;
+    int length = 0;
+};
+
+Move BestMove(const Position& at, int row, int col) {
+    int absolute = 3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0);
+    Move best{Move::Absolute, absolute};
     if (!at.known) return best;
-    std::string other;
+    Move other{Move::Absolute, -1};
     if (row == at.row && col > at.col && at.col < kColumns) {
-        AppendForward(other, col - at.col);
+        other = {Move::Forward, ForwardLength(col - at.col)};
     } else if (row == at.row && col < at.col) {
-        other = "\r";
-        AppendForward(other, col);
+        other = {Move::Return, 1 + ForwardLength(col)};
     } else if (row > at.row && row - at.row <= 3) {
-        other = "\r";
-        other.append(size_t(row - at.row), '\n');
-        AppendForward(other, col);
-    } else {
-        return best;
+        other = {Move::Down, 1 + (row - at.row) + ForwardLength(col)};
     }
-    return other.size() < best.size() ? other : best;
+    return other.length >= 0 && other.length < absolute ? other : best;
+}
+
+void AppendMove(std::string& out, const Position& at, int row, int col, const Move& move) {
+    switch (move.kind) {
+        case Move::Absolute:
+            out += "\x1b[";
+            if (row > 0 || col > 0) AppendNumber(out, row + 1);
+            if (col > 0) {
+                out += ';';
+                AppendNumber(out, col + 1);
+            }
+            out += 'H';
+            break;
+        case Move::Forward:
+            AppendForward(out, col - at.col);
+            break;
+        case Move::Return:
+            out += '\r';
+            AppendForward(out, col);
+            break;
+        case Move::Down:
+            out += '\r';
+            out.append(size_t(row - at.row), '\n');
+            AppendForward(out, col);
+            break;
+    }
 }
 
 // Rewriting a few unchanged cells is often cheaper than jumping over them.
@@ -256,7 +291,11 @@ bool CursorShown(int col, int row, bool visible) {
 // pen and the cursor.
 class Writer {
    public:
-    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {}
+    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {
+        out.reserve(8192);
+        fill_.reserve(64);
+        sgr_.reserve(64);
+    }
 
     std::string out;
     Look model[kCells];
@@ -274,19 +313,26 @@ class Writer {
 
     // The whole screen cleared in the rendition of the blanks the frame has most of.
     void Clear() {
-        static int count[kRenditions];  // blanks by rendition
-        std::fill(std::begin(count), std::end(count), 0);
+        // Blanks counted by rendition; only the counts touched are reset afterwards.
+        static int count[kRenditions];
+        static int touched[kCells];
+        int touchedCount = 0;
         Style best{};
         int bestCount = 0;
         for (int i = 0; i < kCells; ++i) {
             Look look = target_[i];
             if (!IsBlank(look)) continue;
-            int n = ++count[look >> 8];
-            if (n > bestCount && Erasable(StyleOfLook(look), true)) {
-                bestCount = n;
-                best = StyleOfLook(look);
+            int& n = count[look >> 8];
+            if (n++ == 0) touched[touchedCount++] = int(look >> 8);
+            if (n > bestCount) {
+                Style s = StyleOfLook(look);
+                if (Erasable(s, true)) {
+                    bestCount = n;
+                    best = s;
+                }
             }
         }
+        for (int k = 0; k < touchedCount; ++k) count[touched[k]] = 0;
         SetPen(best);
         out += o_.caps.clear;
         at = {0, 0, true};
@@ -302,25 +348,50 @@ class Writer {
     // One rendition after another, each over the whole screen: fewer pen changes for more moves,
     // which pays where colours are long to state and a row holds many of them.
     void ByRendition() {
-        static bool seen[kRenditions];
-        static int order[kCells];
-        int count = 0;
-        std::fill(std::begin(seen), std::end(seen), false);
+        // The changed cells sorted by rendition (in the order the renditions first appear), each
+        // rendition's cells in screen order.
+        static int first[kRenditions];  // 1 + the rendition's place in `order`, 0 if none yet
+        static int order[kCells], size[kCells], start[kCells + 1], cells[kCells];
+        int renditions = 0;
         for (int i = 0; i < kCells; ++i) {
-            int r = int(target_[i] >> 8);
-            if (model[i] != target_[i] && !seen[r]) {
-                seen[r] = true;
-                order[count++] = r;
+            if (model[i] == target_[i]) continue;
+            int& place = first[target_[i] >> 8];
+            if (place == 0) {
+                order[renditions] = int(target_[i] >> 8);
+                size[renditions] = 0;
+                place = ++renditions;
+            }
+            ++size[place - 1];
+        }
+        start[0] = 0;
+        for (int k = 0; k < renditions; ++k) start[k + 1] = start[k] + size[k];
+        for (int k = 0; k < renditions; ++k) size[k] = 0;
+        for (int i = 0; i < kCells; ++i) {
+            if (model[i] == target_[i]) continue;
+            int k = first[target_[i] >> 8] - 1;
+            cells[start[k] + size[k]++] = i;
+        }
+        for (int k = 0; k < renditions; ++k) {
+            first[order[k]] = 0;
+            for (int n = start[k]; n < start[k + 1]; ++n) {
+                int i = cells[n];
+                if (model[i] == target_[i]) continue;  // written with a run before it
+                int row = i / kColumns, col = i % kColumns;
+                Look look = target_[i];
+                int run = 1;
+                while (col + run < kColumns && target_[i + run] == look) ++run;
+                int changed = run;
+                while (changed > 1 && model[i + changed - 1] == look) --changed;
+                Go(row, col);
+                Emit(row, col, look, run, changed);
             }
         }
-        for (int k = 0; k < count; ++k)
-            for (int row = 0; row < kRows; ++row) Row(row, order[k]);
     }
 
     void PlaceCursor(const Frame& to, bool wasShown) {
         if (!CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible)) return;
         if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
-            out += MoveTo(at, to.cursorRow, to.cursorCol);
+            AppendMove(out, at, to.cursorRow, to.cursorCol, BestMove(at, to.cursorRow, to.cursorCol));
         if (!wasShown) out += "\x1b[?25h";
     }
 
@@ -353,10 +424,11 @@ class Writer {
         AppendSgr(out, s, pen, o_.colourDepth);
         pen.style = s;
         pen.known = true;
+        penRendition_ = Pack(0, s) >> 8;
     }
 
     void Put(Look look) {
-        SetPen(StyleOfLook(look));
+        if (!pen.known || (look >> 8) != penRendition_) SetPen(StyleOfLook(look));
         out += Cp437ToUtf8(GlyphOf(look));
     }
 
@@ -364,31 +436,35 @@ class Writer {
     // shorter.
     void Go(int row, int col) {
         if (at.known && at.row == row && at.col == col) return;
-        std::string move = MoveTo(at, row, col);
+        Move move = BestMove(at, row, col);
         if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
-            std::string fill;
+            fill_.clear();
             Pen fillPen = pen;
             for (int k = at.col; k < col; ++k) {
                 Look look = target_[row * kColumns + k];
                 Style s = StyleOfLook(look);
-                AppendSgr(fill, s, fillPen, o_.colourDepth);
+                AppendSgr(fill_, s, fillPen, o_.colourDepth);
                 fillPen = {s, true};
-                fill += Cp437ToUtf8(GlyphOf(look));
+                fill_ += Cp437ToUtf8(GlyphOf(look));
             }
             Style want = StyleOfLook(target_[row * kColumns + col]);
-            std::string viaFill = fill, viaMove = move;
-            AppendSgr(viaFill, want, fillPen, o_.colourDepth);
-            AppendSgr(viaMove, want, pen, o_.colourDepth);
-            if (viaFill.size() < viaMove.size()) {
-                out += fill;
+            if (fill_.size() + SgrLength(want, fillPen) < size_t(move.length) + SgrLength(want, pen)) {
+                out += fill_;
                 pen = fillPen;
+                penRendition_ = Pack(0, pen.style) >> 8;
                 for (int k = at.col; k < col; ++k) model[row * kColumns + k] = target_[row * kColumns + k];
                 at.col = col;
                 return;
             }
         }
-        out += move;
+        AppendMove(out, at, row, col, move);
         at = {row, col, true};
+    }
+
+    size_t SgrLength(const Style& want, const Pen& from) {
+        sgr_.clear();
+        AppendSgr(sgr_, want, from, o_.colourDepth);
+        return sgr_.size();
     }
 
     void Mark(int i, int n, Look look) {
@@ -408,7 +484,7 @@ class Writer {
             Mark(i, run, look);
             return run;
         }
-        const int glyphBytes = int(std::strlen(Cp437ToUtf8(GlyphOf(look))));
+        const int glyphBytes = GlyphBytes(GlyphOf(look));
         if (o_.caps.repeat && changed >= 2 && RepeatsGlyph(GlyphOf(look))) {
             int more = changed - 1;
             int repeatBytes = more == 1 ? 3 : 3 + Digits(more);
@@ -449,6 +525,8 @@ class Writer {
 
     const RenderOptions& o_;
     const Look* target_;
+    std::string fill_, sgr_;  // scratch, kept so that nothing is allocated per cell
+    Look penRendition_ = 0;   // the pen as a look without its glyph, while pen.known
 };
 
 // `shown` nullptr: nothing is known. `cursorKnown`: the terminal's cursor is as `shown` says.

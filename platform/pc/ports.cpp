@@ -65,21 +65,23 @@ void AnimationFrame(bool first) {
     p.scanLines = 0;
     if (!m.settings.pace || m.settings.headless) return;
     if (!Host().screenChanged()) return;
+    // Frames keep to a schedule from the first: the time it takes to show one is not added to
+    // the next one's wait.
+    uint64_t now = NowUs();
+    uint64_t due = first ? now : p.lastFrameUs + lines * kScanLineUs;
     uint64_t waited = 0;
-    if (!first) {
-        uint64_t due = p.lastFrameUs + lines * kScanLineUs;
-        uint64_t now = NowUs();
-        if (due > now) {
-            SleepUs(due - now);
-            waited = due - now;
-        }
+    if (due > now) {
+        waited = due - now;
+        SleepUs(waited);
+    } else {
+        due = now;  // behind the schedule: it starts again from here
     }
     PresentScreen();
-    p.lastFrameUs = NowUs();
+    p.lastFrameUs = due;
     p.pacedUs += waited;
     if (TraceOn())
-        TraceLine("pace: frame after %llu scan lines, waited %llu us", (unsigned long long)lines,
-                  (unsigned long long)waited);
+        TraceLine("pace: frame after %llu scan lines, waited %llu us", static_cast<unsigned long long>(lines),
+                  static_cast<unsigned long long>(waited));
 }
 
 void WritePort(uint16_t port, uint8_t value) {

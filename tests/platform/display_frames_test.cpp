@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,14 @@ using displaytest::Screen;
 
 std::string Bin(const char* name) {
     return std::string(TAV_BIN_DIR) + "/" + name;
+}
+
+// The terminal test program in `mode`, for a run with variables of its own.
+std::vector<std::string> TestProgram(const char* mode) {
+    std::vector<std::string> argv(2);
+    argv[0] = displaytest::ChildProgram();
+    argv[1] = mode;
+    return argv;
 }
 
 // A folder of its own with the menus and programs a case needs, removed afterwards.
@@ -182,7 +191,7 @@ TEST(Frames, AStartUpWithoutPacingPresentsOneFrame) {
 
 // Where the terminal has 256 colours, the adapter's palette is drawn from the fixed part of them.
 TEST(Frames, TwoHundredFiftySixColoursGiveThePalette) {
-    PtyChild child({displaytest::ChildProgram(), "present"}, {{"TAVPC", "pace=off"}, {"COLORTERM", ""}});
+    PtyChild child(TestProgram("present"), {{"TAVPC", "pace=off"}, {"COLORTERM", ""}});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.ReadUntil("ready"));
     child.Send("a");
@@ -236,6 +245,47 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
     ASSERT_TRUE(SettleAfter(child, "it to Dos"));
     child.Send("\x1b");
     EXPECT_TRUE(child.Wait());
+}
+
+// The trace names each frame with the bytes it wrote, and each input event; off, it writes nothing.
+TEST(Frames, TheTraceNamesEachFrameAndEachKey) {
+    Folder dir;
+    std::string trace = dir.path() + "/trace.txt";
+    std::vector<std::string> present = TestProgram("present");
+    PtyChild child(present, {{"TAVPC", "pace=off;trace=" + trace}});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.ReadUntil("ready"));
+    child.Send("a");
+    ASSERT_TRUE(child.ReadUntil("ack 1"));
+    size_t from = child.output.size();
+    child.Send("b");
+    ASSERT_TRUE(child.ReadUntil("ack 2"));
+    std::string frame = child.OutputSince(from);
+    frame = frame.substr(0, frame.find("\x1b]2;"));
+    child.Send("q");
+    ASSERT_TRUE(child.Wait());
+    PtyChild reader(TestProgram("readkey"), {{"TAVPC", "pace=off;trace=" + trace}});
+    ASSERT_TRUE(reader.ReadUntil("ready"));
+    reader.Send("b");
+    ASSERT_TRUE(reader.ReadUntil("key 6200"));
+    ASSERT_TRUE(reader.Wait());
+
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("frame: " + std::to_string(frame.size()) + " bytes\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("input: key 3062\n"), std::string::npos) << text;  // "b"
+    EXPECT_NE(text.find("input: cursor at row 25 column 3\n"), std::string::npos) << "the repeat answer";
+
+    // Without trace= in the settings the same run adds nothing to the file.
+    PtyChild quiet(present, {{"TAVPC", "pace=off"}});
+    ASSERT_TRUE(quiet.ReadUntil("ready"));
+    quiet.Send("a");
+    ASSERT_TRUE(quiet.ReadUntil("ack 1"));
+    quiet.Send("q");
+    ASSERT_TRUE(quiet.Wait());
+    struct stat st {};
+    ASSERT_EQ(stat(trace.c_str(), &st), 0);
+    EXPECT_EQ(size_t(st.st_size), text.size());
 }
 
 }  // namespace

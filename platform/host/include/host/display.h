@@ -32,8 +32,10 @@ void LeaveFrameToNextProgram();
 // afterwards is the program's business: the next flush draws everything.
 void PresentForHostProgram();
 
-// The terminal answered a cursor position query (1-based row and column): the presenter's
-// question whether the terminal repeats any glyph.
+// Whether the terminal repeats glyphs of more than one byte (terminfo cannot tell) is asked once
+// per machine with a position query, as early as input is first read, so that the answer is in
+// by the first frame; the answer comes back as a cursor report (1-based row and column).
+void AskWhetherTerminalRepeats();
 void NoteCursorReport(int row, int col);
 
 // What the terminal can do beyond the basics (cursor moves, SGR colours, a whole-screen clear),

@@ -71,6 +71,12 @@ struct DisplayState {
     // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
     // machine with a position query, since terminfo cannot tell.
     uint8_t repeatProbe = 0;  // kProbeUnknown, kProbeAsked, kProbeRepeats or kProbeDoesNot
+    uint64_t repeatAskedUs = 0;
+    // The terminal's capabilities from terminfo, read by the first program that draws, so that
+    // every start of the menus after it is spared the reading.
+    bool capsRead = false;
+    uint8_t caps = 0;         // kCap... bits
+    char capsClear[16] = {};  // the whole-screen clear
 };
 constexpr uint8_t kProbeUnknown = 0, kProbeAsked = 1, kProbeRepeats = 2, kProbeDoesNot = 3;
 
