@@ -130,7 +130,7 @@ for name, repeats_any in (("as tmux answers (repeats one-byte glyphs only)", Fal
         # The bar is moved to the second entry first, so that the menus' return shows in the frame
         # that puts it back on the first (a program that prints nothing changes nothing else).
         row[pace] = measure([tavrun, "--pace=" + pace, "--drive", "D=" + work, "--menus", work + "/MENUS"],
-                            term, [b"it to Dos"], b"\x1b[B", b"\x1bOP", [BAR, SYNC_END])
+                            term, [b"Dos"], b"\x1b[B", b"\x1bOP", [BAR, SYNC_END])
     for peer in ("dialog", "whiptail"):
         loop = ("while :; do %s --menu Bench 12 40 2 1 'Run true' 2 Other 2>/dev/null && '%s'; done"
                 % (peer, truth))

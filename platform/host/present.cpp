@@ -21,7 +21,7 @@ constexpr uint64_t kMinFlushIntervalUs = 1000000 / 60;
 // bottom row, then where the cursor went: column 3 if it was repeated, 2 if not. Row 25 so that
 // the answer (CSI 25 ; col R) can never be taken for a key (those carry 1 as the row). The frame
 // that follows clears the screen, so nothing of it stays.
-constexpr char kRepeatProbe[] = "\x1b[25;1H\xe2\x96\x91\x1b[b\x1b[6n";
+constexpr char kRepeatProbe[] = "\x1b[25H\xe2\x96\x91\x1b[b\x1b[6n";
 constexpr int kProbeRow = 25;
 // Terminals answer position queries at once; one that does not costs this once per machine.
 constexpr uint64_t kProbeWaitUs = 50000;
@@ -31,6 +31,7 @@ struct ModuleState {
     unsigned seenChanges = 0;   // TerminalChangeCount() when last measured
     uint64_t firstWriteUs = 0;  // this program's first write that did not wait
     bool leaveNext = false;     // the next flush is left to the program about to start
+    bool syncOpen = false;      // the repeat question opened synchronized output; a frame ends it
 };
 ModuleState state;
 
@@ -119,7 +120,12 @@ void Show(DisplayState& d, const Frame& to, bool cursorKnown, const char* why) {
     // A cursor that may be anywhere is placed, and shown if it must be, from scratch.
     if (!cursorKnown) shown = Frame{d.shown, -1, -1, false};
     std::string out = RenderFrame(d.shownValid ? &shown : nullptr, to, OptionsFor(d));
-    if (!out.empty()) WriteTerminal(out.data(), out.size());
+    // Synchronized output the repeat question began is still in force.
+    if (state.syncOpen && out.rfind(kSyncBegin, 0) == 0) out.erase(0, sizeof kSyncBegin - 1);
+    if (!out.empty()) {
+        WriteTerminal(out.data(), out.size());
+        state.syncOpen = false;
+    }
     if (TraceOn()) TraceLine("frame: %zu bytes%s%s", out.size(), d.shownValid ? "" : ", everything", why);
     for (int i = 0; i < kRows * kColumns; ++i) d.shown[i] = to.cells[i];
     d.shownCursorCol = int16_t(to.cursorCol);
@@ -178,8 +184,9 @@ bool FrameChanged() {
     if (to.cursorVisible != d.shownCursorVisible) return true;
     if (to.cursorVisible && (to.cursorCol != d.shownCursorCol || to.cursorRow != d.shownCursorRow))
         return true;
+    bool mono = MonoMode();
     for (int i = 0; i < kRows * kColumns; ++i) {
-        if (cells[i] != d.shown[i]) return true;
+        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
     }
     return false;
 }
@@ -211,6 +218,7 @@ void AskWhetherTerminalRepeats() {
     // Inside synchronized output, which the first frame ends: nothing of it is seen.
     std::string probe = std::string(kSyncBegin) + kRepeatProbe;
     WriteTerminal(probe.data(), probe.size());
+    state.syncOpen = true;
 }
 
 void LeaveFrameToNextProgram() {

@@ -128,9 +128,10 @@ struct Pen {
 void AppendSgr(std::string& out, const Style& want, const Pen& pen, int depth) {
     if (pen.known && pen.style == want) return;
     const Style& cur = pen.style;
+    // Renditions can only be switched off all at once; colours go back to the terminal's own
+    // one by one.
     bool reset = !pen.known || (cur.bold && !want.bold) || (cur.underline && !want.underline) ||
-                 (cur.reverse && !want.reverse) || (cur.blink && !want.blink) ||
-                 (cur.fg >= 0 && want.fg < 0) || (cur.bg >= 0 && want.bg < 0);
+                 (cur.reverse && !want.reverse) || (cur.blink && !want.blink);
     Style base = reset ? Style{} : cur;
     out += "\x1b[";
     bool first = true;
@@ -144,13 +145,13 @@ void AppendSgr(std::string& out, const Style& want, const Pen& pen, int depth) {
     if (want.underline && !base.underline) param("4");
     if (want.blink && !base.blink) param("5");
     if (want.reverse && !base.reverse) param("7");
-    if (want.fg >= 0 && want.fg != base.fg) {
-        param("");
-        AppendColour(out, want.fg, false, depth);
+    if (want.fg != base.fg) {
+        param(want.fg < 0 ? "39" : "");
+        if (want.fg >= 0) AppendColour(out, want.fg, false, depth);
     }
-    if (want.bg >= 0 && want.bg != base.bg) {
-        param("");
-        AppendColour(out, want.bg, true, depth);
+    if (want.bg != base.bg) {
+        param(want.bg < 0 ? "49" : "");
+        if (want.bg >= 0) AppendColour(out, want.bg, true, depth);
     }
     out += 'm';
 }
@@ -181,11 +182,19 @@ Style StyleOfLook(Look look) {
     return s;
 }
 
+// A blank shows nothing of its foreground, its intensity or its blinking, and terminals keep
+// different foregrounds where they erase (the pen's, or their own): every blank is drawn in the
+// terminal's own foreground, so that the cells come out the same however they were written.
 Look LookOf(uint16_t cell, bool mono) {
     bool invisible;
     Style s = StyleOf(uint8_t(cell >> 8), mono, invisible);
     uint8_t glyph = uint8_t(cell);
     if (glyph == 0 || invisible) glyph = ' ';
+    if (glyph == ' ' && !s.underline && !s.reverse) {
+        s.fg = -1;
+        s.bold = false;
+        s.blink = false;
+    }
     return Pack(glyph, s);
 }
 
@@ -338,6 +347,32 @@ class Writer {
         at = {0, 0, true};
         Look erased = Pack(' ', best);
         for (Look& m : model) m = erased;
+        if (o_.caps.eraseLine) EraseRows();
+    }
+
+    // After a clear: a row whose blanks are mostly of another erasable rendition (a title bar, a
+    // status line) is erased in that one first, so that only its text is written.
+    void EraseRows() {
+        constexpr int kWorthErasing = 8;
+        for (int row = 0; row < kRows; ++row) {
+            const Look* t = target_ + row * kColumns;
+            Look best = 0;
+            int bestCount = 0;
+            for (int col = 0; col < kColumns; ++col) {
+                if (!IsBlank(t[col]) || t[col] == model[row * kColumns]) continue;
+                int n = 0;
+                for (int k = 0; k < kColumns; ++k) n += t[k] == t[col];
+                if (n > bestCount) {
+                    bestCount = n;
+                    best = t[col];
+                }
+            }
+            if (bestCount < kWorthErasing || !Erasable(StyleOfLook(best), true)) continue;
+            Go(row, 0);
+            SetPen(StyleOfLook(best));
+            out += "\x1b[K";
+            Mark(row * kColumns, kColumns, best);
+        }
     }
 
     // Row after row, left to right: the pen changes wherever the rendition does.
@@ -585,6 +620,10 @@ RenderOptions Basic(int colourDepth, bool mono) {
 }
 
 }  // namespace
+
+bool LooksAlike(uint16_t a, uint16_t b, bool mono) {
+    return LookOf(a, mono) == LookOf(b, mono);
+}
 
 std::string RenderFrame(const Frame* shown, const Frame& to, const RenderOptions& options) {
     return Render(shown, shown != nullptr, to, options);

@@ -68,8 +68,8 @@ std::string Snapshot(const Screen& s) {
         for (int col = 0; col < s.cols(); ++col) {
             VTermScreenCell c = s.Cell(row, col);
             char cell[64];
-            std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", c.chars[0], c.fg.type, c.fg.indexed.idx,
-                          c.fg.rgb.red, c.bg.type, c.bg.indexed.idx, c.bg.rgb.red);
+            std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", s.Char(row, col), c.fg.type,
+                          c.fg.indexed.idx, c.fg.rgb.red, c.bg.type, c.bg.indexed.idx, c.bg.rgb.red);
             text += cell;
         }
     }
@@ -132,9 +132,26 @@ std::string TenItems() {
     return text;
 }
 
-// Reads until the output has been quiet for `quietMs` after `marker` appeared.
-bool SettleAfter(PtyChild& child, const std::string& marker, int quietMs = 400) {
-    if (!child.ReadUntil(marker, 10000)) return false;
+// The terminal's text, row after row (glyphs outside ASCII as "#").
+std::string ScreenText(const Screen& s) {
+    std::string text;
+    for (int row = 0; row < s.rows(); ++row)
+        for (int col = 0; col < s.cols(); ++col)
+            text += char(s.Char(row, col) < 0x80 ? s.Char(row, col) : '#');
+    return text;
+}
+
+// Reads until the output has been quiet for `quietMs` after `marker` appeared in it, or, for a
+// text the renderer may write in pieces, on the screen.
+bool SettleAfter(PtyChild& child, const std::string& marker, int quietMs = 400, bool onScreen = false) {
+    if (onScreen) {
+        for (int waited = 0; ScreenText(child.screen).find(marker) == std::string::npos; waited += 20) {
+            if (waited > 10000) return false;
+            child.ReadUntil("\x01never", 20);
+        }
+    } else if (!child.ReadUntil(marker, 10000)) {
+        return false;
+    }
     size_t size = child.output.size();
     for (;;) {
         child.ReadUntil("\x01never", quietMs);
@@ -154,7 +171,7 @@ TEST(Frames, TheGrowEffectIsPresentedFrameByFrameAndNoFrameTwice) {
     PtyChild child(InFolder(menus, Bin("TAVREN")),
                    {{"TAVPC", "C=" + menus.path() + ";pace=on"}, {"COLORTERM", ""}});
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(SettleAfter(child, "it to Dos"));
+    ASSERT_TRUE(SettleAfter(child, "Dos"));
     double took =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
@@ -181,7 +198,7 @@ TEST(Frames, AStartUpWithoutPacingPresentsOneFrame) {
     menus.Write("TAVREN.TMU", TenItems());
     PtyChild child(InFolder(menus, Bin("TAVREN")), {{"TAVPC", "C=" + menus.path() + ";pace=off"}});
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(SettleAfter(child, "it to Dos"));
+    ASSERT_TRUE(SettleAfter(child, "Dos"));
     std::vector<std::pair<int, int>> boxes = Boxes(child.output);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kGrowFrames.back());
@@ -216,7 +233,7 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
     PtyChild child(
         {Bin("tavrun"), "--pace=off", "--drive", "D=" + work.path(), "--menus", work.path() + "/MENUS"}, {});
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(SettleAfter(child, "it to Dos"));
+    ASSERT_TRUE(SettleAfter(child, "Dos"));
     std::string before = Snapshot(child.screen);
 
     // The bar on the second entry, so that the menus' return shows in the frame that puts it back.
@@ -233,7 +250,7 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
     EXPECT_EQ(roundTrip.find("\x1b[J"), std::string::npos) << "no clear";
 
     child.Send("\x1bOQ");  // F2: the program that prints
-    ASSERT_TRUE(SettleAfter(child, "Press any Key to continue"));
+    ASSERT_TRUE(SettleAfter(child, "Press any Key to continue", 400, true));
     // The hand-off left the cursor on the last row: the line scrolled up into row 24.
     std::string line, rest;
     for (int col = 0; col < 80; ++col) line += char(child.screen.Char(23, col));
@@ -242,7 +259,7 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
         for (int col = 0; col < 80; ++col) rest += char(child.screen.Char(row, col));
     EXPECT_EQ(rest, std::string(rest.size(), ' ')) << "the menus were cleared before it printed";
     child.Send("x");
-    ASSERT_TRUE(SettleAfter(child, "it to Dos"));
+    ASSERT_TRUE(SettleAfter(child, "Dos"));
     child.Send("\x1b");
     EXPECT_TRUE(child.Wait());
 }

@@ -414,9 +414,10 @@ TEST(RenderFrame, BlanksShownAlreadyAreNotWrittenAgain) {
     for (int row = 7; row < 17; row += 3)
         for (int k = 0; line[k]; ++k) text[row * 80 + 30 + k] = uint16_t(0x1E00 | uint8_t(line[k]));
     pc::Frame from = FrameOf(window), to = FrameOf(text);
+    // The blank inside "Item One" is a blank on the window's blue already: only the letters go.
     for (const pc::RenderOptions& o : {Capable(), pc::RenderOptions{}}) {
         std::string diff = pc::RenderFrame(&from, to, o);
-        EXPECT_EQ(Glyphs(diff), "Item OneItem OneItem OneItem One");
+        EXPECT_EQ(Glyphs(diff), "ItemOneItemOneItemOneItemOne");
     }
     // NUL and space look the same.
     std::vector<uint16_t> nul = window;

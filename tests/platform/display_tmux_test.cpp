@@ -87,6 +87,8 @@ class Session {
 // Keys that move the bar, open a sub-menu, show and close message boxes, close the sub-menu.
 const char* const kSteps[] = {"\x1b[B", "\r", "\x1b[B", "\x1bOP", "\x1b", "\x1b", "\x1b[A", "\x1bOR", "\x1b"};
 constexpr size_t kMessageStep = 4;  // after F1 in the sub-menu
+constexpr size_t kBarStep = 1;      // the bar on the second entry of the root menu
+constexpr size_t kBackStep = 6;     // the same after the sub-menu and a message box in it closed
 
 std::string Text(const Screen& s) {
     std::string text;
@@ -95,17 +97,33 @@ std::string Text(const Screen& s) {
     return text;
 }
 
-std::vector<std::vector<std::string>> Drive(PtyChild& child, bool throughTmux,
-                                            std::vector<std::string>& texts) {
+// tmux's own record of the pane, colours of blanks and all.
+std::string Capture(const std::string& socket) {
+    std::string text;
+    FILE* p = popen(("tmux -L " + socket + " capture-pane -e -p -t s").c_str(), "r");
+    if (!p) return text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+    pclose(p);
+    return text;
+}
+
+// Runs the steps; `socket` names the tmux server the session is in, if it is in one.
+std::vector<std::vector<std::string>> Drive(PtyChild& child, const std::string& socket,
+                                            std::vector<std::string>& texts,
+                                            std::vector<std::string>& captures) {
     std::vector<std::vector<std::string>> shown;
-    Settle(child, throughTmux ? 400 : 200);
-    shown.push_back(Cells(child.screen));
-    texts.push_back(Text(child.screen));
+    Settle(child, socket.empty() ? 200 : 400);
+    auto note = [&] {
+        shown.push_back(Cells(child.screen));
+        texts.push_back(Text(child.screen));
+        if (!socket.empty()) captures.push_back(Capture(socket));
+    };
+    note();
     for (const char* key : kSteps) {
         child.Send(key);
         Settle(child);
-        shown.push_back(Cells(child.screen));
-        texts.push_back(Text(child.screen));
+        note();
     }
     return shown;
 }
@@ -115,9 +133,9 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     Session session;
     PtyChild direct({"/bin/sh", "-c", session.Command()}, {});
     ASSERT_TRUE(direct.started());
-    ASSERT_TRUE(direct.ReadUntil("it to Dos", 10000));
-    std::vector<std::string> texts, tmuxTexts;
-    std::vector<std::vector<std::string>> viaLibvterm = Drive(direct, false, texts);
+    ASSERT_TRUE(direct.ReadUntil("Dos", 10000));
+    std::vector<std::string> texts, tmuxTexts, none, captures;
+    std::vector<std::vector<std::string>> viaLibvterm = Drive(direct, "", texts, none);
 
     std::string conf = session.dir() + "/tmux.conf";
     std::ofstream(conf) << "set -g status off\nset -s escape-time 0\n";
@@ -126,8 +144,8 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     ASSERT_EQ(std::system(start.c_str()), 0);
     PtyChild client({"/bin/sh", "-c", "exec tmux -L " + session.socket() + " attach -t s"}, {});
     ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.ReadUntil("it to Dos", 10000));
-    std::vector<std::vector<std::string>> viaTmux = Drive(client, true, tmuxTexts);
+    ASSERT_TRUE(client.ReadUntil("Dos", 10000));
+    std::vector<std::vector<std::string>> viaTmux = Drive(client, session.socket(), tmuxTexts, captures);
 
     ASSERT_EQ(viaLibvterm.size(), viaTmux.size());
     for (size_t step = 0; step < viaTmux.size(); ++step) {
@@ -138,8 +156,12 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     // The session went where it should: a sub-menu, a message box over it, back to the root.
     EXPECT_NE(texts[2].find(" Deeper "), std::string::npos);
     EXPECT_NE(texts[kMessageStep].find(" Press ESC."), std::string::npos);
-    EXPECT_EQ(texts[6].find(" Deeper "), std::string::npos);
+    EXPECT_EQ(texts[kBackStep].find(" Deeper "), std::string::npos);
     for (size_t step = 1; step < texts.size(); ++step) EXPECT_NE(viaTmux[step], viaTmux[step - 1]) << step;
+    // The same screen drawn twice, once from a clear and once as the windows over it went, leaves
+    // the same cells in tmux, down to what tmux keeps of blanks.
+    ASSERT_EQ(captures.size(), texts.size());
+    EXPECT_EQ(captures[kBackStep], captures[kBarStep]);
 }
 
 }  // namespace

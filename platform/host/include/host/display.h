@@ -76,6 +76,8 @@ struct RenderOptions {
 // costs no bytes at all: the result is then empty; otherwise it is one string wrapped in
 // synchronized-output mode.
 std::string RenderFrame(const Frame* shown, const Frame& to, const RenderOptions& options);
+// Two cells look the same on the terminal (NUL and space; a blank's foreground shows nothing).
+bool LooksAlike(uint16_t a, uint16_t b, bool mono);
 // The same with the basics only.
 std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth, bool mono);
 std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth, bool mono);
