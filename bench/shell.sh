@@ -3,8 +3,8 @@
 # `whiptail --menu` with the same ten items, each on an 80 x 25 pty, in two terminals: tmux (TERM
 # xterm-256color, which claims the repeat but repeats one-byte glyphs only) and libvterm (which
 # repeats any glyph and erases in colour). Start-up to the first complete screen, bytes of that
-# screen and of one Down arrow (medians of RUNS starts, 9 unless set), peak memory, processor use
-# over 10 idle seconds (tmux only).
+# screen and of one Down arrow, processor time of the whole run (medians of RUNS starts, 9 unless
+# set), peak memory and processor use over 10 idle seconds (tmux only).
 #   sh bench/shell.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
@@ -74,7 +74,7 @@ for terminal in tmux vterm; do
         esac
         key=${terminal}_$who
         for k in $(seq 1 "$RUNS"); do run "$WORK/$key.$k" "$terminal" 0 "$pace" "$cmd" || exit 0; done
-        for name in startup_ms first_bytes down_bytes; do
+        for name in startup_ms first_bytes down_bytes cpu_ms; do
             # shellcheck disable=SC2046  # one value per run
             note "$terminal" "$who" "$name" "$(median $(fields "$key" "$name"))"
         done
@@ -98,10 +98,12 @@ for terminal in tmux vterm; do
     else
         echo "in libvterm (repeats any glyph, erases in colour)"
     fi
-    # shellcheck disable=SC2046  # four values
-    set -- $(row "$terminal" startup_ms) $(row "$terminal" first_bytes) $(row "$terminal" down_bytes)
+    # shellcheck disable=SC2046  # four values each
+    set -- $(row "$terminal" startup_ms) $(row "$terminal" first_bytes) $(row "$terminal" down_bytes) \
+        $(row "$terminal" cpu_ms)
     awk -v grow="$grow" -v ps="$1" -v us="$2" -v ds="$3" -v ws="$4" -v pf="$5" -v uf="$6" -v df="$7" \
-        -v wf="$8" -v pd="$9" -v ud="${10}" -v dd="${11}" -v wd="${12}" 'BEGIN {
+        -v wf="$8" -v pd="$9" -v ud="${10}" -v dd="${11}" -v wd="${12}" -v pc="${13}" -v uc="${14}" \
+        -v dc="${15}" -v wc="${16}" 'BEGIN {
         printf "  %-28s %9s %9s %9s %9s   %s\n", "", "paced", "pace=off", "dialog", "whiptail", "ratios"
         printf "  %-28s %9.1f %9.1f %9.1f %9.1f   paced/(grow %.1f + 5) %.2f, pace=off/dialog %.2f\n",
             "start-up to first screen ms", ps, us, ds, ws, grow, ps / (grow + 5), (ds > 0 ? us / ds : 0)
@@ -109,6 +111,8 @@ for terminal in tmux vterm; do
             "bytes, first screen", pf, uf, df, wf, (wf > 0 ? uf / wf : 0), (df > 0 ? uf / df : 0), (wf > 0 ? pf / wf : 0)
         printf "  %-28s %9d %9d %9d %9d   pace=off/dialog %.2f\n", "bytes, one Down arrow", pd, ud, dd, wd,
             (dd > 0 ? ud / dd : 0)
+        printf "  %-28s %9.2f %9.2f %9.2f %9.2f   pace=off/dialog %.2f (a busy machine slows this less)\n",
+            "processor ms, whole run", pc, uc, dc, wc, (dc > 0 ? uc / dc : 0)
     }'
 done
 # shellcheck disable=SC2046  # four values each
