@@ -1,4 +1,7 @@
 // The presenter: video memory, the BIOS cursor and the mouse pointer to the terminal.
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -109,6 +112,8 @@ RenderOptions OptionsFor(const DisplayState& d) {
     options.caps = TerminalCapabilities();
     options.repeatAnyGlyph = d.repeatProbe == kProbeRepeats;
     options.exactSize = d.termCols == kColumns && d.termRows == kRows;
+    termios modes{};
+    options.rawOutput = tcgetattr(STDOUT_FILENO, &modes) == 0 && !(modes.c_oflag & OPOST);
     return options;
 }
 

@@ -239,26 +239,65 @@ int ForwardLength(int n) {
     return n <= 0 ? 0 : n == 1 ? 3 : 3 + Digits(n);
 }
 
-// The shortest way to the cell: an absolute move, a forward skip on the row, or carriage return
-// and line feeds to a row a little further down. Worked out by length before anything is written.
+// The shortest way to the cell: an absolute move; carriage return, line feeds down and a
+// forward skip; or steps from where the cursor is, up or down and then left or right. Worked out
+// by length before anything is written. Line feeds alone go straight down only on a terminal
+// that does not turn them into a new line (raw output); nothing but the absolute move and the
+// carriage return is used from just past the last column, where terminals differ.
 struct Move {
-    enum Kind : uint8_t { Absolute, Forward, Return, Down } kind = Absolute;
+    enum Kind : uint8_t { Absolute, Return, Steps } kind = Absolute;
+    enum Vertical : uint8_t { Stay, LineFeeds, Down, Up } vertical = Stay;
+    enum Horizontal : uint8_t { Here, Right, Backspaces, Left } horizontal = Here;
     int length = 0;
 };
 
-Move BestMove(const Position& at, int row, int col) {
-    int absolute = 3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0);
-    Move best{Move::Absolute, absolute};
+int StepLength(int n) {
+    return n == 1 ? 3 : 3 + Digits(n);
+}
+
+Move BestMove(const Position& at, int row, int col, bool raw) {
+    Move best{Move::Absolute, Move::Stay, Move::Here,
+              3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0)};
     if (!at.known) return best;
-    Move other{Move::Absolute, -1};
-    if (row == at.row && col > at.col && at.col < kColumns) {
-        other = {Move::Forward, ForwardLength(col - at.col)};
-    } else if (row == at.row && col < at.col) {
-        other = {Move::Return, 1 + ForwardLength(col)};
-    } else if (row > at.row && row - at.row <= 3) {
-        other = {Move::Down, 1 + (row - at.row) + ForwardLength(col)};
+    auto consider = [&](const Move& m) {
+        if (m.length < best.length) best = m;
+    };
+    if (row >= at.row && row - at.row <= 3)
+        consider({Move::Return, Move::Stay, Move::Here, 1 + (row - at.row) + ForwardLength(col)});
+    if (at.col >= kColumns) return best;
+    int down = row - at.row, right = col - at.col;
+    Move::Vertical vertical = Move::Stay;
+    int verticalLength = 0;
+    if (down > 0 && raw && down <= 3) {
+        vertical = Move::LineFeeds;
+        verticalLength = down;
+    } else if (down > 0) {
+        vertical = Move::Down;
+        verticalLength = StepLength(down);
+    } else if (down < 0) {
+        vertical = Move::Up;
+        verticalLength = StepLength(-down);
     }
-    return other.length >= 0 && other.length < absolute ? other : best;
+    Move::Horizontal horizontal = Move::Here;
+    int horizontalLength = 0;
+    if (right > 0) {
+        horizontal = Move::Right;
+        horizontalLength = StepLength(right);
+    } else if (right < 0 && -right <= 3) {
+        horizontal = Move::Backspaces;
+        horizontalLength = -right;
+    } else if (right < 0) {
+        horizontal = Move::Left;
+        horizontalLength = StepLength(-right);
+    }
+    consider({Move::Steps, vertical, horizontal, verticalLength + horizontalLength});
+    return best;
+}
+
+void AppendStep(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n > 1) AppendNumber(out, n);
+    out += final;
 }
 
 void AppendMove(std::string& out, const Position& at, int row, int col, const Move& move) {
@@ -271,18 +310,39 @@ void AppendMove(std::string& out, const Position& at, int row, int col, const Mo
                 AppendNumber(out, col + 1);
             }
             out += 'H';
-            break;
-        case Move::Forward:
-            AppendForward(out, col - at.col);
-            break;
+            return;
         case Move::Return:
-            out += '\r';
-            AppendForward(out, col);
-            break;
-        case Move::Down:
             out += '\r';
             out.append(size_t(row - at.row), '\n');
             AppendForward(out, col);
+            return;
+        case Move::Steps:
+            break;
+    }
+    switch (move.vertical) {
+        case Move::Stay:
+            break;
+        case Move::LineFeeds:
+            out.append(size_t(row - at.row), '\n');
+            break;
+        case Move::Down:
+            AppendStep(out, row - at.row, 'B');
+            break;
+        case Move::Up:
+            AppendStep(out, at.row - row, 'A');
+            break;
+    }
+    switch (move.horizontal) {
+        case Move::Here:
+            break;
+        case Move::Right:
+            AppendStep(out, col - at.col, 'C');
+            break;
+        case Move::Backspaces:
+            out.append(size_t(at.col - col), '\b');
+            break;
+        case Move::Left:
+            AppendStep(out, at.col - col, 'D');
             break;
     }
 }
@@ -406,11 +466,31 @@ class Writer {
             int k = first[target_[i] >> 8] - 1;
             cells[start[k] + size[k]++] = i;
         }
+        // Within a rendition the next cell is the one nearest the cursor among the next few in
+        // screen order, so that the edges of a window go down a column instead of across and back.
+        constexpr int kLookAhead = 32;
         for (int k = 0; k < renditions; ++k) {
             first[order[k]] = 0;
-            for (int n = start[k]; n < start[k + 1]; ++n) {
-                int i = cells[n];
-                if (model[i] == target_[i]) continue;  // written with a run before it
+            int next = start[k];
+            for (;;) {
+                while (next < start[k + 1] && model[cells[next]] == target_[cells[next]]) ++next;
+                if (next == start[k + 1]) break;
+                int pick = next, pickLength = -1;
+                for (int n = next; n < start[k + 1] && n < next + kLookAhead && pickLength != 0; ++n) {
+                    int i = cells[n];
+                    if (model[i] == target_[i]) continue;
+                    // Only the start of a run: a run is written from its left end, repeated.
+                    if (i % kColumns > 0 && target_[i - 1] == target_[i] && model[i - 1] != target_[i - 1])
+                        continue;
+                    int length = at.known && at.row == i / kColumns && at.col == i % kColumns
+                                     ? 0
+                                     : BestMove(at, i / kColumns, i % kColumns, o_.rawOutput).length;
+                    if (pickLength < 0 || length < pickLength) {
+                        pick = n;
+                        pickLength = length;
+                    }
+                }
+                int i = cells[pick];
                 int row = i / kColumns, col = i % kColumns;
                 Look look = target_[i];
                 int run = 1;
@@ -426,7 +506,8 @@ class Writer {
     void PlaceCursor(const Frame& to, bool wasShown) {
         if (!CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible)) return;
         if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
-            AppendMove(out, at, to.cursorRow, to.cursorCol, BestMove(at, to.cursorRow, to.cursorCol));
+            AppendMove(out, at, to.cursorRow, to.cursorCol,
+                       BestMove(at, to.cursorRow, to.cursorCol, o_.rawOutput));
         if (!wasShown) out += "\x1b[?25h";
     }
 
@@ -471,7 +552,7 @@ class Writer {
     // shorter.
     void Go(int row, int col) {
         if (at.known && at.row == row && at.col == col) return;
-        Move move = BestMove(at, row, col);
+        Move move = BestMove(at, row, col, o_.rawOutput);
         if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
             fill_.clear();
             Pen fillPen = pen;

@@ -78,20 +78,25 @@ std::string Snapshot(const Screen& s) {
     return text;
 }
 
-// The output replayed frame by frame (each ends with the end of synchronized output): what the
-// terminal showed after each.
-std::vector<std::string> Frames(const std::string& output, std::vector<size_t>* sizes = nullptr) {
-    std::vector<std::string> shown;
+// The output replayed frame by frame (each ends with the end of synchronized output): `look` is
+// called with the terminal as it stands after each.
+template <typename Look>
+void Replay(const std::string& output, Look look) {
     Screen screen;
     size_t from = 0;
     for (size_t end = output.find(pc::kSyncEnd); end != std::string::npos;
          end = output.find(pc::kSyncEnd, from)) {
         end += sizeof pc::kSyncEnd - 1;
         screen.Feed(output.substr(from, end - from));
-        if (sizes) sizes->push_back(end - from);
-        shown.push_back(Snapshot(screen));
+        look(screen);
         from = end;
     }
+}
+
+// What the terminal showed after each frame.
+std::vector<std::string> Frames(const std::string& output) {
+    std::vector<std::string> shown;
+    Replay(output, [&](const Screen& screen) { shown.push_back(Snapshot(screen)); });
     return shown;
 }
 
@@ -111,17 +116,10 @@ std::pair<int, int> BoxOf(const Screen& s) {
     return {0, 0};
 }
 
+// The box after each frame.
 std::vector<std::pair<int, int>> Boxes(const std::string& output) {
     std::vector<std::pair<int, int>> boxes;
-    Screen screen;
-    size_t from = 0;
-    for (size_t end = output.find(pc::kSyncEnd); end != std::string::npos;
-         end = output.find(pc::kSyncEnd, from)) {
-        end += sizeof pc::kSyncEnd - 1;
-        screen.Feed(output.substr(from, end - from));
-        boxes.push_back(BoxOf(screen));
-        from = end;
-    }
+    Replay(output, [&](const Screen& screen) { boxes.push_back(BoxOf(screen)); });
     return boxes;
 }
 

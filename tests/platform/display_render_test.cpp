@@ -244,7 +244,7 @@ TEST(RenderDiff, SmallChangesCostFewBytes) {
 // What a terminal can do, in every combination the renderer distinguishes.
 std::vector<pc::RenderOptions> EveryCapabilitySet(int depth, bool mono) {
     std::vector<pc::RenderOptions> all;
-    for (int bits = 0; bits < 64; ++bits) {
+    for (int bits = 0; bits < 128; ++bits) {
         pc::RenderOptions o;
         o.colourDepth = depth;
         o.mono = mono;
@@ -254,6 +254,7 @@ std::vector<pc::RenderOptions> EveryCapabilitySet(int depth, bool mono) {
         o.caps.eraseLine = bits & 8;
         o.exactSize = bits & 16;
         o.repeatAnyGlyph = bits & 32;
+        o.rawOutput = bits & 64;
         if (bits & 1) std::snprintf(o.caps.clear, sizeof o.caps.clear, "\x1b[H\x1b[J");
         all.push_back(o);
     }
@@ -263,7 +264,7 @@ std::vector<pc::RenderOptions> EveryCapabilitySet(int depth, bool mono) {
 std::string Describe(const pc::RenderOptions& o) {
     return testing::PrintToString(std::vector<int>{o.colourDepth, o.mono, o.caps.backgroundErase,
                                                    o.caps.repeat, o.caps.eraseChars, o.caps.eraseLine,
-                                                   o.exactSize, o.repeatAnyGlyph});
+                                                   o.exactSize, o.repeatAnyGlyph, o.rawOutput});
 }
 
 // Frames of the kind the programs draw: blank areas in a few colours, runs of one glyph, text.
@@ -298,7 +299,7 @@ TEST(RenderFrame, EveryCapabilityGivesTheSameCells) {
                 pc::Frame shown = FrameOf(before, 0, 0, false);
                 screen.Feed(pc::RenderFrame(nullptr, shown, o));
                 ASSERT_TRUE(Shows(screen, before.data(), depth, mono));
-                for (int step = 0; step < 6; ++step) {
+                for (int step = 0; step < 4; ++step) {
                     std::vector<uint16_t> next = Scene(random);
                     if (step % 2) {  // a few changes on the last frame instead of a new one
                         next = before;

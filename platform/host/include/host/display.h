@@ -69,6 +69,8 @@ struct RenderOptions {
     // The terminal is exactly 80 x 25, so erasing to the end of a row or the whole screen in a
     // colour colours nothing outside the PC's screen.
     bool exactSize = false;
+    // The terminal takes a line feed as a move down alone (no new line added on the way out).
+    bool rawOutput = false;
 };
 // `shown` nullptr: nothing is known of the terminal: it is cleared and everything drawn. Otherwise
 // only what differs is written (blank cells the terminal shows blank in the same colours are
