@@ -92,10 +92,12 @@ bool MonoMode() {
     return mode == 7;
 }
 
-// Waits a moment for the answer to the repeat question, if it is still out (keys typed meanwhile
-// go where they always go).
+// Waits a moment for the answer to the repeat question, if it is out (keys typed meanwhile go
+// where they always go: into the keyboard buffer). The question is asked where input is first
+// read into the keyboard buffer, never here: a program that relays the terminal's input to a host
+// program (a window for one) would pass the answer on to it.
 void AwaitRepeatAnswer(DisplayState& d) {
-    AskWhetherTerminalRepeats();
+    if (d.repeatProbe != kProbeAsked) return;
     uint64_t until = d.repeatAskedUs + kProbeWaitUs;
     for (uint64_t now = NowUs(); d.repeatProbe == kProbeAsked && now < until; now = NowUs())
         PumpInput(until - now);
@@ -213,7 +215,9 @@ void PresentForHostProgram() {
 void AskWhetherTerminalRepeats() {
     MachineState& m = Machine();
     DisplayState& d = m.display;
-    if (d.repeatProbe != kProbeUnknown || !Drawing(m)) return;
+    // Only while the screen is to be drawn anew: the question leaves its glyphs on the bottom row
+    // and synchronized output open, and the next frame, clearing the screen, puts both right.
+    if (d.repeatProbe != kProbeUnknown || !Drawing(m) || d.shownValid) return;
     if (!TerminalCapabilities().repeat) {
         d.repeatProbe = kProbeDoesNot;
         return;

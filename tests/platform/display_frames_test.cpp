@@ -200,6 +200,11 @@ TEST(Frames, AStartUpWithoutPacingPresentsOneFrame) {
     std::vector<std::pair<int, int>> boxes = Boxes(child.output);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kGrowFrames.back());
+    // libvterm, asked once, showed that it repeats any glyph: the backdrop's runs are repeated.
+    size_t asked = child.output.find("\x1b[6n");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b[6n", asked + 1), std::string::npos);
+    EXPECT_NE(child.output.find("\xe2\x96\x91\x1b[79b", asked), std::string::npos) << "a row of backdrop";
     child.Send("\x1b");
     EXPECT_TRUE(child.Wait());
 }
@@ -289,7 +294,6 @@ TEST(Frames, TheTraceNamesEachFrameAndEachKey) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("frame: " + std::to_string(frame.size()) + " bytes\n"), std::string::npos) << text;
     EXPECT_NE(text.find("input: key 3062\n"), std::string::npos) << text;  // "b"
-    EXPECT_NE(text.find("input: cursor at row 25 column 3\n"), std::string::npos) << "the repeat answer";
 
     // Without trace= in the settings the same run adds nothing to the file.
     PtyChild quiet(present, {{"TAVPC", "pace=off"}});
