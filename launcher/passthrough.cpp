@@ -115,13 +115,11 @@ std::string EmulatorScreenBytes(VTerm* vt, VTermScreen* screen) {
 
 }  // namespace
 
-// The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows.
+// The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows (setting
+// the region homes the cursor; the presenter places it where the BIOS has it).
 void SeedRealTerminal(bool scrollRegion) {
-    const pc::MachineState& m = pc::Machine();
-    std::string bytes = scrollRegion ? "\x1b[1;25r" : "";
-    bytes += ScreenBytes(m.display.colourDepth, m.settings.mono);
-    bytes += "\x1b[?25h";
-    pc::WriteTerminal(bytes.data(), bytes.size());
+    if (scrollRegion) pc::WriteTerminal("\x1b[1;25r", 7);
+    pc::PresentForHostProgram();
 }
 
 namespace {
@@ -144,6 +142,9 @@ struct PassThrough {
     std::string queue;  // input for the program, from `sent` on
     size_t sent = 0;
     unsigned changes = 0;  // the terminal's change count the real terminal was drawn for
+    // The real terminal shows the PC's screen, not the menus' frame any more. It is drawn only
+    // once the program writes: one that prints nothing leaves the menus to come back at no cost.
+    bool seeded = false;
 };
 
 // The emulator, showing the PC's screen as the program starts on it.
@@ -255,6 +256,10 @@ bool TakeOutput(PassThrough& p) {
         if (n <= 0) break;
         any = true;
         vterm_input_write(p.vt, buffer, size_t(n));
+        if (p.realTerminal && !p.seeded) {
+            SeedRealTerminal(true);
+            p.seeded = true;
+        }
         if (p.realTerminal) pc::WriteTerminal(buffer, size_t(n));
         // The emulator's answers (cursor reports ...) go back only when no real terminal answers
         // for itself.
@@ -278,6 +283,8 @@ void RedrawIfChanged(PassThrough& p) {
     p.changes = pc::TerminalChangeCount();
     std::string bytes = EmulatorScreenBytes(p.vt, p.screen);
     pc::WriteTerminal(bytes.data(), bytes.size());
+    p.seeded = true;
+    pc::ForgetShownFrame();
 }
 
 // Passes bytes both ways until the program has ended and its output is all in.
@@ -323,10 +330,7 @@ std::string RunPassThrough(const HostCommand& command) {
     PassThrough p;
     p.realTerminal = pc::TerminalOpen();
     p.input = p.realTerminal ? pc::TerminalInputFd() : -1;
-    if (p.realTerminal) {
-        pc::PauseReporting();
-        SeedRealTerminal(true);
-    }
+    if (p.realTerminal) pc::PauseReporting();
     OpenEmulator(p);
     std::fflush(nullptr);
     std::string message = StartOnPty(p, command);

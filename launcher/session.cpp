@@ -8,6 +8,7 @@
 
 #include "common/handoff.h"
 #include "dos/dos.h"
+#include "host/display.h"
 #include "host/terminal.h"
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
@@ -170,6 +171,9 @@ int RunLauncher(const Options& options) {
         ProvideHandoffBuffers();
         EndIfSignalled();
         int code = 0;
+        // The menus draw over the screen the last program left at once (the continue prompt
+        // judges video memory, not the terminal).
+        pc::LeaveFrameToNextProgram();
         int dosError = pc::Exec(kShell, arguments.c_str(), code);
         EndIfSignalled();
         if (dosError != pc::kErrNone) {

@@ -7,6 +7,7 @@
 
 #include "common/shortstr.h"
 #include "console/console.h"
+#include "pc/ports.h"
 #include "program/program.h"
 #include "screen/direct.h"
 
@@ -105,7 +106,9 @@ void DrawFrame(int16_t top, int16_t left, int16_t height, int16_t width, uint8_t
 
 // Frames of growing size from the centre out to the window's own. Windows lower than 4 rows start
 // at their full height and grow only in width, as those of 4 and 5 rows do; otherwise their top
-// and bottom would start outside the window and never meet it.
+// and bottom would start outside the window and never meet it. Each frame is one frame of an
+// animation: the platform shows it at the pace the PC drew it, and nothing else of the window
+// stack is paced.
 void GrowWindow(const WindowRecord& w) {
     const int32_t T = w.top, H = w.height, L = w.left, W = w.width;
     int32_t t = T + H / 2 - 2;
@@ -117,6 +120,7 @@ void GrowWindow(const WindowRecord& w) {
     int32_t l = L + W / 2 - 2;
     int32_t r = L + W - W / 2 + 2;
     const int32_t step = std::clamp<int32_t>(W / std::max<int32_t>(H, 1) + 1, 1, 4);
+    bool first = true;
     do {
         if (t > T) --t;
         if (b < T + H) ++b;
@@ -125,6 +129,8 @@ void GrowWindow(const WindowRecord& w) {
         if (r < L + W) r += step;
         if (r > L + W) r = L + W;
         DrawFrame(int16_t(t), int16_t(l), int16_t(b - t), int16_t(r - l), uint8_t(w.attribute), w.frameStyle);
+        pc::AnimationFrame(first);
+        first = false;
     } while (!(t == T && b == T + H && l == L && r == L + W));
 }
 

@@ -5,6 +5,7 @@
 // terminal reply or an exotic key never turns into a string of typed keys.
 #include "host/decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decoder_tables.h"
@@ -291,7 +292,14 @@ DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
         case 'R':
             // "CSI row ; col R" is also the cursor position report; F3 comes as CSI R or CSI 1;m R
             // with a real modifier.
-            if (p.count > 0 && !(p.Get(0) == 1 && mods != 0)) return Ignore(consumed);
+            if (p.count > 0 && !(p.Get(0) == 1 && mods != 0)) {
+                if (p.count != 2 || p.Get(0) < 1 || p.Get(1) < 1) return Ignore(consumed);
+                DecodeOutput out = Output(DecodeResult::Accept, consumed);
+                out.event.kind = KeyEventKind::CursorReport;
+                out.event.row = int16_t(std::min(p.Get(0), 32767));
+                out.event.col = int16_t(std::min(p.Get(1), 32767));
+                return out;
+            }
             break;
         default:
             break;

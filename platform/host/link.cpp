@@ -18,8 +18,8 @@ void Bell() {
 }  // namespace
 
 void ConnectTerminal() {
-    ConnectHost(HostServices{PresentFrame, MaybePresentFrame, PumpInput, IdlePoll, TerminalInputEnded,
-                             HasInput, TerminalOpen, Bell});
+    ConnectHost(HostServices{PresentFrame, FrameChanged, MaybePresentFrame, PumpInput, IdlePoll,
+                             TerminalInputEnded, HasInput, TerminalOpen, Bell});
 }
 
 }  // namespace pc

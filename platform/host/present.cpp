@@ -1,22 +1,40 @@
 // The presenter: video memory, the BIOS cursor and the mouse pointer to the terminal.
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "host/display.h"
+#include "host/pump.h"
 #include "host/terminal.h"
 #include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
 
 constexpr uint64_t kMinFlushIntervalUs = 1000000 / 60;
 
+// The repeat question: a light shade (three bytes in UTF-8) and a repeat of it at the start of the
+// bottom row, then where the cursor went: column 3 if it was repeated, 2 if not. Row 25 so that
+// the answer (CSI 25 ; col R) can never be taken for a key (those carry 1 as the row). The frame
+// that follows clears the screen, so nothing of it stays.
+constexpr char kRepeatProbe[] = "\x1b[25H\xe2\x96\x91\x1b[b\x1b[6n";
+constexpr int kProbeRow = 25;
+// Terminals answer position queries at once; one that does not costs this once per machine.
+constexpr uint64_t kProbeWaitUs = 50000;
+
 struct ModuleState {
-    bool started = false;      // this process has measured the terminal
-    unsigned seenChanges = 0;  // TerminalChangeCount() when last measured
+    bool started = false;       // this process has measured the terminal
+    unsigned seenChanges = 0;   // TerminalChangeCount() when last measured
+    uint64_t firstWriteUs = 0;  // this program's first write that did not wait
+    bool leaveNext = false;     // the next flush is left to the program about to start
+    bool syncOpen = false;      // the repeat question opened synchronized output; a frame ends it
 };
 ModuleState state;
 
@@ -47,29 +65,14 @@ void ShowTooSmall(const DisplayState& d) {
     WriteTerminal(out.data(), out.size());
 }
 
-}  // namespace
-
-void PresentFrame(bool force) {
-    MachineState& m = Machine();
-    if (m.settings.headless || m.settings.plainOutput) return;
-    WatchTerminalResize();
-    DisplayState& d = m.display;
-    if (TerminalChanged(d)) force = true;
-
-    if (d.termCols < kColumns || d.termRows < kRows) {
-        if (!d.tooSmall || force) ShowTooSmall(d);
-        d.tooSmall = true;
-        d.shownValid = false;
-        d.lastFlushUs = NowUs();
-        return;
-    }
-    if (d.tooSmall) force = true;
-    d.tooSmall = false;
-    if (force) d.shownValid = false;
-
-    uint16_t cells[kRows * kColumns];
+// The frame to show: video memory (NUL shown as the blank it is), the mouse pointer drawn in,
+// the BIOS cursor.
+Frame Capture(uint16_t* cells) {
     const uint8_t* video = MemoryAt(VideoBase());
-    for (int i = 0; i < kRows * kColumns; ++i) cells[i] = uint16_t(video[2 * i] | video[2 * i + 1] << 8);
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        uint8_t ch = video[2 * i];
+        cells[i] = uint16_t((ch == 0 ? ' ' : ch) | video[2 * i + 1] << 8);
+    }
     // The software text pointer lives in the presented frame only, never in video memory.
     int pointerCol, pointerRow;
     uint16_t screenMask, cursorMask;
@@ -80,29 +83,176 @@ void PresentFrame(bool force) {
     }
     uint8_t col, row;
     BiosGetCursorPos(col, row);
+    return Frame{cells, col, row, !CursorShapeHidden(BiosGetCursorShape())};
+}
+
+bool MonoMode() {
     uint8_t mode, columns;
     BiosGetVideoMode(mode, columns);
-    Frame to{cells, col, row, !CursorShapeHidden(BiosGetCursorShape())};
-    Frame shown{d.shown, d.shownCursorCol, d.shownCursorRow, d.shownCursorVisible};
+    return mode == 7;
+}
 
-    std::string out = RenderFrameDiff(d.shownValid ? &shown : nullptr, to, d.colourDepth, mode == 7);
-    if (!d.shownValid) {
-        // Everything is drawn: blank what lies outside the 80 x 25 screen too.
-        out.insert(sizeof kSyncBegin - 1, "\x1b[0m\x1b[H\x1b[2J");
+// Waits a moment for the answer to the repeat question, if it is out (keys typed meanwhile go
+// where they always go: into the keyboard buffer). The question is asked where input is first
+// read into the keyboard buffer, never here: a program that relays the terminal's input to a host
+// program (a window for one) would pass the answer on to it.
+void AwaitRepeatAnswer(DisplayState& d) {
+    if (d.repeatProbe != kProbeAsked) return;
+    uint64_t until = d.repeatAskedUs + kProbeWaitUs;
+    for (uint64_t now = NowUs(); d.repeatProbe == kProbeAsked && now < until; now = NowUs())
+        PumpInput(until - now);
+    if (d.repeatProbe == kProbeAsked) d.repeatProbe = kProbeDoesNot;  // no answer: taken as no
+    if (TraceOn())
+        TraceLine("frame: the terminal %s glyphs of more than one byte",
+                  d.repeatProbe == kProbeRepeats ? "repeats" : "does not repeat");
+}
+
+RenderOptions OptionsFor(const DisplayState& d) {
+    RenderOptions options;
+    options.colourDepth = d.colourDepth;
+    options.mono = MonoMode();
+    options.caps = TerminalCapabilities();
+    options.repeatAnyGlyph = d.repeatProbe == kProbeRepeats;
+    options.exactSize = d.termCols == kColumns && d.termRows == kRows;
+    termios modes{};
+    options.rawOutput = tcgetattr(STDOUT_FILENO, &modes) == 0 && !(modes.c_oflag & OPOST);
+    return options;
+}
+
+// Writes the frame and takes it as what the terminal shows. `cursorKnown` false: the terminal's
+// cursor may be anywhere.
+void Show(DisplayState& d, const Frame& to, bool cursorKnown, const char* why) {
+    if (!d.shownValid && d.repeatProbe < kProbeRepeats) AwaitRepeatAnswer(d);
+    Frame shown{d.shown, d.shownCursorCol, d.shownCursorRow, d.shownCursorVisible};
+    // A cursor that may be anywhere is placed, and shown if it must be, from scratch.
+    if (!cursorKnown) shown = Frame{d.shown, -1, -1, false};
+    std::string out = RenderFrame(d.shownValid ? &shown : nullptr, to, OptionsFor(d));
+    // Synchronized output the repeat question began is still in force.
+    if (state.syncOpen && out.rfind(kSyncBegin, 0) == 0) out.erase(0, sizeof kSyncBegin - 1);
+    if (!out.empty()) {
+        WriteTerminal(out.data(), out.size());
+        state.syncOpen = false;
     }
-    if (!out.empty()) WriteTerminal(out.data(), out.size());
-    for (int i = 0; i < kRows * kColumns; ++i) d.shown[i] = cells[i];
-    d.shownCursorCol = to.cursorCol;
-    d.shownCursorRow = to.cursorRow;
+    if (TraceOn()) TraceLine("frame: %zu bytes%s%s", out.size(), d.shownValid ? "" : ", everything", why);
+    for (int i = 0; i < kRows * kColumns; ++i) d.shown[i] = to.cells[i];
+    d.shownCursorCol = int16_t(to.cursorCol);
+    d.shownCursorRow = int16_t(to.cursorRow);
     d.shownCursorVisible = to.cursorVisible;
     d.shownValid = true;
     d.lastFlushUs = NowUs();
 }
 
+// Measures the terminal and shows the notice when it is too small; true when the screen can be
+// drawn (`force` then tells whether everything must be).
+bool Prepare(DisplayState& d, bool& force) {
+    WatchTerminalResize();
+    if (TerminalChanged(d)) force = true;
+    if (d.termCols < kColumns || d.termRows < kRows) {
+        if (!d.tooSmall || force) ShowTooSmall(d);
+        d.tooSmall = true;
+        d.shownValid = false;
+        d.lastFlushUs = NowUs();
+        return false;
+    }
+    if (d.tooSmall) force = true;
+    d.tooSmall = false;
+    if (force) d.shownValid = false;
+    return true;
+}
+
+bool Drawing(const MachineState& m) {
+    return !m.settings.headless && !m.settings.plainOutput;
+}
+
+}  // namespace
+
+void PresentFrame(bool force) {
+    MachineState& m = Machine();
+    if (!Drawing(m)) return;
+    if (state.leaveNext) {
+        state.leaveNext = false;
+        if (TraceOn()) TraceLine("frame: left to the next program");
+        return;
+    }
+    DisplayState& d = m.display;
+    if (!Prepare(d, force)) return;
+    uint16_t cells[kRows * kColumns];
+    Show(d, Capture(cells), true, "");
+}
+
+bool FrameChanged() {
+    MachineState& m = Machine();
+    if (!Drawing(m)) return false;
+    const DisplayState& d = m.display;
+    if (d.tooSmall) return false;
+    if (!d.shownValid || TerminalChangeCount() != state.seenChanges) return true;
+    uint16_t cells[kRows * kColumns];
+    Frame to = Capture(cells);
+    if (to.cursorVisible != d.shownCursorVisible) return true;
+    if (to.cursorVisible && (to.cursorCol != d.shownCursorCol || to.cursorRow != d.shownCursorRow))
+        return true;
+    bool mono = MonoMode();
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
+    }
+    return false;
+}
+
+void PresentForHostProgram() {
+    MachineState& m = Machine();
+    if (!Drawing(m)) return;
+    DisplayState& d = m.display;
+    bool force = false;
+    if (Prepare(d, force)) {
+        uint16_t cells[kRows * kColumns];
+        Frame to = Capture(cells);
+        to.cursorVisible = true;
+        Show(d, to, false, ", for a program");
+    }
+    d.shownValid = false;
+}
+
+void AskWhetherTerminalRepeats() {
+    MachineState& m = Machine();
+    DisplayState& d = m.display;
+    // Only while the screen is to be drawn anew: the question leaves its glyphs on the bottom row
+    // and synchronized output open, and the next frame, clearing the screen, puts both right.
+    if (d.repeatProbe != kProbeUnknown || !Drawing(m) || d.shownValid) return;
+    if (!TerminalCapabilities().repeat) {
+        d.repeatProbe = kProbeDoesNot;
+        return;
+    }
+    d.repeatProbe = kProbeAsked;
+    d.repeatAskedUs = NowUs();
+    // Inside synchronized output, which the first frame ends: nothing of it is seen.
+    std::string probe = std::string(kSyncBegin) + kRepeatProbe;
+    WriteTerminal(probe.data(), probe.size());
+    state.syncOpen = true;
+}
+
+void LeaveFrameToNextProgram() {
+    state.leaveNext = true;
+}
+
+void NoteCursorReport(int row, int col) {
+    DisplayState& d = Machine().display;
+    if (d.repeatProbe != kProbeAsked || row != kProbeRow) return;
+    d.repeatProbe = col == 3 ? kProbeRepeats : kProbeDoesNot;
+}
+
+void ForgetShownFrame() {
+    Machine().display.shownValid = false;
+}
+
 void MaybePresentFrame() {
     MachineState& m = Machine();
-    if (m.settings.headless || m.settings.plainOutput) return;
-    if (NowUs() - m.display.lastFlushUs >= kMinFlushIntervalUs) PresentFrame();
+    if (!Drawing(m)) return;
+    uint64_t now = NowUs();
+    // A program's first screen is shown when it waits or after a frame's time of drawing, never
+    // half-drawn at its first write because the one before it flushed long ago.
+    if (state.firstWriteUs == 0) state.firstWriteUs = now;
+    uint64_t since = std::max(m.display.lastFlushUs, state.firstWriteUs);
+    if (now - since >= kMinFlushIntervalUs) PresentFrame();
 }
 
 }  // namespace pc

@@ -1,12 +1,16 @@
 // The input pump: terminal bytes into the machine's keyboard buffer, mouse and Shift state.
 //
 // Bytes of a sequence that has not arrived whole wait in the machine (keyboard.pending), so a
-// sequence split between two reads, or between a parent and its child, still decodes.
+// sequence split between two reads, or between a parent and its child, still decodes. Keys are
+// decoded as they arrive (the Esc timeout needs their timing) and wait behind a full BIOS buffer
+// in the machine's key queue; no more is read than the queue can take, so a paste of any length
+// waits in the terminal until the program reads it, and nothing is lost.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
 #include "pc/speaker.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
@@ -86,11 +91,39 @@ bool PollConsoleShift(int fd, MachineState& m) {
     return true;
 }
 
-void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
+void TraceEvent(const KeyEvent& e) {
     switch (e.kind) {
         case KeyEventKind::Key:
-            // The PC beeps and drops a key that finds its buffer full.
-            if (!BiosPushKey(e.word) && !beeped) {
+            TraceLine("input: key %04X", e.word);
+            break;
+        case KeyEventKind::Mouse:
+            TraceLine("input: mouse %s button %u at %d,%d",
+                      e.motion  ? "motion"
+                      : e.press ? "press"
+                                : "release",
+                      unsigned(e.button), int(e.col), int(e.row));
+            break;
+        case KeyEventKind::ShiftState:
+            TraceLine("input: shift %s %u", e.press ? "down" : "up", unsigned(e.shift));
+            break;
+        case KeyEventKind::KittyAnswer:
+            TraceLine("input: keyboard protocol flags %u", unsigned(e.word));
+            break;
+        case KeyEventKind::CursorReport:
+            TraceLine("input: cursor at row %d column %d", int(e.row), int(e.col));
+            break;
+        default:
+            break;
+    }
+}
+
+void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
+    if (TraceOn()) TraceEvent(e);
+    switch (e.kind) {
+        case KeyEventKind::Key:
+            // Only reads no larger than the room left can bring keys, so this is the PC's beep for
+            // a key that finds nowhere to go, kept for safety.
+            if (!BiosTypeKey(e.word) && !beeped) {
                 beeped = true;
                 SpeakerBeep();
             }
@@ -104,6 +137,9 @@ void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
             m.keyboard.shiftFromTerminal = true;
             break;
         }
+        case KeyEventKind::CursorReport:
+            NoteCursorReport(e.row, e.col);
+            break;
         case KeyEventKind::KittyAnswer:
             m.keyboard.kittyProtocol = (e.word & 1) != 0;
             if (m.keyboard.kittyProtocol && e.word != kKittyFlagsInUse) {
@@ -142,11 +178,21 @@ int InputFd() {
     return fd;
 }
 
+// A program that leaves thousands of keys unread while it polls something else is looked at now and
+// then, although the terminal is not read until it takes keys again.
+constexpr int kFullQueuePollMs = 100;
+
+// Bytes that may be read now: each byte gives at most one key, and the bytes of a sequence not
+// decoded yet are decoded again with them.
+int ReadRoom(const KeyboardState& k) {
+    return KeysRoom() - int(k.pendingLength);
+}
+
 // How long a wait may last before something has to be looked at without a byte to wake us: the
 // Esc timeout of a pending sequence and the console's Shift state. -1: no limit.
 int WaitLimitMs(const MachineState& m) {
-    int limit = -1;
-    if (m.keyboard.pendingLength > 0) {
+    int limit = ReadRoom(m.keyboard) > 0 ? -1 : kFullQueuePollMs;
+    if (m.keyboard.pendingLength > 0 && limit < 0) {
         uint64_t age = NowUs() - m.keyboard.pendingSinceUs;
         uint64_t left = age >= kEscTimeoutUs ? 0 : kEscTimeoutUs - age;
         limit = int((left + 999) / 1000);
@@ -159,18 +205,25 @@ int WaitLimitMs(const MachineState& m) {
 }
 
 // Waits for input on the terminal (or a resize) for at most timeoutMs (-1: no limit). True when
-// the terminal has bytes.
-bool WaitForInput(int fd, int timeoutMs) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
-    int count = p[1].fd >= 0 ? 2 : 1;
-    int r = poll(p, nfds_t(count), timeoutMs);
+// the terminal has bytes. With no room for keys the terminal is not waited on: it would wake us
+// at once, again and again, with bytes we may not take.
+bool WaitForInput(int fd, int timeoutMs, bool room) {
+    // The terminal's descriptor, left out as -1 (which poll passes over) when there is no room.
+    pollfd p[2] = {{room ? fd : -1, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
+    int r = poll(p, 2, timeoutMs);
     if (r <= 0) return false;
-    if (count == 2 && (p[1].revents & POLLIN)) {
+    if (p[1].fd >= 0 && (p[1].revents & POLLIN)) {
         char drain[64];
         while (read(p[1].fd, drain, sizeof drain) > 0) {
         }
     }
-    return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    return room && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// A wait in microseconds as a poll timeout: -1 for one too long to tell from for ever.
+int TimeoutMs(uint64_t waitUs) {
+    uint64_t ms = waitUs / 1000 + (waitUs % 1000 != 0);
+    return ms > 0x7FFFFFFF ? -1 : int(ms);
 }
 
 // True when the screen differs from what the previous poll saw (the first poll counts as a
@@ -206,26 +259,36 @@ bool PumpInput(uint64_t waitUs) {
     MachineState& m = Machine();
     KeyboardState& k = m.keyboard;
     Probe(fd);
+    AskWhetherTerminalRepeats();
     bool arrived = PollConsoleShift(fd, m);
 
     uint8_t buffer[sizeof k.pending + kReadChunk];
     size_t length = k.pendingLength > sizeof k.pending ? 0 : k.pendingLength;
     std::memcpy(buffer, k.pending, length);
 
+    int room = ReadRoom(k);
     int timeoutMs = 0;
     if (waitUs > 0) {
         int limit = WaitLimitMs(m);
-        uint64_t wantMs = (waitUs + 999) / 1000;
-        timeoutMs = wantMs > 0x7FFFFFFF ? -1 : int(wantMs);
+        timeoutMs = TimeoutMs(waitUs);
         if (limit >= 0 && (timeoutMs < 0 || limit < timeoutMs)) timeoutMs = limit;
     }
-    // Read all that is there now, so that a sequence the terminal wrote at once decodes at once.
-    bool readable = WaitForInput(fd, timeoutMs);
+    // Read all that is there now (as far as there is room), so that a sequence the terminal wrote
+    // at once decodes at once.
+    bool readable = WaitForInput(fd, timeoutMs, room > 0);
     bool gotBytes = false;
-    while (readable && length < sizeof buffer) {
-        ssize_t n = read(fd, buffer + length, sizeof buffer - length);
+    bool drained = room > 0;  // everything the terminal sent so far has been read
+    size_t fresh = 0;
+    while (readable) {
+        size_t take = std::min(sizeof buffer - length, size_t(std::max(room, 0)) - fresh);
+        if (take == 0) {
+            drained = false;
+            break;
+        }
+        ssize_t n = read(fd, buffer + length, take);
         if (n > 0) {
             length += size_t(n);
+            fresh += size_t(n);
             gotBytes = true;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             NoteHangUp(fd);  // never poll a dead descriptor in a loop
@@ -242,7 +305,8 @@ bool PumpInput(uint64_t waitUs) {
     DecoderOptions options;
     options.linuxConsole = state.linuxTerm;
     options.escDisambiguated = k.kittyProtocol;
-    uint64_t idle = NowUs() - k.pendingSinceUs;
+    // Bytes still waiting in the terminal may finish a sequence: no timeout runs out meanwhile.
+    uint64_t idle = drained ? NowUs() - k.pendingSinceUs : 0;
     size_t pos = 0;
     bool beeped = false;
     while (pos < length) {
@@ -282,7 +346,7 @@ void IdlePoll(bool somethingHappened) {
     if (++state.emptyPolls < kEmptyPollsBeforeWait) return;
     Probe(fd);
     PresentFrame();  // about to sleep: the user sees what was drawn
-    WaitForInput(fd, WaitLimitMs(m));
+    WaitForInput(fd, WaitLimitMs(m), ReadRoom(m.keyboard) > 0);
     // Still idle unless the next poll finds something: it waits again at once.
     state.emptyPolls = kEmptyPollsBeforeWait - 1;
 }

@@ -1,6 +1,7 @@
 // The terminal bytes that turn one 80 x 25 frame into another: changed cells only, colours as SGR.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/display.h"
@@ -127,9 +128,10 @@ struct Pen {
 void AppendSgr(std::string& out, const Style& want, const Pen& pen, int depth) {
     if (pen.known && pen.style == want) return;
     const Style& cur = pen.style;
+    // Renditions can only be switched off all at once; colours go back to the terminal's own
+    // one by one.
     bool reset = !pen.known || (cur.bold && !want.bold) || (cur.underline && !want.underline) ||
-                 (cur.reverse && !want.reverse) || (cur.blink && !want.blink) ||
-                 (cur.fg >= 0 && want.fg < 0) || (cur.bg >= 0 && want.bg < 0);
+                 (cur.reverse && !want.reverse) || (cur.blink && !want.blink);
     Style base = reset ? Style{} : cur;
     out += "\x1b[";
     bool first = true;
@@ -143,24 +145,80 @@ void AppendSgr(std::string& out, const Style& want, const Pen& pen, int depth) {
     if (want.underline && !base.underline) param("4");
     if (want.blink && !base.blink) param("5");
     if (want.reverse && !base.reverse) param("7");
-    if (want.fg >= 0 && want.fg != base.fg) {
-        param("");
-        AppendColour(out, want.fg, false, depth);
+    if (want.fg != base.fg) {
+        param(want.fg < 0 ? "39" : "");
+        if (want.fg >= 0) AppendColour(out, want.fg, false, depth);
     }
-    if (want.bg >= 0 && want.bg != base.bg) {
-        param("");
-        AppendColour(out, want.bg, true, depth);
+    if (want.bg != base.bg) {
+        param(want.bg < 0 ? "49" : "");
+        if (want.bg >= 0) AppendColour(out, want.bg, true, depth);
     }
     out += 'm';
 }
 
-void AppendCell(std::string& out, uint16_t cell, Pen& pen, int depth, bool mono) {
+constexpr int kCells = kRows * kColumns;
+
+// A cell as the terminal shows it: the glyph (NUL and hidden cells are blanks) and the rendition,
+// packed so that two cells that look the same compare equal.
+using Look = uint32_t;
+
+Look Pack(uint8_t glyph, const Style& s) {
+    return Look(glyph) | Look(s.fg + 1) << 8 | Look(s.bg + 1) << 13 | Look(s.bold) << 17 |
+           Look(s.underline) << 18 | Look(s.reverse) << 19 | Look(s.blink) << 20;
+}
+
+uint8_t GlyphOf(Look look) {
+    return uint8_t(look);
+}
+
+Style StyleOfLook(Look look) {
+    Style s;
+    s.fg = int8_t(int((look >> 8) & 0x1F) - 1);
+    s.bg = int8_t(int((look >> 13) & 0x0F) - 1);
+    s.bold = (look >> 17) & 1;
+    s.underline = (look >> 18) & 1;
+    s.reverse = (look >> 19) & 1;
+    s.blink = (look >> 20) & 1;
+    return s;
+}
+
+// A blank shows nothing of its foreground, its intensity or its blinking, and terminals keep
+// different foregrounds where they erase (the pen's, or their own): every blank is drawn in the
+// terminal's own foreground, so that the cells come out the same however they were written.
+Look LookOf(uint16_t cell, bool mono) {
     bool invisible;
-    Style want = StyleOf(uint8_t(cell >> 8), mono, invisible);
-    AppendSgr(out, want, pen, depth);
-    pen.style = want;
-    pen.known = true;
-    out += invisible ? " " : Cp437ToUtf8(uint8_t(cell));
+    Style s = StyleOf(uint8_t(cell >> 8), mono, invisible);
+    uint8_t glyph = uint8_t(cell);
+    if (glyph == 0 || invisible) glyph = ' ';
+    if (glyph == ' ' && !s.underline && !s.reverse) {
+        s.fg = -1;
+        s.bold = false;
+        s.blink = false;
+    }
+    return Pack(glyph, s);
+}
+
+// UTF-8 bytes of each glyph.
+int GlyphBytes(uint8_t glyph) {
+    static const std::array<uint8_t, 256> bytes = [] {
+        std::array<uint8_t, 256> b{};
+        for (int g = 0; g < 256; ++g) b[size_t(g)] = uint8_t(std::strlen(Cp437ToUtf8(uint8_t(g))));
+        return b;
+    }();
+    return bytes[glyph];
+}
+
+bool IsBlank(Look look) {
+    return GlyphOf(look) == ' ';
+}
+
+int Digits(int n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
 }
 
 // Where the terminal's cursor is while the frame is written (0-based). Column kColumns means
@@ -177,100 +235,488 @@ void AppendForward(std::string& out, int n) {
     out += 'C';
 }
 
-// The shortest way to the cell: an absolute move, a forward skip on the row, or carriage return
-// and line feeds to a row a little further down.
-std::string MoveTo(const Position& at, int row, int col) {
-    std::string best = "\x1b[";
-    if (row > 0 || col > 0) AppendNumber(best, row + 1);
-    if (col > 0) {
-        best += ';';
-        AppendNumber(best, col + 1);
-    }
-    best += 'H';
+int ForwardLength(int n) {
+    return n <= 0 ? 0 : n == 1 ? 3 : 3 + Digits(n);
+}
+
+// The shortest way to the cell: an absolute move; carriage return, line feeds down and a
+// forward skip; or steps from where the cursor is, up or down and then left or right. Worked out
+// by length before anything is written. Line feeds alone go straight down only on a terminal
+// that does not turn them into a new line (raw output); nothing but the absolute move and the
+// carriage return is used from just past the last column, where terminals differ.
+struct Move {
+    enum Kind : uint8_t { Absolute, Return, Steps } kind = Absolute;
+    enum Vertical : uint8_t { Stay, LineFeeds, Down, Up } vertical = Stay;
+    enum Horizontal : uint8_t { Here, Right, Backspaces, Left } horizontal = Here;
+    int length = 0;
+};
+
+int StepLength(int n) {
+    return n == 1 ? 3 : 3 + Digits(n);
+}
+
+Move BestMove(const Position& at, int row, int col, bool raw) {
+    Move best{Move::Absolute, Move::Stay, Move::Here,
+              3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0)};
     if (!at.known) return best;
-    std::string other;
-    if (row == at.row && col > at.col && at.col < kColumns) {
-        AppendForward(other, col - at.col);
-    } else if (row == at.row && col < at.col) {
-        other = "\r";
-        AppendForward(other, col);
-    } else if (row > at.row && row - at.row <= 3) {
-        other = "\r";
-        other.append(size_t(row - at.row), '\n');
-        AppendForward(other, col);
-    } else {
-        return best;
+    auto consider = [&](const Move& m) {
+        if (m.length < best.length) best = m;
+    };
+    if (row >= at.row && row - at.row <= 3)
+        consider({Move::Return, Move::Stay, Move::Here, 1 + (row - at.row) + ForwardLength(col)});
+    if (at.col >= kColumns) return best;
+    int down = row - at.row, right = col - at.col;
+    Move::Vertical vertical = Move::Stay;
+    int verticalLength = 0;
+    if (down > 0 && raw && down <= 3) {
+        vertical = Move::LineFeeds;
+        verticalLength = down;
+    } else if (down > 0) {
+        vertical = Move::Down;
+        verticalLength = StepLength(down);
+    } else if (down < 0) {
+        vertical = Move::Up;
+        verticalLength = StepLength(-down);
     }
-    return other.size() < best.size() ? other : best;
+    Move::Horizontal horizontal = Move::Here;
+    int horizontalLength = 0;
+    if (right > 0) {
+        horizontal = Move::Right;
+        horizontalLength = StepLength(right);
+    } else if (right < 0 && -right <= 3) {
+        horizontal = Move::Backspaces;
+        horizontalLength = -right;
+    } else if (right < 0) {
+        horizontal = Move::Left;
+        horizontalLength = StepLength(-right);
+    }
+    consider({Move::Steps, vertical, horizontal, verticalLength + horizontalLength});
+    return best;
+}
+
+void AppendStep(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n > 1) AppendNumber(out, n);
+    out += final;
+}
+
+void AppendMove(std::string& out, const Position& at, int row, int col, const Move& move) {
+    switch (move.kind) {
+        case Move::Absolute:
+            out += "\x1b[";
+            if (row > 0 || col > 0) AppendNumber(out, row + 1);
+            if (col > 0) {
+                out += ';';
+                AppendNumber(out, col + 1);
+            }
+            out += 'H';
+            return;
+        case Move::Return:
+            out += '\r';
+            out.append(size_t(row - at.row), '\n');
+            AppendForward(out, col);
+            return;
+        case Move::Steps:
+            break;
+    }
+    switch (move.vertical) {
+        case Move::Stay:
+            break;
+        case Move::LineFeeds:
+            out.append(size_t(row - at.row), '\n');
+            break;
+        case Move::Down:
+            AppendStep(out, row - at.row, 'B');
+            break;
+        case Move::Up:
+            AppendStep(out, at.row - row, 'A');
+            break;
+    }
+    switch (move.horizontal) {
+        case Move::Here:
+            break;
+        case Move::Right:
+            AppendStep(out, col - at.col, 'C');
+            break;
+        case Move::Backspaces:
+            out.append(size_t(at.col - col), '\b');
+            break;
+        case Move::Left:
+            AppendStep(out, at.col - col, 'D');
+            break;
+    }
 }
 
 // Rewriting a few unchanged cells is often cheaper than jumping over them.
 constexpr int kMaxGap = 8;
+// Below this many changed cells a clear first is never cheaper, and is not tried.
+constexpr int kClearWorthTrying = kCells / 8;
 
 bool CursorShown(int col, int row, bool visible) {
     return visible && col >= 0 && col < kColumns && row >= 0 && row < kRows;
 }
 
-std::string Render(const uint16_t* shown, bool cursorKnown, int shownCol, int shownRow, bool shownVisible,
-                   const Frame& to, int depth, bool mono) {
-    bool full = shown == nullptr;
-    bool wasShown = cursorKnown && CursorShown(shownCol, shownRow, shownVisible);
-    bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
-    std::string body;
-    // Hide first, so that a terminal without synchronized output shows no cursor running about.
-    if (!show && (!cursorKnown || wasShown)) body += "\x1b[?25l";
+// Writes one frame over a model of what the terminal shows, cell by cell, keeping track of the
+// pen and the cursor.
+class Writer {
+   public:
+    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {
+        out.reserve(8192);
+        fill_.reserve(64);
+        sgr_.reserve(64);
+    }
 
+    std::string out;
+    Look model[kCells];
     Position at;
-    if (wasShown) at = {shownRow, shownCol, true};
-    Pen pen;
-    for (int row = 0; row < kRows; ++row) {
-        for (int col = 0; col < kColumns; ++col) {
-            int i = row * kColumns + col;
-            if (!full && shown[i] == to.cells[i]) continue;
-            if (!at.known || at.row != row || at.col != col) {
-                std::string move = MoveTo(at, row, col);
-                bool filled = false;
-                if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
-                    std::string fill;
-                    Pen fillPen = pen;
-                    for (int k = at.col; k < col; ++k)
-                        AppendCell(fill, to.cells[row * kColumns + k], fillPen, depth, mono);
-                    bool invisible;
-                    Style want = StyleOf(uint8_t(to.cells[i] >> 8), mono, invisible);
-                    std::string viaFill = fill, viaMove = move;
-                    AppendSgr(viaFill, want, fillPen, depth);
-                    AppendSgr(viaMove, want, pen, depth);
-                    if (viaFill.size() < viaMove.size()) {
-                        body += fill;
-                        pen = fillPen;
-                        filled = true;
-                    }
+
+    // An erase leaves blanks in the pen's rendition where the terminal erases in the current
+    // background (or in its own colours, which every terminal erases to); blinking and the
+    // monochrome renditions are never erased, and only an exact 80 x 25 terminal is erased in a
+    // colour to its edges.
+    bool Erasable(const Style& s, bool toTheEdge) const {
+        if (s.bold || s.underline || s.reverse || s.blink) return false;
+        if (s.fg < 0 && s.bg < 0) return true;
+        return o_.caps.backgroundErase && (o_.exactSize || !toTheEdge);
+    }
+
+    // The whole screen cleared in the rendition of the blanks the frame has most of.
+    void Clear() {
+        // Blanks counted by rendition; only the counts touched are reset afterwards.
+        static int count[kRenditions];
+        static int touched[kCells];
+        int touchedCount = 0;
+        Style best{};
+        int bestCount = 0;
+        for (int i = 0; i < kCells; ++i) {
+            Look look = target_[i];
+            if (!IsBlank(look)) continue;
+            int& n = count[look >> 8];
+            if (n++ == 0) touched[touchedCount++] = int(look >> 8);
+            if (n > bestCount) {
+                Style s = StyleOfLook(look);
+                if (Erasable(s, true)) {
+                    bestCount = n;
+                    best = s;
                 }
-                if (!filled) body += move;
             }
-            AppendCell(body, to.cells[i], pen, depth, mono);
-            at = {row, col + 1, true};
+        }
+        for (int k = 0; k < touchedCount; ++k) count[touched[k]] = 0;
+        SetPen(best);
+        out += o_.caps.clear;
+        at = {0, 0, true};
+        Look erased = Pack(' ', best);
+        for (Look& m : model) m = erased;
+        if (o_.caps.eraseLine) EraseRows();
+    }
+
+    // After a clear: a row whose blanks are mostly of another erasable rendition (a title bar, a
+    // status line) is erased in that one first, so that only its text is written.
+    void EraseRows() {
+        constexpr int kWorthErasing = 8;
+        for (int row = 0; row < kRows; ++row) {
+            const Look* t = target_ + row * kColumns;
+            Look best = 0;
+            int bestCount = 0;
+            for (int col = 0; col < kColumns; ++col) {
+                if (!IsBlank(t[col]) || t[col] == model[row * kColumns]) continue;
+                int n = 0;
+                for (int k = 0; k < kColumns; ++k) n += t[k] == t[col];
+                if (n > bestCount) {
+                    bestCount = n;
+                    best = t[col];
+                }
+            }
+            if (bestCount < kWorthErasing || !Erasable(StyleOfLook(best), true)) continue;
+            Go(row, 0);
+            SetPen(StyleOfLook(best));
+            out += "\x1b[K";
+            Mark(row * kColumns, kColumns, best);
         }
     }
-    if (show) {
-        if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
-            body += MoveTo(at, to.cursorRow, to.cursorCol);
-        if (!wasShown) body += "\x1b[?25h";
+
+    // Row after row, left to right: the pen changes wherever the rendition does.
+    void Rows() {
+        for (int row = 0; row < kRows; ++row) Row(row, kAnyRendition);
     }
-    if (body.empty()) return body;
-    return kSyncBegin + body + kSyncEnd;
+
+    // One rendition after another, each over the whole screen: fewer pen changes for more moves,
+    // which pays where colours are long to state and a row holds many of them.
+    void ByRendition() {
+        // The changed cells sorted by rendition (in the order the renditions first appear), each
+        // rendition's cells in screen order.
+        static int first[kRenditions];  // 1 + the rendition's place in `order`, 0 if none yet
+        static int order[kCells], size[kCells], start[kCells + 1], cells[kCells];
+        int renditions = 0;
+        for (int i = 0; i < kCells; ++i) {
+            if (model[i] == target_[i]) continue;
+            int& place = first[target_[i] >> 8];
+            if (place == 0) {
+                order[renditions] = int(target_[i] >> 8);
+                size[renditions] = 0;
+                place = ++renditions;
+            }
+            ++size[place - 1];
+        }
+        start[0] = 0;
+        for (int k = 0; k < renditions; ++k) start[k + 1] = start[k] + size[k];
+        for (int k = 0; k < renditions; ++k) size[k] = 0;
+        for (int i = 0; i < kCells; ++i) {
+            if (model[i] == target_[i]) continue;
+            int k = first[target_[i] >> 8] - 1;
+            cells[start[k] + size[k]++] = i;
+        }
+        // Within a rendition the next cell is the one nearest the cursor among the next few in
+        // screen order, so that the edges of a window go down a column instead of across and back.
+        constexpr int kLookAhead = 32;
+        for (int k = 0; k < renditions; ++k) {
+            first[order[k]] = 0;
+            int next = start[k];
+            for (;;) {
+                while (next < start[k + 1] && model[cells[next]] == target_[cells[next]]) ++next;
+                if (next == start[k + 1]) break;
+                int pick = next, pickLength = -1;
+                for (int n = next; n < start[k + 1] && n < next + kLookAhead && pickLength != 0; ++n) {
+                    int i = cells[n];
+                    if (model[i] == target_[i]) continue;
+                    // Only the start of a run: a run is written from its left end, repeated.
+                    if (i % kColumns > 0 && target_[i - 1] == target_[i] && model[i - 1] != target_[i - 1])
+                        continue;
+                    int length = at.known && at.row == i / kColumns && at.col == i % kColumns
+                                     ? 0
+                                     : BestMove(at, i / kColumns, i % kColumns, o_.rawOutput).length;
+                    if (pickLength < 0 || length < pickLength) {
+                        pick = n;
+                        pickLength = length;
+                    }
+                }
+                int i = cells[pick];
+                int row = i / kColumns, col = i % kColumns;
+                Look look = target_[i];
+                int run = 1;
+                while (col + run < kColumns && target_[i + run] == look) ++run;
+                int changed = run;
+                while (changed > 1 && model[i + changed - 1] == look) --changed;
+                Go(row, col);
+                Emit(row, col, look, run, changed);
+            }
+        }
+    }
+
+    void PlaceCursor(const Frame& to, bool wasShown) {
+        if (!CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible)) return;
+        if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
+            AppendMove(out, at, to.cursorRow, to.cursorCol,
+                       BestMove(at, to.cursorRow, to.cursorCol, o_.rawOutput));
+        if (!wasShown) out += "\x1b[?25h";
+    }
+
+    Pen pen;
+
+   private:
+    static constexpr int kRenditions = 1 << 13;  // a look without its glyph
+    static constexpr int kAnyRendition = -1;
+
+    // The cells of the row that differ (of one rendition, or of any).
+    void Row(int row, int rendition) {
+        int col = 0;
+        while (col < kColumns) {
+            int i = row * kColumns + col;
+            Look look = target_[i];
+            if (model[i] == look || (rendition != kAnyRendition && int(look >> 8) != rendition)) {
+                ++col;
+                continue;
+            }
+            int run = 1;
+            while (col + run < kColumns && target_[i + run] == look) ++run;
+            int changed = run;  // the run without the cells at its end that show it already
+            while (changed > 1 && model[i + changed - 1] == look) --changed;
+            Go(row, col);
+            col += Emit(row, col, look, run, changed);
+        }
+    }
+
+    void SetPen(const Style& s) {
+        AppendSgr(out, s, pen, o_.colourDepth);
+        pen.style = s;
+        pen.known = true;
+        penRendition_ = Pack(0, s) >> 8;
+    }
+
+    void Put(Look look) {
+        if (!pen.known || (look >> 8) != penRendition_) SetPen(StyleOfLook(look));
+        out += Cp437ToUtf8(GlyphOf(look));
+    }
+
+    // To the cell: by a move, or by writing over the few unchanged cells before it when that is
+    // shorter.
+    void Go(int row, int col) {
+        if (at.known && at.row == row && at.col == col) return;
+        Move move = BestMove(at, row, col, o_.rawOutput);
+        if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
+            fill_.clear();
+            Pen fillPen = pen;
+            for (int k = at.col; k < col; ++k) {
+                Look look = target_[row * kColumns + k];
+                Style s = StyleOfLook(look);
+                AppendSgr(fill_, s, fillPen, o_.colourDepth);
+                fillPen = {s, true};
+                fill_ += Cp437ToUtf8(GlyphOf(look));
+            }
+            Style want = StyleOfLook(target_[row * kColumns + col]);
+            if (fill_.size() + SgrLength(want, fillPen) < size_t(move.length) + SgrLength(want, pen)) {
+                out += fill_;
+                pen = fillPen;
+                penRendition_ = Pack(0, pen.style) >> 8;
+                for (int k = at.col; k < col; ++k) model[row * kColumns + k] = target_[row * kColumns + k];
+                at.col = col;
+                return;
+            }
+        }
+        AppendMove(out, at, row, col, move);
+        at = {row, col, true};
+    }
+
+    size_t SgrLength(const Style& want, const Pen& from) {
+        sgr_.clear();
+        AppendSgr(sgr_, want, from, o_.colourDepth);
+        return sgr_.size();
+    }
+
+    void Mark(int i, int n, Look look) {
+        for (int k = 0; k < n; ++k) model[i + k] = look;
+    }
+
+    // Writes the cell at the cursor, or a run of `run` cells of one look starting there (the
+    // first `changed` of them differ), the cheapest way the terminal offers; returns the cells
+    // dealt with.
+    int Emit(int row, int col, Look look, int run, int changed) {
+        const int i = row * kColumns + col;
+        const Style s = StyleOfLook(look);
+        const bool blank = IsBlank(look);
+        if (blank && col + run == kColumns && changed >= 3 && o_.caps.eraseLine && Erasable(s, true)) {
+            SetPen(s);
+            out += "\x1b[K";
+            Mark(i, run, look);
+            return run;
+        }
+        const int glyphBytes = GlyphBytes(GlyphOf(look));
+        if (o_.caps.repeat && changed >= 2 && RepeatsGlyph(GlyphOf(look))) {
+            int more = changed - 1;
+            int repeatBytes = more == 1 ? 3 : 3 + Digits(more);
+            if (repeatBytes < more * glyphBytes) {
+                Put(look);
+                out += "\x1b[";
+                if (more > 1) AppendNumber(out, more);
+                out += 'b';
+                Mark(i, changed, look);
+                at.col = col + changed;
+                // Some terminals (libvterm) take a repeat that stops one short of the row's end as
+                // having filled it: the next glyph would go to the next row. Move there afresh.
+                if (at.col == kColumns - 1) at.known = false;
+                return changed;
+            }
+        }
+        if (blank && o_.caps.eraseChars && changed >= 2 && Erasable(s, false)) {
+            // The cursor stays: count a move past the blanks too.
+            int eraseBytes = 3 + Digits(changed) + 4;
+            if (eraseBytes < changed) {
+                SetPen(s);
+                out += "\x1b[";
+                AppendNumber(out, changed);
+                out += 'X';
+                Mark(i, changed, look);
+                return changed;
+            }
+        }
+        Put(look);
+        model[i] = look;
+        at.col = col + 1;
+        return 1;
+    }
+
+    // Terminals that repeat only what they took as a single byte (tmux before 3.5 among them)
+    // leave a UTF-8 glyph unrepeated: others only where the terminal showed it repeats them.
+    bool RepeatsGlyph(uint8_t glyph) const { return o_.repeatAnyGlyph || (glyph >= 0x20 && glyph < 0x7F); }
+
+    const RenderOptions& o_;
+    const Look* target_;
+    std::string fill_, sgr_;  // scratch, kept so that nothing is allocated per cell
+    Look penRendition_ = 0;   // the pen as a look without its glyph, while pen.known
+};
+
+// `shown` nullptr: nothing is known. `cursorKnown`: the terminal's cursor is as `shown` says.
+std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const RenderOptions& o) {
+    static Look target[kCells];
+    static Look model[kCells];
+    int changed = 0;
+    for (int i = 0; i < kCells; ++i) target[i] = LookOf(to.cells[i], o.mono);
+    if (shown) {
+        for (int i = 0; i < kCells; ++i) {
+            model[i] = LookOf(shown->cells[i], o.mono);
+            if (model[i] != target[i]) ++changed;
+        }
+    }
+    bool wasShown =
+        shown && cursorKnown && CursorShown(shown->cursorCol, shown->cursorRow, shown->cursorVisible);
+    bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
+    // Hide first, so that a terminal without synchronized output shows no cursor running about.
+    const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
+
+    // Every way of writing the frame that may be shortest: as a diff or after a clear, row after
+    // row or rendition after rendition; the shortest is taken.
+    std::string best;
+    bool found = false;
+    for (int clear = shown ? 0 : 1; clear < 2; ++clear) {
+        if (clear && shown && changed < kClearWorthTrying) break;
+        for (int byRendition = 0; byRendition < 2; ++byRendition) {
+            Writer w(o, target);
+            w.out = hide;
+            if (clear) {
+                w.Clear();
+            } else {
+                if (wasShown) w.at = {shown->cursorRow, shown->cursorCol, true};
+                std::copy(std::begin(model), std::end(model), std::begin(w.model));
+            }
+            if (byRendition)
+                w.ByRendition();
+            else
+                w.Rows();
+            w.PlaceCursor(to, wasShown);
+            if (!found || w.out.size() < best.size()) {
+                best.swap(w.out);
+                found = true;
+            }
+        }
+    }
+    if (best.empty()) return {};
+    return kSyncBegin + best + kSyncEnd;
+}
+
+RenderOptions Basic(int colourDepth, bool mono) {
+    RenderOptions options;
+    options.colourDepth = colourDepth;
+    options.mono = mono;
+    return options;
 }
 
 }  // namespace
 
+bool LooksAlike(uint16_t a, uint16_t b, bool mono) {
+    return LookOf(a, mono) == LookOf(b, mono);
+}
+
+std::string RenderFrame(const Frame* shown, const Frame& to, const RenderOptions& options) {
+    return Render(shown, shown != nullptr, to, options);
+}
+
 std::string RenderDiff(const uint16_t* shown, bool shownValid, const Frame& to, int colourDepth, bool mono) {
-    return Render(shownValid ? shown : nullptr, false, -1, -1, false, to, colourDepth, mono);
+    Frame from{shown, -1, -1, false};
+    return Render(shownValid ? &from : nullptr, false, to, Basic(colourDepth, mono));
 }
 
 std::string RenderFrameDiff(const Frame* shown, const Frame& to, int colourDepth, bool mono) {
-    if (!shown) return Render(nullptr, false, -1, -1, false, to, colourDepth, mono);
-    return Render(shown->cells, true, shown->cursorCol, shown->cursorRow, shown->cursorVisible, to,
-                  colourDepth, mono);
+    return Render(shown, shown != nullptr, to, Basic(colourDepth, mono));
 }
 
 void CgaColour(uint8_t colour, uint8_t& red, uint8_t& green, uint8_t& blue) {

@@ -372,7 +372,7 @@ bool OpenTerminal() {
     WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
 
     MachineState& m = Machine();
-    m.display.colourDepth = uint8_t(DetectColourDepth());
+    m.display.colourDepth = uint16_t(DetectColourDepth());
     int cols, rows;
     TerminalSize(cols, rows);
     m.display.termCols = uint16_t(cols);
@@ -428,7 +428,9 @@ void ResumeReporting() {
     int n = std::snprintf(text, sizeof text, "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>%du\x1b[?25l",
                           flags);
     WriteAll(kOutputFd, text, size_t(n));
-    Machine().display.shownValid = false;  // the program drew over the menus' frame
+    // A program that wrote had the PC's screen drawn first and the next flush draws everything;
+    // one that wrote nothing left the menus' frame as it was, with the cursor now hidden.
+    Machine().display.shownCursorVisible = false;
 }
 
 void ResumeTerminal() {

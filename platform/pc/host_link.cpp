@@ -16,7 +16,7 @@ bool No() {
 void NoBell() {}
 
 struct ModuleState {
-    HostServices services{NoPresent, NoMaybePresent, NoPump, NoIdle, No, No, No, NoBell};
+    HostServices services{NoPresent, No, NoMaybePresent, NoPump, NoIdle, No, No, No, NoBell};
 };
 ModuleState state;
 

@@ -4,6 +4,7 @@
 
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
+#include "pc/trace.h"
 
 namespace pc {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr uint8_t kHorizontalRetrace = 0x01;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint64_t kScanLineUs = 64;
-constexpr uint64_t kFrameUs = 1000000 / 60;
 
 // The status sequence the ports hand out, one value per read. Each kind of wait loop ("while the
 // bit is set read; until it is set read") ends within a period. Vertical pulses come often and
@@ -34,28 +34,13 @@ void SleepUs(uint64_t us) {
     }
 }
 
-// One scan line has passed on the virtual clock. The clock never lags real time (idle time gives
-// no credit), and when it runs a frame ahead the frame is shown and the program waits for it.
-void AdvanceScanLine(MachineState& m) {
-    if (!m.settings.pace || m.settings.headless) return;
-    PortState& p = m.ports;
-    uint64_t real = NowUs() - p.realStartUs;
-    if (p.virtualClockUs < real) p.virtualClockUs = real;
-    p.virtualClockUs += kScanLineUs;
-    if (p.virtualClockUs - real >= kFrameUs) {
-        PresentScreen();
-        uint64_t after = NowUs() - p.realStartUs;
-        if (p.virtualClockUs > after) SleepUs(p.virtualClockUs - after);
-    }
-}
-
 uint8_t ReadStatus() {
     MachineState& m = Machine();
     PortState& p = m.ports;
     p.status = uint8_t((p.status + 1) % kStatusPeriod);
     ++p.statusReads;
     uint8_t value = kStatusCycle[p.status];
-    if (value & kHorizontalRetrace) AdvanceScanLine(m);
+    if (value & kHorizontalRetrace) ++p.scanLines;
     return value;
 }
 
@@ -71,6 +56,32 @@ uint8_t ReadPort(uint16_t port) {
         default:
             return 0xFF;
     }
+}
+
+void AnimationFrame(bool first) {
+    MachineState& m = Machine();
+    PortState& p = m.ports;
+    uint64_t lines = p.scanLines;
+    p.scanLines = 0;
+    if (!m.settings.pace || m.settings.headless) return;
+    if (!Host().screenChanged()) return;
+    // Frames keep to a schedule from the first: the time it takes to show one is not added to
+    // the next one's wait.
+    uint64_t now = NowUs();
+    uint64_t due = first ? now : p.lastFrameUs + lines * kScanLineUs;
+    uint64_t waited = 0;
+    if (due > now) {
+        waited = due - now;
+        SleepUs(waited);
+    } else {
+        due = now;  // behind the schedule: it starts again from here
+    }
+    PresentScreen();
+    p.lastFrameUs = due;
+    p.pacedUs += waited;
+    if (TraceOn())
+        TraceLine("pace: frame after %llu scan lines, waited %llu us", static_cast<unsigned long long>(lines),
+                  static_cast<unsigned long long>(waited));
 }
 
 void WritePort(uint16_t port, uint8_t value) {

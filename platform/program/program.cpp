@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handoff.h"
 #include "dos/dos.h"
 #include "host/terminal.h"
 #include "pc/bios.h"
@@ -161,7 +162,9 @@ void BatchPlainLines(bool on) {
 
 void ExitProgram(int code) {
     FlushPlainLines();
-    PresentScreen();
+    // A hand-off leaves the screen to the launcher, which shows it only if the program it runs
+    // writes over it; the menus' next start draws over it at once otherwise.
+    if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
     SpeakerOff();
     bool ownTerminal = TerminalOpen();
     if (MachineOwner()) RestoreTerminal();

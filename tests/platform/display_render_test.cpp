@@ -1,6 +1,7 @@
 // The renderer's output, fed to a terminal emulator, must show exactly the frame it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -238,6 +239,215 @@ TEST(RenderDiff, SmallChangesCostFewBytes) {
     screen.Feed(Full(frame, 16));
     screen.Feed(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false));
     EXPECT_TRUE(Shows(screen, run.data(), 16, false));
+}
+
+// What a terminal can do, in every combination the renderer distinguishes.
+std::vector<pc::RenderOptions> EveryCapabilitySet(int depth, bool mono) {
+    std::vector<pc::RenderOptions> all;
+    for (int bits = 0; bits < 128; ++bits) {
+        pc::RenderOptions o;
+        o.colourDepth = depth;
+        o.mono = mono;
+        o.caps.backgroundErase = bits & 1;
+        o.caps.repeat = bits & 2;
+        o.caps.eraseChars = bits & 4;
+        o.caps.eraseLine = bits & 8;
+        o.exactSize = bits & 16;
+        o.repeatAnyGlyph = bits & 32;
+        o.rawOutput = bits & 64;
+        if (bits & 1) std::snprintf(o.caps.clear, sizeof o.caps.clear, "\x1b[H\x1b[J");
+        all.push_back(o);
+    }
+    return all;
+}
+
+std::string Describe(const pc::RenderOptions& o) {
+    return testing::PrintToString(std::vector<int>{o.colourDepth, o.mono, o.caps.backgroundErase,
+                                                   o.caps.repeat, o.caps.eraseChars, o.caps.eraseLine,
+                                                   o.exactSize, o.repeatAnyGlyph, o.rawOutput});
+}
+
+// Frames of the kind the programs draw: blank areas in a few colours, runs of one glyph, text.
+std::vector<uint16_t> Scene(std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const uint16_t looks[] = {0x0720, 0x1F20, 0x2FB0, 0x4F20, 0x1FCD, 0x0700, 0x9F20, 0x1E41, 0x7020, 0x0020};
+    std::vector<uint16_t> cells = Filled(looks[pick(10)]);
+    for (int k = pick(12); k > 0; --k) {
+        int row = pick(25), col = pick(80), rows = 1 + pick(12), cols = 1 + pick(80);
+        uint16_t look = pick(4) == 0 ? uint16_t(pick(256) << 8 | pick(256)) : looks[pick(10)];
+        for (int r = row; r < std::min(25, row + rows); ++r)
+            for (int c = col; c < std::min(80, col + cols); ++c) cells[r * 80 + c] = look;
+    }
+    for (int k = pick(6); k > 0; --k) {
+        int at = pick(kCells - 30);
+        for (int n = pick(30); n > 0; --n, ++at)
+            cells[at] = uint16_t((cells[at] & 0xFF00) | ('a' + pick(26)));
+    }
+    return cells;
+}
+
+// Whatever the terminal can do, the frame that comes out is the frame asked for, cell by cell,
+// after a full redraw and after every diff.
+TEST(RenderFrame, EveryCapabilityGivesTheSameCells) {
+    std::mt19937 random(424242);
+    for (int depth : {16, 256, 24}) {
+        for (bool mono : {false, true}) {
+            for (const pc::RenderOptions& o : EveryCapabilitySet(depth, mono)) {
+                SCOPED_TRACE(Describe(o));
+                Screen screen;
+                std::vector<uint16_t> before = Scene(random);
+                pc::Frame shown = FrameOf(before, 0, 0, false);
+                screen.Feed(pc::RenderFrame(nullptr, shown, o));
+                ASSERT_TRUE(Shows(screen, before.data(), depth, mono));
+                for (int step = 0; step < 4; ++step) {
+                    std::vector<uint16_t> next = Scene(random);
+                    if (step % 2) {  // a few changes on the last frame instead of a new one
+                        next = before;
+                        for (int k = 0; k < 40; ++k) next[(step * 977 + k * 131) % kCells] = 0x1F20;
+                    }
+                    pc::Frame to = FrameOf(next, step * 7 % 80, step * 3 % 25, step % 3 == 0);
+                    screen.Feed(pc::RenderFrame(&shown, to, o));
+                    ASSERT_TRUE(Shows(screen, next.data(), depth, mono)) << "step " << step;
+                    ASSERT_EQ(screen.CursorVisible(), to.cursorVisible) << "step " << step;
+                    if (to.cursorVisible) {
+                        ASSERT_EQ(screen.Cursor().col, to.cursorCol);
+                        ASSERT_EQ(screen.Cursor().row, to.cursorRow);
+                    }
+                    before = next;
+                    shown = FrameOf(before, to.cursorCol, to.cursorRow, to.cursorVisible);
+                }
+            }
+        }
+    }
+}
+
+int Count(const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The glyphs written: bytes that are not part of an escape sequence.
+std::string Glyphs(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            i += 2;
+            while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
+            continue;
+        }
+        if (bytes[i] == '\r' || bytes[i] == '\n') continue;
+        text += bytes[i];
+    }
+    return text;
+}
+
+pc::RenderOptions Capable(int depth = 256) {
+    pc::RenderOptions o;
+    o.colourDepth = depth;
+    o.caps = pc::ReadTerminalCaps("xterm-256color");
+    o.exactSize = true;
+    return o;
+}
+
+TEST(RenderFrame, TerminfoTellsWhatTheTerminalCanDo) {
+    pc::TerminalCaps xterm = pc::ReadTerminalCaps("xterm-256color");
+    EXPECT_TRUE(xterm.backgroundErase);
+    EXPECT_TRUE(xterm.repeat);
+    EXPECT_TRUE(xterm.eraseChars);
+    EXPECT_TRUE(xterm.eraseLine);
+    pc::TerminalCaps tmux = pc::ReadTerminalCaps("tmux-256color");
+    EXPECT_FALSE(tmux.backgroundErase);
+    EXPECT_FALSE(tmux.repeat);
+    pc::TerminalCaps unknown = pc::ReadTerminalCaps("no-such-terminal-here");
+    EXPECT_FALSE(unknown.backgroundErase || unknown.repeat || unknown.eraseChars || unknown.eraseLine);
+    EXPECT_STREQ(unknown.clear, "\x1b[H\x1b[2J");
+}
+
+// A screen cleared to one colour is one erase in that colour where the terminal erases in the
+// current background; elsewhere each cell is written.
+TEST(RenderFrame, AWholeScreenClearIsOneErase) {
+    std::vector<uint16_t> menus(kCells);
+    for (int i = 0; i < kCells; ++i) menus[i] = uint16_t((i % 7 ? 0x2F : 0x1E) << 8 | (i % 5 ? 0xB0 : 'x'));
+    std::vector<uint16_t> blank = Filled(0x0720);
+    pc::Frame from = FrameOf(menus), to = FrameOf(blank);
+    std::string cleared = pc::RenderFrame(&from, to, Capable());
+    EXPECT_EQ(Count(cleared, "\x1b[H\x1b[2J"), 1) << cleared;
+    EXPECT_EQ(Glyphs(cleared), "") << "no blank written";
+    EXPECT_LT(cleared.size(), 48u);
+    Screen screen;
+    screen.Feed(Full(from, 256));
+    screen.Feed(cleared);
+    EXPECT_TRUE(Shows(screen, blank.data(), 256, false));
+
+    // The same from nothing known (a program's first frame) and in blue.
+    std::vector<uint16_t> blue = Filled(0x1F20);
+    EXPECT_EQ(Glyphs(pc::RenderFrame(nullptr, FrameOf(blue), Capable())), "");
+
+    // A terminal larger than the PC's screen is erased in its own colours, so that nothing
+    // outside the screen turns blue; the blue is then written.
+    pc::RenderOptions larger = Capable();
+    larger.exactSize = false;
+    std::string wide = pc::RenderFrame(nullptr, FrameOf(blue), larger);
+    EXPECT_EQ(Count(wide, std::string("\x1b[0m") + larger.caps.clear), 1) << wide;
+    Screen big(30, 100);
+    big.Feed(wide);
+    EXPECT_TRUE(Shows(big, blue.data(), 256, false));
+    for (int row = 0; row < 30; ++row) {
+        for (int col = row < 25 ? 80 : 0; col < 100; ++col) {
+            VTermScreenCell cell = big.Cell(row, col);
+            ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << col;
+        }
+    }
+    pc::RenderOptions basic;
+    basic.colourDepth = 256;
+    EXPECT_EQ(Glyphs(pc::RenderFrame(&from, to, basic)).size(), size_t(kCells)) << "without bce";
+}
+
+// Blank cells that the terminal already shows blank in the same colours are never written, also
+// where they lie between changes.
+TEST(RenderFrame, BlanksShownAlreadyAreNotWrittenAgain) {
+    std::vector<uint16_t> window = Filled(0x2FB0);
+    for (int row = 5; row < 19; ++row)
+        for (int col = 20; col < 57; ++col) window[row * 80 + col] = 0x1F20;
+    std::vector<uint16_t> text = window;
+    const char* line = "Item One";
+    for (int row = 7; row < 17; row += 3)
+        for (int k = 0; line[k]; ++k) text[row * 80 + 30 + k] = uint16_t(0x1E00 | uint8_t(line[k]));
+    pc::Frame from = FrameOf(window), to = FrameOf(text);
+    // The blank inside "Item One" is a blank on the window's blue already: only the letters go.
+    for (const pc::RenderOptions& o : {Capable(), pc::RenderOptions{}}) {
+        std::string diff = pc::RenderFrame(&from, to, o);
+        EXPECT_EQ(Glyphs(diff), "ItemOneItemOneItemOneItemOne");
+    }
+    // NUL and space look the same.
+    std::vector<uint16_t> nul = window;
+    for (int col = 20; col < 57; ++col) nul[6 * 80 + col] = 0x1F00;
+    EXPECT_EQ(pc::RenderFrame(&from, FrameOf(nul), Capable()), "");
+}
+
+// Runs of one glyph use the repeat: always for glyphs of one byte, for the backdrop's light shade
+// only where the terminal showed it repeats those too.
+TEST(RenderFrame, RunsOfOneGlyphAreRepeated) {
+    std::vector<uint16_t> backdrop = Filled(0x2FB0);
+    std::vector<uint16_t> dashes = Filled(0x1F2D);
+    pc::RenderOptions o = Capable();
+    std::string ascii = pc::RenderFrame(nullptr, FrameOf(dashes), o);
+    std::string shadeNot = pc::RenderFrame(nullptr, FrameOf(backdrop), o);
+    o.repeatAnyGlyph = true;
+    std::string shade = pc::RenderFrame(nullptr, FrameOf(backdrop), o);
+    EXPECT_EQ(Count(ascii, "b"), 25);  // one repeat per row
+    EXPECT_LT(ascii.size(), 300u);
+    EXPECT_EQ(Count(shadeNot, "\xe2\x96\x91"), kCells) << "every shade written";
+    EXPECT_EQ(Count(shade, "\xe2\x96\x91"), 25);
+    EXPECT_LT(shade.size(), 400u);
+    std::printf("[ bytes    ] backdrop: %zu repeated, %zu written out; dashes %zu\n", shade.size(),
+                shadeNot.size(), ascii.size());
+    for (const std::string* bytes : {&ascii, &shade}) {
+        Screen screen;
+        screen.Feed(*bytes);
+        EXPECT_TRUE(Shows(screen, bytes == &ascii ? dashes.data() : backdrop.data(), 256, false));
+    }
 }
 
 }  // namespace

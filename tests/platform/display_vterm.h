@@ -155,8 +155,14 @@ inline ::testing::AssertionResult Shows(const Screen& screen, const uint16_t* ce
             if (blank ? shown != 0x20 : pc::UnicodeToCp437(shown) != ch) {
                 return fail("glyph") << " shows U+" << std::hex << shown;
             }
+            // A blank shows nothing of its foreground, intensity or blinking: terminals differ in
+            // what they keep of those where they erase, and the renderer draws every blank in the
+            // terminal's own foreground.
+            bool plainBlank =
+                (blank || ch == 0x20) && !(mono && (MonoOf(attr).underline || MonoOf(attr).reverse));
             if (mono) {
                 MonoLook look = MonoOf(attr);
+                if (plainBlank) look.bold = look.blink = false;
                 if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
                     return fail("mono uses the terminal's own colours");
                 if (bool(cell.attrs.bold) != look.bold) return fail("bold");
@@ -165,21 +171,25 @@ inline ::testing::AssertionResult Shows(const Screen& screen, const uint16_t* ce
                 if (bool(cell.attrs.blink) != look.blink) return fail("blink");
                 continue;
             }
-            if (bool(cell.attrs.blink) != ((attr & 0x80) != 0)) return fail("blink");
+            if (bool(cell.attrs.blink) != ((attr & 0x80) != 0 && !plainBlank)) return fail("blink");
             if (cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline) return fail("stray rendition");
             int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+            if (plainBlank && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return fail("a blank in a foreground");
+            // What is checked of the foreground: nothing for a blank.
+            bool fgShown = !plainBlank;
             if (depth == 16) {
-                if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.bg))
+                if ((fgShown && !VTERM_COLOR_IS_INDEXED(&cell.fg)) || !VTERM_COLOR_IS_INDEXED(&cell.bg))
                     return fail("16 colours are indexed");
-                if (cell.fg.indexed.idx != kTerminalIndex[fg & 7] + (fg & 8)) return fail("foreground");
+                if (fgShown && cell.fg.indexed.idx != kTerminalIndex[fg & 7] + (fg & 8))
+                    return fail("foreground");
                 if (cell.bg.indexed.idx != kTerminalIndex[bg]) return fail("background");
                 continue;
             }
-            if (depth == 24 && (!VTERM_COLOR_IS_RGB(&cell.fg) || !VTERM_COLOR_IS_RGB(&cell.bg)))
+            if (depth == 24 && ((fgShown && !VTERM_COLOR_IS_RGB(&cell.fg)) || !VTERM_COLOR_IS_RGB(&cell.bg)))
                 return fail("direct colour expected");
             if (depth == 256) {
                 // The themed colours 0-15 would not give the adapter's palette.
-                if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx < 16 ||
+                if ((fgShown && (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx < 16)) ||
                     !VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx < 16)
                     return fail("256 colours use the fixed part of the palette");
             }
@@ -195,7 +205,7 @@ inline ::testing::AssertionResult Shows(const Screen& screen, const uint16_t* ce
                 return std::abs(r - p.r) <= tolerance && std::abs(g - p.g) <= tolerance &&
                        std::abs(b - p.b) <= tolerance;
             };
-            if (!near(cell.fg, kPalette[fg])) return fail("foreground colour");
+            if (fgShown && !near(cell.fg, kPalette[fg])) return fail("foreground colour");
             if (!near(cell.bg, kPalette[bg])) return fail("background colour");
         }
     }

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -84,18 +85,109 @@ TEST_F(Pump, ALoneEscIsTheEscKeyAfterTheTimeout) {
     EXPECT_LT(took, 200000u);               // and not much after it
 }
 
-TEST_F(Pump, AFullBufferBeepsOnceAndDropsTheRest) {
+// A terminal can send keys far faster than a program reads them: those that do not fit the
+// 15-key buffer wait behind it in the machine (where a child program finds them too) and come in
+// the order typed, without a beep.
+TEST_F(Pump, KeysBeyondTheBufferWaitInTheMachineInOrder) {
     SpeakerClearRecord();
-    Send(std::string(20, 'a') + "b");
+    std::string typed;
+    for (int i = 0; i < 45; ++i) typed += char('a' + i % 26);
+    Send(typed);
     PumpInput(0);
-    int keys = 0;
-    while (BiosKeyAvailable()) {
-        EXPECT_EQ(BiosReadKey(), 0x1E61);
-        ++keys;
+    EXPECT_EQ(Machine().keyboard.queueLength, 45 - 15);
+    std::string read;
+    while (BiosKeyAvailable()) read += char(BiosReadKey());
+    EXPECT_EQ(read, typed);
+    EXPECT_TRUE(SpeakerRecord().empty()) << "no key found the buffer full";
+}
+
+TEST_F(Pump, APasteLargerThanTheQueueArrivesWholeAsTheProgramReads) {
+    // More than the queue holds: the rest waits in the terminal until there is room.
+    const int total = kKeyQueueSize + 2000;
+    std::string typed;
+    for (int i = 0; i < total; ++i) typed += char('0' + i % 43);
+    std::thread typist([&] {
+        size_t sent = 0;
+        while (sent < typed.size()) {
+            ssize_t n = write(input_[1], typed.data() + sent, std::min<size_t>(4096, typed.size() - sent));
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+    });
+    std::string read;
+    while (int(read.size()) < total) read += char(BiosReadKey());
+    typist.join();
+    EXPECT_EQ(read, typed);
+    EXPECT_FALSE(BiosKeyAvailable());
+}
+
+TEST_F(Pump, FlushDropsTheQueuedKeysToo) {
+    Send(std::string(40, 'z'));
+    PumpInput(0);
+    ASSERT_GT(Machine().keyboard.queueLength, 0);
+    BiosFlushKeys();
+    EXPECT_FALSE(BiosKeyAvailable());
+    Send("y");
+    EXPECT_EQ(BiosReadKey(), 0x1579);
+}
+
+// When the room runs out in the middle of a sequence, the rest of it is still in the terminal: the
+// Esc timeout must not run out on the part that was read.
+TEST_F(Pump, ASequenceCutShortByAFullQueueIsNotTakenForEsc) {
+    int room = KeysRoom();
+    Send(std::string(size_t(room - 2), 'k'));
+    for (int tries = 0; tries < 100 && KeysRoom() > 2; ++tries) PumpInput(0);
+    ASSERT_EQ(KeysRoom(), 2);
+    Send("\x1b[A");  // Up: two of its bytes fit, the third waits
+    PumpInput(0);
+    usleep(2 * kEscTimeoutUs);
+    PumpInput(0);
+    std::string read;
+    uint16_t last = 0;
+    for (int i = 0; i < room - 1; ++i) {
+        last = BiosReadKey();
+        if (i < room - 2) read += char(last);
     }
-    EXPECT_EQ(keys, 15);
-    ASSERT_FALSE(SpeakerRecord().empty());
-    EXPECT_GT(SpeakerRecord().front().frequency, 0u);
+    EXPECT_EQ(read, std::string(size_t(room - 2), 'k'));
+    EXPECT_EQ(last, 0x4800) << "the Up arrow, whole";
+    EXPECT_FALSE(BiosKeyAvailable());
+}
+
+TEST_F(Pump, WaitingForAKeyCostsNoProcessorTime) {
+    std::thread typist([&] {
+        usleep(1000000);
+        Send("q");
+    });
+    uint64_t cpuStart = ThreadCpuUs();
+    uint16_t key = BiosReadKey();
+    uint64_t cpu = ThreadCpuUs() - cpuStart;
+    typist.join();
+    EXPECT_EQ(key, 0x1071);
+    EXPECT_LT(cpu, 50000u) << "processor time over a second of waiting";
+}
+
+// Whether the terminal repeats glyphs of more than one byte is asked with a position query from
+// the bottom row; its answer is taken, and no other report is mistaken for it or for a key.
+TEST_F(Pump, TheRepeatQuestionIsAnsweredByTheCursorReport) {
+    DisplayState& d = Machine().display;
+    struct Case {
+        const char* answer;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"\x1b[25;3R", kProbeRepeats}, {"\x1b[25;2R", kProbeDoesNot}, {"\x1b[7;3R", kProbeAsked}};
+    for (const Case& c : cases) {
+        d.repeatProbe = kProbeAsked;
+        Send(c.answer);
+        PumpInput(0);
+        EXPECT_EQ(d.repeatProbe, c.result) << c.answer + 1;
+        EXPECT_FALSE(BiosKeyAvailable());
+    }
+    d.repeatProbe = kProbeRepeats;
+    Send("\x1b[25;2R");  // a late or stray report changes nothing once the answer is in
+    PumpInput(0);
+    EXPECT_EQ(d.repeatProbe, kProbeRepeats);
+    d.repeatProbe = kProbeUnknown;
 }
 
 TEST_F(Pump, MouseReportsReachTheDriver) {

@@ -169,8 +169,8 @@ const std::vector<Token>& Tokens() {
         {"\x1b[57441u", {{KeyEventKind::ShiftState, 0}}},
         {"\x1b[<0;10;5M", {{KeyEventKind::Mouse, 0}}},
         {"\x1b[?1u", {{KeyEventKind::KittyAnswer, 1}}},
-        {"\x1b[?64;1;2;6;22c", {}},       // device attributes: dropped whole
-        {"\x1b[12;40R", {}},              // cursor position report
+        {"\x1b[?64;1;2;6;22c", {}},  // device attributes: dropped whole
+        {"\x1b[12;40R", {{KeyEventKind::CursorReport, 0}}},
         {"\x1b]11;rgb:0/0/0\x07", {}},    // colour answer ended by BEL
         {"\x1b]11;rgb:0/0/0\x1b\\", {}},  // ... and by ST
         {"\xc3\xa9", {K(0x82)}},          // e acute in code page 437

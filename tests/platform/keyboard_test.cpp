@@ -1,6 +1,7 @@
 // The decoder, from terminal bytes to events, table by table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -263,8 +264,6 @@ TEST(Decoder, KeysInARowDecodeInOrder) {
 
 TEST(Decoder, TerminalRepliesAndUnknownSequencesLeakNoKeys) {
     const char* replies[] = {
-        "\x1b[12;40R",      // cursor position report
-        "\x1b[1;1R",        // cursor position report at the top-left cell
         "\x1b[?62;1;4c",    // primary device attributes
         "\x1b[>1;95;0c",    // secondary device attributes
         "\x1b[?2026;2$y",   // mode report
@@ -287,6 +286,26 @@ TEST(Decoder, TerminalRepliesAndUnknownSequencesLeakNoKeys) {
     for (const char* r : replies) {
         EXPECT_EQ(Keys(std::string(r) + "x"), std::vector<uint16_t>{0x2D78}) << "reply " << r + 1;
     }
+}
+
+// The answer to a position query is a report of its own, never a key; F3 with a modifier has the
+// same form with row 1.
+TEST(Decoder, CursorPositionReportsAreReportsNotKeys) {
+    struct Case {
+        const char* bytes;
+        int row, col;
+    };
+    const Case reports[] = {{"\x1b[12;40R", 12, 40}, {"\x1b[1;1R", 1, 1}, {"\x1b[25;3R", 25, 3}};
+    for (const Case& c : reports) {
+        DecodeOutput out = One(c.bytes);
+        ASSERT_EQ(out.result, DecodeResult::Accept) << c.bytes + 1;
+        EXPECT_EQ(out.event.kind, KeyEventKind::CursorReport) << c.bytes + 1;
+        EXPECT_EQ(out.event.row, c.row);
+        EXPECT_EQ(out.event.col, c.col);
+        EXPECT_EQ(out.consumed, std::strlen(c.bytes));
+    }
+    EXPECT_EQ(Keys("\x1b[1;2R"), std::vector<uint16_t>{0x5600}) << "Shift+F3";
+    EXPECT_EQ(One("\x1b[5R").result, DecodeResult::Ignore) << "no column: no report";
 }
 
 TEST(Decoder, LoneEscWaitsForTheTimeoutUnlessDisambiguated) {

@@ -1,8 +1,13 @@
 // The status ports end the screen code's retrace wait loops quickly, and tests can count the reads.
 #include "pc/ports.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "pc/host_link.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 
@@ -67,40 +72,99 @@ TEST_F(PortsTest, BorderRegisterIsKeptInTheMachine) {
     EXPECT_EQ(pc::Machine().display.border, 0x00);
 }
 
-TEST_F(PortsTest, PacingAdvancesTheVirtualClockOnlyForHorizontalWaits) {
+// Pacing holds back only animation frames: filling or clearing the whole screen (2,000 cells, a
+// horizontal wait each) must not cost the 128 ms it took the PC.
+TEST_F(PortsTest, HorizontalWaitsCountScanLinesAndNeverHoldTheProgramBack) {
     pc::MachineState& m = pc::Machine();
     // Pacing needs a machine that is not headless; plain output keeps it from drawing frames.
     m.settings.pace = true;
     m.settings.headless = false;
     m.settings.plainOutput = true;
-    uint64_t startReal = pc::NowUs() - m.ports.realStartUs;
-    m.ports.virtualClockUs = startReal;
+    uint64_t before = m.ports.scanLines;
     for (int i = 0; i < 200; ++i) WaitVertical(0x3DA);
-    uint64_t afterVertical = m.ports.virtualClockUs;
     // Vertical waits seldom pass a horizontal pulse: far less than a scan line each.
-    EXPECT_LT(afterVertical - startReal, uint64_t(200 * 64 / 2));
-    uint64_t t0 = pc::NowUs();
-    for (int i = 0; i < 1000; ++i) WaitHorizontal(0x3DA);
-    uint64_t elapsed = pc::NowUs() - t0;
-    m.settings.headless = true;
-    m.settings.pace = false;
-    // 1000 scan lines are 64 ms of virtual time: the loops were held back to about real time.
-    EXPECT_GE(m.ports.virtualClockUs - afterVertical, uint64_t(64000));
-    EXPECT_GE(elapsed, uint64_t(64000 - 2 * 16667));
-}
-
-TEST_F(PortsTest, NoPacingWhenTurnedOff) {
-    pc::MachineState& m = pc::Machine();
-    m.settings.pace = false;
-    m.settings.headless = false;
-    m.settings.plainOutput = true;
-    uint64_t clock = m.ports.virtualClockUs;
+    EXPECT_LT(m.ports.scanLines - before, uint64_t(200 / 2));
+    before = m.ports.scanLines;
     uint64_t t0 = pc::NowUs();
     for (int i = 0; i < 5000; ++i) WaitHorizontal(0x3DA);
     uint64_t elapsed = pc::NowUs() - t0;
     m.settings.headless = true;
-    EXPECT_EQ(m.ports.virtualClockUs, clock);
-    EXPECT_LT(elapsed, uint64_t(200000));  // 320 ms if it were paced
+    m.settings.pace = false;
+    EXPECT_EQ(m.ports.scanLines - before, uint64_t(5000)) << "one scan line per horizontal wait";
+    EXPECT_LT(elapsed, uint64_t(100000)) << "320 ms if every scan line were paced";
+}
+
+// The presenter of these tests draws into a pipe that stands in for the terminal.
+class PacingTest : public PortsTest {
+   protected:
+    void SetUp() override {
+        PortsTest::SetUp();
+        ASSERT_EQ(pipe(output_), 0);
+        fcntl(output_[0], F_SETFL, O_NONBLOCK);
+        std::fflush(stdout);
+        savedOut_ = dup(STDOUT_FILENO);
+        dup2(output_[1], STDOUT_FILENO);
+        pc::MachineState& m = pc::Machine();
+        m.settings.headless = false;
+        m.settings.pace = true;
+    }
+    void TearDown() override {
+        pc::Machine().settings.headless = true;
+        std::fflush(stdout);
+        dup2(savedOut_, STDOUT_FILENO);
+        for (int fd : {output_[0], output_[1], savedOut_}) close(fd);
+    }
+    // Bytes the presenter wrote since the last call.
+    size_t Written() {
+        size_t total = 0;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(output_[0], buffer, sizeof buffer)) > 0) total += size_t(n);
+        return total;
+    }
+    // A frame of the animation: `cells` cells drawn, each after a horizontal wait, as the window
+    // stack draws; returns how long the frame call held the program.
+    uint64_t Frame(bool first, int cells, uint8_t glyph) {
+        uint8_t* video = pc::MemoryAt(pc::kColourVideo);
+        for (int i = 0; i < cells; ++i) {
+            WaitHorizontal(0x3DA);
+            video[2 * i] = glyph;
+            video[2 * i + 1] = 0x1F;
+        }
+        uint64_t t0 = pc::NowUs();
+        pc::AnimationFrame(first);
+        return pc::NowUs() - t0;
+    }
+    int output_[2] = {-1, -1};
+    int savedOut_ = -1;
+};
+
+TEST_F(PacingTest, AFrameIsShownAfterTheOneBeforeStoodForItsScanLines) {
+    pc::PresentScreen();
+    Written();
+    EXPECT_LT(Frame(true, 100, 'a'), 5000u) << "the first frame is shown at once";
+    EXPECT_GT(Written(), 0u);
+    // 1,000 cells are 1,000 scan lines: 64 ms on the PC, counted from the frame before.
+    uint64_t t0 = pc::NowUs();
+    Frame(false, 1000, 'b');
+    uint64_t took = pc::NowUs() - t0;
+    EXPECT_GE(took, 64000u - 2000u);
+    EXPECT_LT(took, 64000u + 40000u);
+    EXPECT_GT(Written(), 0u);
+    // The same cells again: nothing new to show, so nothing to wait for.
+    EXPECT_LT(Frame(false, 1000, 'b'), 2000u);
+    EXPECT_EQ(Written(), 0u);
+}
+
+TEST_F(PacingTest, NoPacingWhenTurnedOff) {
+    pc::Machine().settings.pace = false;
+    pc::PresentScreen();
+    Written();
+    uint64_t t0 = pc::NowUs();
+    Frame(true, 200, 'c');
+    for (int k = 0; k < 5; ++k) Frame(false, 1000, uint8_t('d' + k));
+    EXPECT_LT(pc::NowUs() - t0, 100000u) << "320 ms if it were paced";
+    EXPECT_EQ(Written(), 0u) << "frames are shown at the next flush point only";
 }
 
 }  // namespace

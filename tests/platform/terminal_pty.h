@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/platform/display_vterm.h"
 #include "tests/support/pty_program.h"
@@ -17,7 +19,12 @@ inline std::string ChildProgram() {
 class PtyChild : public ptytest::PtyProgram {
    public:
     PtyChild(const char* mode, int cols = 80, int rows = 25, const char* settings = "pace=off")
-        : PtyProgram({ChildProgram(), mode}, Options(cols, rows, settings)) {}
+        : PtyProgram({ChildProgram(), mode}, Options(cols, rows, settings, {})) {}
+    // Any program (argv[0] a path) on 80 x 25, with these variables set over the ones the test
+    // program gets.
+    PtyChild(const std::vector<std::string>& argv,
+             const std::vector<std::pair<std::string, std::string>>& env)
+        : PtyProgram(argv, Options(80, 25, "pace=off", env)) {}
 
     void Send(const std::string& bytes) { PtyProgram::Send(bytes); }
 
@@ -32,7 +39,8 @@ class PtyChild : public ptytest::PtyProgram {
     std::string OutputSince(size_t since) const { return output.substr(since); }
 
    private:
-    static ptytest::PtyOptions Options(int cols, int rows, const char* settings) {
+    static ptytest::PtyOptions Options(int cols, int rows, const char* settings,
+                                       const std::vector<std::pair<std::string, std::string>>& more) {
         ptytest::PtyOptions options;
         options.cols = cols;
         options.rows = rows;
@@ -41,6 +49,7 @@ class PtyChild : public ptytest::PtyProgram {
                        {"ASAN_OPTIONS",
                         "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:"
                         "handle_sigill=0:allow_user_segv_handler=1"}};
+        options.env.insert(options.env.end(), more.begin(), more.end());
         return options;
     }
 

@@ -5,11 +5,13 @@
 // of idleness, and peak memory. Then it sends Esc and waits for the program to end. --key sends
 // those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
 //   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] [--before BYTES]
-//              [--letter BYTES] [--letter-first] -- PROGRAM [ARG...]
+//              [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]
 // --wait: how long the first screen may take (10 s unless set). --letter: bytes sent after the Down
 // arrow (before it with --letter-first), measured like it: letter_ms is the time from sending
 // them to the last byte of the screen's answer. --before: bytes sent right before the Down arrow,
-// not measured (to move a peer's focus to its list).
+// not measured (to move a peer's focus to its list). --vterm: the terminal is libvterm, which
+// answers the program's queries and repeats any glyph; otherwise the output goes on to this
+// terminal, which answers.
 // The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. letter_ms=.. letter_bytes=..
 // idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. (processor time of the whole run, which a busy machine
 // slows less than the clock).
@@ -22,6 +24,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +49,28 @@ struct Recorder {
     bool ended = false;
     int status = 0;
     rusage usage{};
+    VTerm* vt = nullptr;  // --vterm: the terminal
 };
+
+void WriteAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t w = write(fd, bytes, length);
+        if (w <= 0) return;
+        bytes += w;
+        length -= size_t(w);
+    }
+}
+
+// The output goes to the terminal: libvterm (whose answers go back to the program) or ours.
+void Show(Recorder& r, const char* bytes, size_t length) {
+    if (!r.vt) {
+        WriteAll(STDOUT_FILENO, bytes, length);
+        return;
+    }
+    vterm_input_write(r.vt, bytes, length);
+    char answer[256];
+    while (size_t got = vterm_output_read(r.vt, answer, sizeof answer)) WriteAll(r.master, answer, got);
+}
 
 // Passes data both ways for up to `ms`, or until the output has been quiet for `quietMs` (when
 // quietMs > 0 and at least one byte came since the call).
@@ -71,12 +95,7 @@ void Pump(Recorder& r, double ms, double quietMs) {
             r.lastByteMs = NowMs();
             r.seen.append(buffer, size_t(got));
             if (r.seen.size() > 1 << 20) r.seen.erase(0, r.seen.size() - 4096);
-            ssize_t off = 0;
-            while (off < got) {
-                ssize_t w = write(STDOUT_FILENO, buffer + off, size_t(got - off));
-                if (w <= 0) break;
-                off += w;
-            }
+            Show(r, buffer, size_t(got));
         }
         if (r.stdinTty && (fds[1].revents & POLLIN)) {
             ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -137,6 +156,7 @@ int main(int argc, char** argv) {
     double waitS = 10;
     std::string before, letter;
     bool letterFirst = false;
+    bool useVterm = false;
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -156,6 +176,8 @@ int main(int argc, char** argv) {
             letter = Unescape(argv[++i]);
         else if (a == "--letter-first")
             letterFirst = true;
+        else if (a == "--vterm")
+            useVterm = true;
         else if (a == "--") {
             ++i;
             break;
@@ -165,14 +187,18 @@ int main(int argc, char** argv) {
     if (!report || i >= argc) {
         std::fprintf(stderr,
                      "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
-                     "[--before BYTES] "
-                     "[--letter BYTES] [--letter-first] -- PROGRAM [ARG...]\n");
+                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]\n");
         return 2;
     }
 
     Recorder r;
+    if (useVterm) {
+        r.vt = vterm_new(25, 80);
+        vterm_set_utf8(r.vt, 1);
+        vterm_screen_reset(vterm_obtain_screen(r.vt), 1);
+    }
     termios saved{};
-    r.stdinTty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    r.stdinTty = !useVterm && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (r.stdinTty) {
         termios raw = saved;
         cfmakeraw(&raw);
@@ -253,5 +279,6 @@ int main(int argc, char** argv) {
                  "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
                  startupMs, firstBytes, downBytes, letterMs, letterBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
     std::fclose(out);
+    if (r.vt) vterm_free(r.vt);
     return 0;
 }

@@ -4,6 +4,11 @@
 //                           back as "key XX" in the window title
 //   terminal_child present  opens the terminal; each command byte changes video memory, then the
 //                           screen is presented and the title says "ack N"
+//   terminal_child readkey  waits for one key through the console's key read; the title says
+//                           "key XXXX" (the character, then the scan code of an extended key)
+//   terminal_child readline reads a line as the parameter prompt does; the title says "line TEXT"
+//   terminal_child takeN    reads N keys through the BIOS, then the title says "keys N HASH" (FNV-1a
+//                           of the characters in the order read)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,8 +17,10 @@
 #include <cstring>
 #include <string>
 
+#include "console/console.h"
 #include "host/display.h"
 #include "host/terminal.h"
+#include "pc/bios.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
@@ -93,6 +100,18 @@ int Present() {
     }
 }
 
+int ReadKeys(int count) {
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < count; ++i) {
+        hash ^= uint8_t(pc::BiosReadKey());
+        hash *= 16777619u;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "keys %d %08X", count, hash);
+    Title(text);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +126,20 @@ int main(int argc, char** argv) {
         for (;;) pause();
     }
     if (std::strcmp(mode, "present") == 0) return Present();
+    if (std::strcmp(mode, "readkey") == 0 || std::strcmp(mode, "readline") == 0) {
+        InitConsole();
+        char text[300];
+        if (mode[4] == 'k') {
+            int ch = ReadKeyChar();
+            std::snprintf(text, sizeof text, "key %02X%02X", ch, ch == 0 ? ReadKeyChar() : 0);
+        } else {
+            String255 line = ReadLine(255);
+            std::snprintf(text, sizeof text, "line %.*s", int(line.Length()), line.View().data());
+        }
+        Title(text);
+        return 0;
+    }
+    if (std::strncmp(mode, "take", 4) == 0) return ReadKeys(std::atoi(mode + 4));
     for (;;) {
         unsigned char c;
         ssize_t n = read(STDIN_FILENO, &c, 1);

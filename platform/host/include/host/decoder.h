@@ -10,13 +10,14 @@
 
 namespace pc {
 
-enum class KeyEventKind : uint8_t { None, Key, Mouse, ShiftState, KittyAnswer, Resize };
+enum class KeyEventKind : uint8_t { None, Key, Mouse, ShiftState, KittyAnswer, Resize, CursorReport };
 
 struct KeyEvent {
     KeyEventKind kind = KeyEventKind::None;
     uint16_t word = 0;  // Key: BIOS key word (scan code << 8 | character)
     uint8_t shift = 0;  // ShiftState: bits 0-1 as at 0040:0017h
     // Mouse (SGR report): 0-based cell, button number as the terminal sends it, press or release.
+    // CursorReport (the answer to a position query): the 1-based cell.
     int16_t col = 0, row = 0;
     uint16_t button = 0;
     bool press = false;

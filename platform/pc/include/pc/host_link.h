@@ -12,6 +12,7 @@ namespace pc {
 
 struct HostServices {
     void (*present)(bool force);               // show video memory now (a flush point)
+    bool (*screenChanged)();                   // a flush would show something new
     void (*maybePresent)();                    // at most 60 times a second, for writers that never wait
     bool (*pumpInput)(uint64_t waitUs);        // take in what the terminal sent; true when anything came
     void (*idlePoll)(bool somethingHappened);  // an empty poll gives up the processor after a few

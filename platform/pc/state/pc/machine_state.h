@@ -43,7 +43,14 @@ struct MouseState {
     uint16_t pressed = 0;   // buttons pressed since the last read, so a quick click is not lost
 };
 
+// Keys typed while the BIOS buffer is full wait here, in order, and move into the buffer as it
+// frees room; the terminal holds back what does not fit here either.
+constexpr int kKeyQueueSize = 4096;
+
 struct KeyboardState {
+    uint16_t queue[kKeyQueueSize] = {};  // key words behind the full BIOS buffer, a ring
+    uint16_t queueHead = 0;              // index of the oldest
+    uint16_t queueLength = 0;
     uint8_t pending[32] = {};  // bytes of a sequence not decoded yet
     uint8_t pendingLength = 0;
     uint64_t pendingSinceUs = 0;
@@ -57,16 +64,28 @@ struct DisplayState {
     int16_t shownCursorCol = -1, shownCursorRow = -1;
     bool shownCursorVisible = false;
     uint16_t termCols = 80, termRows = 25;
-    uint8_t colourDepth = 16;  // 16, 256 or 24 (direct)
-    uint8_t border = 0;        // last value written to port 3D9h
-    bool tooSmall = false;     // the notice is shown instead of the screen
+    uint16_t colourDepth = 16;  // 16, 256 or 24 (direct)
+    uint8_t border = 0;         // last value written to port 3D9h
+    bool tooSmall = false;      // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
+    // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
+    // machine with a position query, since terminfo cannot tell.
+    uint8_t repeatProbe = 0;  // kProbeUnknown, kProbeAsked, kProbeRepeats or kProbeDoesNot
+    uint64_t repeatAskedUs = 0;
+    // The terminal's capabilities from terminfo, read by the first program that draws, so that
+    // every start of the menus after it is spared the reading.
+    bool capsRead = false;
+    uint8_t caps = 0;         // kCap... bits
+    char capsClear[16] = {};  // the whole-screen clear
 };
+constexpr uint8_t kProbeUnknown = 0, kProbeAsked = 1, kProbeRepeats = 2, kProbeDoesNot = 3;
 
 struct PortState {
-    uint8_t status = 0;           // the retrace bits handed out by 3DAh/3BAh
-    uint64_t statusReads = 0;     // tests count them
-    uint64_t virtualClockUs = 0;  // advanced by retrace waits (pacing)
+    uint8_t status = 0;        // the retrace bits handed out by 3DAh/3BAh
+    uint64_t statusReads = 0;  // tests count them
+    uint64_t scanLines = 0;    // horizontal retraces since the last animation frame (pacing)
+    uint64_t lastFrameUs = 0;  // when the last animation frame was shown
+    uint64_t pacedUs = 0;      // time animation frames waited in all, for tests and the trace
     uint64_t realStartUs = 0;
 };
 
