@@ -117,6 +117,7 @@ keys x
 root_menu "after the killed program"
 keys F7
 expect "ended on signal 9" "killed program reported (direct)"
+expect "Press any Key to continue" "prompt after the killed direct program"
 keys x
 root_menu "after the killed direct program"
 keys Down

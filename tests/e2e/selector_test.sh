@@ -63,6 +63,9 @@ tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
 
 root_menu "start"
 
+# The shell starts anew after each program and throws away keys typed before its prompt shows, so
+# every key for the prompt waits for the prompt.
+
 # Type-ahead and Enter: the program gets the host path of the file behind the alias.
 keys F1
 selector "first pick"
@@ -102,6 +105,7 @@ keys Home Enter
 expect "alpha.txt" "back in the parent with ..\\"
 keys b Enter
 expect "picked: $work/DOCS/beta.txt" "a pick after the walk"
+expect "Press any Key to continue" "the prompt after the walk"
 keys x
 root_menu "after the walk"
 
@@ -111,6 +115,7 @@ keys s Enter
 expect "inner.txt" "the subdirectory again"
 keys Enter
 expect "picked: $work/DOCS/SUB/inner.txt" "a file picked in the subdirectory"
+expect "Press any Key to continue" "the prompt after the pick in the subdirectory"
 keys x
 root_menu "after the pick in the subdirectory"
 
