@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct ErrorCase {
     std::vector<std::string> table;
     std::string message;
 };
+
+// Names the case in failure messages instead of a byte dump.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.message;
+}
 
 const std::string kLongType(5000, 'x');
 const ErrorCase kErrorCases[] = {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -16,6 +17,11 @@ struct NameCase {
     std::vector<std::string> hostNames;           // created in this order; a trailing '*' makes it executable
     std::map<std::string, std::string> expected;  // host name -> DOS name
 };
+
+// Names the case in failure messages instead of a byte dump.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DosNames : public DosTest, public ::testing::WithParamInterface<NameCase> {};
 

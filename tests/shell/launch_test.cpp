@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +169,11 @@ struct HandOffCase {
     const char* directory;
 };
 
+// Names the case in failure messages instead of a byte dump.
+void PrintTo(const HandOffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const HandOffCase kHandOffCases[] = {
     {"found as .COM in its directory",
      {"C/TOOLS/ED.COM"},
@@ -228,6 +234,10 @@ struct ComspecCase {
     const char* program;
     const char* tail;
 };
+
+void PrintTo(const ComspecCase& c, std::ostream* os) {
+    *os << c.line;
+}
 
 const ComspecCase kComspecCases[] = {
     {"Backup||SAVE|A:", "C:\\SHELL.EXE", "C:\\SHELL.EXE", "/C SAVE A:"},
