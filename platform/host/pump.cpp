@@ -346,6 +346,7 @@ void IdlePoll(bool somethingHappened) {
     if (++state.emptyPolls < kEmptyPollsBeforeWait) return;
     Probe(fd);
     PresentFrame();  // about to sleep: the user sees what was drawn
+    SpeakerIdle();
     WaitForInput(fd, WaitLimitMs(m), ReadRoom(m.keyboard) > 0);
     // Still idle unless the next poll finds something: it waits again at once.
     state.emptyPolls = kEmptyPollsBeforeWait - 1;

@@ -8,6 +8,7 @@
 #include "pc/host_link.h"
 #include "pc/keycodes.h"
 #include "pc/machine_state.h"
+#include "pc/speaker.h"
 
 namespace pc {
 namespace {
@@ -125,6 +126,7 @@ uint16_t BiosReadKey() {
         // Without a terminal (or after it hung up) nothing can arrive; a test that typed too few
         // keys gets Esc, which backs out of every loop, instead of hanging.
         if (NoInput()) return kKeyEsc;
+        SpeakerIdle();
         Host().pumpInput(~uint64_t(0));  // sleeps until a byte, a signal, or the Esc timeout
         PresentScreen();                 // the mouse pointer may have moved
     }

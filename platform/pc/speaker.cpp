@@ -34,11 +34,12 @@ enum class Backend { Record, Wav, Bell, Off, Server };
 
 struct ModuleState {
     std::vector<ToneEvent> record;
-    uint64_t virtualUs = 0;     // the headless clock: only delays advance it
-    uint64_t soundStartUs = 0;  // start of the current sound (frequency changes do not end it)
-    bool rung = false;          // the bell has rung for the current sound
-    uint64_t wavSamples = 0;    // samples in the file, for a square wave without phase jumps
-    double wavCarry = 0;        // fraction of a sample not yet written
+    uint64_t virtualUs = 0;      // the headless clock: only delays advance it
+    uint64_t soundStartUs = 0;   // start of the current sound (frequency changes do not end it)
+    bool rung = false;           // the bell has rung for the current sound
+    uint64_t wavSamples = 0;     // samples in the file, for a square wave without phase jumps
+    double wavCarry = 0;         // fraction of a sample not yet written
+    bool startWhenIdle = false;  // the player is to start at the first wait for input
 };
 ModuleState state;
 
@@ -202,6 +203,16 @@ void SpeakerBeep() {
 
 void StartSpeakerServer(const char* programDirectory) {
     if (CurrentBackend() == Backend::Server) StartPlayer(programDirectory);
+}
+
+void StartSpeakerServerWhenIdle() {
+    state.startWhenIdle = CurrentBackend() == Backend::Server;
+}
+
+void SpeakerIdle() {
+    if (!state.startWhenIdle) return;
+    state.startWhenIdle = false;
+    StartPlayer(nullptr);
 }
 
 const std::vector<ToneEvent>& SpeakerRecord() {

@@ -88,8 +88,9 @@ void StartInteractiveProgram(int argc, char** argv, const char* name, size_t hea
         std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
         std::exit(1);
     }
-    // Run alone, the program starts the speaker's player itself, as tavrun does for its run.
-    if (MachineOwner()) StartSpeakerServer(nullptr);
+    // Run alone, the program starts the speaker's player itself, as tavrun does for its run, once
+    // its first screen is out.
+    if (MachineOwner()) StartSpeakerServerWhenIdle();
 }
 
 int ParamCount() {

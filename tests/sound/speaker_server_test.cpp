@@ -97,6 +97,13 @@ class SpeakerServer : public ::testing::Test {
         return StartOnTerminal(argv, settings);
     }
 
+    // A player of ours is among the server's clients.
+    bool PlayerConnected() {
+        std::string clients = server_.directory() + "/clients.txt";
+        if (soundtest::Run({"pactl", "list", "short", "clients"}, 5000, clients) != 0) return false;
+        return soundtest::ReadFile(clients).find("tavsound") != std::string::npos;
+    }
+
     SoundServer server_;
     std::string menus_, settings_;
 };
@@ -119,9 +126,12 @@ soundtest::Stretch OneSound(const std::vector<int16_t>& heard) {
     return {stretches.front().begin, stretches.back().end};
 }
 
+// The shell run alone starts its player once its menus are up, before its first sound.
 TEST_F(SpeakerServer, MessageBoxToneIsHeardThenSilenceAndNoStream) {
     if (!ServerReady()) return;
     auto shell = StartShell();
+    Sleep(300);
+    EXPECT_TRUE(PlayerConnected()) << "the shell run alone started no player before its first sound";
     shell->Send(kF1);
     ASSERT_TRUE(shell->WaitForScreen("Press ESC.")) << "no message box";
     auto shown = std::chrono::steady_clock::now();
@@ -263,11 +273,8 @@ TEST_F(SpeakerServer, TavrunStartsThePlayerForItsPrograms) {
     if (!ServerReady()) return;
     auto run = StartOnTerminal({Bin("tavrun"), "--menus", menus_, "--pace=off"}, "pace=off");
     ASSERT_TRUE(run->WaitForScreen("eXit to Dos", 15000)) << "the menus did not come up";
-    std::string clients = server_.directory() + "/clients.txt";
     Sleep(300);
-    ASSERT_EQ(soundtest::Run({"pactl", "list", "short", "clients"}, 5000, clients), 0);
-    EXPECT_NE(soundtest::ReadFile(clients).find("tavsound"), std::string::npos)
-        << "no player connected before the first sound";
+    EXPECT_TRUE(PlayerConnected()) << "no player connected before the first sound";
     EXPECT_EQ(server_.Streams(), 0) << "a stream is open before any sound";
     run->Send(kAltW);
     Sleep(200);

@@ -15,6 +15,10 @@ void SpeakerBeep();         // the BIOS beep for BEL: a short tone, then silence
 // speaker setting chooses the server; the player is the file tavsound in programDirectory (null:
 // beside this program). Without this call a program starts it at its first sound.
 void StartSpeakerServer(const char* programDirectory);
+// The same for a program run alone, once it first waits for input: starting the player costs a
+// process start, which would otherwise come before the first screen.
+void StartSpeakerServerWhenIdle();
+void SpeakerIdle();  // called where a program waits for input
 
 // The recorder used by tests: (time in virtual ms, frequency; 0 = off) in order.
 struct ToneEvent {
