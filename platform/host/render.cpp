@@ -382,26 +382,29 @@ class Writer {
 
     // The whole screen cleared in the rendition of the blanks the frame has most of.
     void Clear() {
-        // Blanks counted by rendition; only the counts touched are reset afterwards.
+        // Blanks counted by rendition in one pass; only the counts touched are looked at (and
+        // reset) afterwards, so that a frame costs its cells, not the number of renditions.
         static int count[kRenditions];
         static int touched[kCells];
         int touchedCount = 0;
-        Style best{};
-        int bestCount = 0;
         for (int i = 0; i < kCells; ++i) {
             Look look = target_[i];
             if (!IsBlank(look)) continue;
-            int& n = count[look >> 8];
-            if (n++ == 0) touched[touchedCount++] = int(look >> 8);
+            if (count[look >> 8]++ == 0) touched[touchedCount++] = int(look >> 8);
+        }
+        Style best{};
+        int bestCount = 0;
+        for (int k = 0; k < touchedCount; ++k) {
+            int& n = count[touched[k]];
             if (n > bestCount) {
-                Style s = StyleOfLook(look);
+                Style s = StyleOfLook(Look(touched[k]) << 8);
                 if (Erasable(s, true)) {
                     bestCount = n;
                     best = s;
                 }
             }
+            n = 0;
         }
-        for (int k = 0; k < touchedCount; ++k) count[touched[k]] = 0;
         SetPen(best);
         out += o_.caps.clear;
         at = {0, 0, true};
@@ -416,15 +419,26 @@ class Writer {
         constexpr int kWorthErasing = 8;
         for (int row = 0; row < kRows; ++row) {
             const Look* t = target_ + row * kColumns;
-            Look best = 0;
-            int bestCount = 0;
+            // The row's blanks of other looks than the clear left, counted by look.
+            Look looks[kColumns];
+            int counts[kColumns];
+            int distinct = 0;
             for (int col = 0; col < kColumns; ++col) {
                 if (!IsBlank(t[col]) || t[col] == model[row * kColumns]) continue;
-                int n = 0;
-                for (int k = 0; k < kColumns; ++k) n += t[k] == t[col];
-                if (n > bestCount) {
-                    bestCount = n;
-                    best = t[col];
+                int k = 0;
+                while (k < distinct && looks[k] != t[col]) ++k;
+                if (k == distinct) {
+                    looks[distinct] = t[col];
+                    counts[distinct++] = 0;
+                }
+                ++counts[k];
+            }
+            Look best = 0;
+            int bestCount = 0;
+            for (int k = 0; k < distinct; ++k) {
+                if (counts[k] > bestCount) {
+                    bestCount = counts[k];
+                    best = looks[k];
                 }
             }
             if (bestCount < kWorthErasing || !Erasable(StyleOfLook(best), true)) continue;
