@@ -1,8 +1,9 @@
 #!/bin/sh
 # The file selector TAVREN.OV4 beside `dialog --fselect` on the same directories of 500, 5,000 and
 # 100,000 entries (ten subdirectories; names of mixed length, most of the larger ones needing
-# aliases), each run on an 80 x 25 pty of its own (pacing off), the two programs taking turns in
-# the same run. Measured, as medians of RUNS starts (7 unless set):
+# aliases), each run on an 80 x 25 pty of its own (pacing off) shown by libvterm, which answers
+# a program's terminal queries at once as a terminal does, the two programs taking turns in the
+# same run. Measured, as medians of RUNS starts (7 unless set):
 #  - start to the first complete list: from the start of the program to the last byte of its first
 #    screen (the output then quiet for a second: dialog may clear the screen before it reads);
 #  - the bytes of one bar move (Down; dialog's focus moved to its file list first);
@@ -62,7 +63,7 @@ run() {
     shift
     rm -f "$report"
     (cd "$WORK/answers" && TERM=xterm-256color TAVPC="C=$WORK;pace=off" \
-        "$RECORD" --report "$report" --idle 0 --wait 120 --quiet 1000 "$@" </dev/null >/dev/null 2>&1)
+        "$RECORD" --report "$report" --idle 0 --wait 120 --quiet 1000 --vterm "$@" </dev/null >/dev/null 2>&1)
     [ -s "$report" ] || { echo "no report from: $*" >&2; return 1; }
 }
 
