@@ -6,48 +6,12 @@
 set -u
 BIN_DIR=$(cd "$1" && pwd)
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: tmux is not installed"
-    exit 0
-fi
-
-SOCKET="tav-editor-$$"
-WORK=$(mktemp -d)
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" editor
 MENUS="$WORK/menus"
-cleanup() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- screen:"
-    screen
+on_failure() {
     echo "--- TAVREN.TMU:"
     od -c "$MENUS/TAVREN.TMU" | head -20
-    echo "---"
-    failures=$((failures + 1))
-}
-screen() { tmux -L "$SOCKET" capture-pane -p -t ed 2>/dev/null; }
-keys() { tmux -L "$SOCKET" send-keys -t ed "$@"; }
-typed() { tmux -L "$SOCKET" send-keys -t ed -l -- "$1"; }
-wait_for() {  # text [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_gone() {  # text [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.05
-    done
-    return 1
 }
 menu_is() {  # the file's lines, without their CR LF
     local want
@@ -58,7 +22,7 @@ menu_is() {  # the file's lines, without their CR LF
 mkdir -p "$MENUS"
 printf '%s\r\n' "Main menu" "Alpha||A|" "Beta||B|" >"$MENUS/TAVREN.TMU"
 
-tmux -L "$SOCKET" -f /dev/null new-session -d -s ed -x 80 -y 25 \
+tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
     "export TERM=xterm-256color; '$BIN_DIR/tavrun' --pace=off --menus '$MENUS' 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 tmux -L "$SOCKET" set -s escape-time 0
 
@@ -166,8 +130,4 @@ for _ in $(seq 1 100); do [[ -s "$WORK/rc" ]] && break; sleep 0.05; done
 leftover=$(listing | comm -13 "$WORK/listing" -)
 [[ -z "$leftover" ]] || fail "files left in the menu folder: $leftover"
 
-if ((failures)); then
-    echo "editor_test: $failures failure(s)"
-    exit 1
-fi
-echo "editor_test: passed"
+finish editor_test

@@ -6,45 +6,19 @@
 set -u
 
 bin=$(cd "$1" && pwd)
-socket=tav-launch-$$
-work=$(mktemp -d /tmp/tav-launch-e2e.XXXXXX)
-failures=0
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" launch
+on_failure() {
+    if [ -s "$WORK/rc" ]; then echo "tavrun ended: $(cat "$WORK/rc"); $(cat "$WORK/err" 2>/dev/null)"; fi
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    if [ "$failures" -eq 0 ]; then
-        echo "---- screen ----"
-        screen
-        echo "----------------"
-        if [ -s "$work/rc" ]; then echo "tavrun ended: $(cat "$work/rc"); $(cat "$work/err" 2>/dev/null)"; fi
-    fi
-    failures=$((failures + 1))
-}
-screen() { tmux -L "$socket" capture-pane -p -t t 2>/dev/null; }
-keys() { tmux -L "$socket" send-keys -t t "$@"; }
-# Waits until the screen shows the text (fixed string), up to 10 seconds.
-wait_for() {
-    for _ in $(seq 1 200); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-expect() { wait_for "$1" || fail "expected '$1' ($2)"; }
 root_menu() { expect "it to Dos" "root menu ($1)"; }  # the exit entry reads "eXit to Dos"
 
 # Drive D: is the work folder; host programs as D:\BIN\NAME.EXE.
-mkdir -p "$work/BIN" "$work/MENUS" "$work/OTHER"
-for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$work/BIN/$(echo $p | tr '[:lower:]' '[:upper:]')"; done
-touch "$work/OTHER/alpha.txt" "$work/OTHER/beta.txt"
+mkdir -p "$WORK/BIN" "$WORK/MENUS" "$WORK/OTHER"
+for p in echo ls pwd sh; do ln -s "$(type -P $p)" "$WORK/BIN/$(echo $p | tr '[:lower:]' '[:upper:]')"; done
+touch "$WORK/OTHER/alpha.txt" "$WORK/OTHER/beta.txt"
 # A batch file that wrecks the terminal's modes and is killed half-way.
-printf '%s\n' 'stty raw -echo' "printf '\\033[?25l\\033[?1000h'" 'echo wrecking' 'kill -9 $$' > "$work/OTHER/CRASH.BAT"
+printf '%s\n' 'stty raw -echo' "printf '\\033[?25l\\033[?1000h'" 'echo wrecking' 'kill -9 $$' > "$WORK/OTHER/CRASH.BAT"
 printf '%s\r\n' "Launch Test" \
     'Echo||D:\BIN\ECHO|hello-from-echo' \
     'Shell|D:\OTHER|D:\BIN\SH|*' \
@@ -52,11 +26,11 @@ printf '%s\r\n' "Launch Test" \
     'Where|D:\OTHER|D:\BIN\PWD|' \
     'Missing||NOSUCH|' \
     'Crash|D:\OTHER|CRASH|' \
-    'Crash direct|D:\OTHER|CRASH|||Y' > "$work/MENUS/TAVREN.TMU"
+    'Crash direct|D:\OTHER|CRASH|||Y' > "$WORK/MENUS/TAVREN.TMU"
 
-tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color PS1='tav-sh> ' '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS' 2>'$work/err'; \
-     echo \"rc=\$?\" > '$work/rc'; stty -a > '$work/stty'; sleep 60"
+tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+    "env TERM=xterm-256color PS1='tav-sh> ' '$bin/tavrun' --pace=off --drive 'D=$WORK' --menus '$WORK/MENUS' 2>'$WORK/err'; \
+     echo \"rc=\$?\" > '$WORK/rc'; stty -a > '$WORK/stty'; sleep 60"
 
 root_menu "start"
 
@@ -91,7 +65,7 @@ root_menu "after ls"
 
 # The item's directory is the program's working directory.
 keys F4
-expect "$work/OTHER" "pwd in the item's directory"
+expect "$WORK/OTHER" "pwd in the item's directory"
 expect "Press any Key to continue" "prompt after pwd"
 keys x
 root_menu "after pwd"
@@ -127,15 +101,11 @@ root_menu "keys still work"
 
 # Esc in the root menu ends tavrun with exit code 0; the terminal is cooked again.
 keys Escape
-for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
-if [ "$(cat "$work/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$work/rc" 2>/dev/null)"; fi
-if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty" ||
-    ! grep -qE '(^| )icrnl( |$)' "$work/stty"; then
-    fail "terminal not sane after tavrun: $(tr '\n' ' ' <"$work/stty" 2>/dev/null)"
+for _ in $(seq 1 100); do [ -s "$WORK/stty" ] && break; sleep 0.05; done
+if [ "$(cat "$WORK/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$WORK/rc" 2>/dev/null)"; fi
+if ! grep -qE '(^| )icanon( |$)' "$WORK/stty" || ! grep -qE '(^| )echo( |$)' "$WORK/stty" ||
+    ! grep -qE '(^| )icrnl( |$)' "$WORK/stty"; then
+    fail "terminal not sane after tavrun: $(tr '\n' ' ' <"$WORK/stty" 2>/dev/null)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "launch e2e: all passed"
+finish "launch e2e"

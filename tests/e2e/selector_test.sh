@@ -7,59 +7,25 @@
 set -u
 
 bin=$(cd "$1" && pwd)
-socket=tav-selector-$$
-work=$(mktemp -d /tmp/tav-selector-e2e.XXXXXX)
-failures=0
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" selector
+on_failure() {
+    if [ -s "$WORK/rc" ]; then echo "tavrun ended: $(cat "$WORK/rc"); $(cat "$WORK/err" 2>/dev/null)"; fi
 }
-trap cleanup EXIT
-
-screen() { tmux -L "$socket" capture-pane -p -t t 2>/dev/null; }
-keys() { tmux -L "$socket" send-keys -t t "$@"; }
-fail() {
-    echo "FAIL: $*"
-    if [ "$failures" -eq 0 ]; then
-        echo "---- screen ----"
-        screen
-        echo "----------------"
-        if [ -s "$work/rc" ]; then echo "tavrun ended: $(cat "$work/rc"); $(cat "$work/err" 2>/dev/null)"; fi
-    fi
-    failures=$((failures + 1))
-}
-# Waits until the screen shows the text (fixed string), up to 10 seconds.
-wait_for() {
-    for _ in $(seq 1 200); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-# Waits until the screen no longer shows the text, up to 5 seconds.
-wait_gone() {
-    for _ in $(seq 1 100); do
-        if ! screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-expect() { wait_for "$1" || fail "expected '$1' ($2)"; }
 root_menu() { expect "it to Dos" "root menu ($1)"; }
 selector() { expect " Tavren File Selector " "the selector's list ($1)"; }
 
 # Drive D: is the work folder: D:\BIN\ECHO.EXE, the menus in D:\MENUS, the files in D:\DOCS.
-mkdir -p "$work/BIN" "$work/MENUS" "$work/DOCS/SUB"
-ln -s "$(type -P echo)" "$work/BIN/ECHO"
-touch "$work/DOCS/alpha.txt" "$work/DOCS/beta.txt" "$work/DOCS/Long Letter.txt" "$work/DOCS/notes.md" \
-    "$work/DOCS/SUB/inner.txt"
+mkdir -p "$WORK/BIN" "$WORK/MENUS" "$WORK/DOCS/SUB"
+ln -s "$(type -P echo)" "$WORK/BIN/ECHO"
+touch "$WORK/DOCS/alpha.txt" "$WORK/DOCS/beta.txt" "$WORK/DOCS/Long Letter.txt" "$WORK/DOCS/notes.md" \
+    "$WORK/DOCS/SUB/inner.txt"
 printf '%s\r\n' "Selector Test" \
-    'Pick a text|D:\DOCS|D:\BIN\ECHO|picked: {*.TXT}' > "$work/MENUS/TAVREN.TMU"
+    'Pick a text|D:\DOCS|D:\BIN\ECHO|picked: {*.TXT}' > "$WORK/MENUS/TAVREN.TMU"
 
-tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color '$bin/tavrun' --pace=off --drive 'D=$work' --menus '$work/MENUS' 2>'$work/err'; \
-     echo \"rc=\$?\" > '$work/rc'; stty -a > '$work/stty'; sleep 60"
+tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+    "env TERM=xterm-256color '$bin/tavrun' --pace=off --drive 'D=$WORK' --menus '$WORK/MENUS' 2>'$WORK/err'; \
+     echo \"rc=\$?\" > '$WORK/rc'; stty -a > '$WORK/stty'; sleep 60"
 
 root_menu "start"
 
@@ -75,7 +41,7 @@ keys l o
 expect "╘ LO ═" "the search text in the bottom frame line"
 keys Enter
 expect "Press any Key to continue" "the program ran"
-expect "picked: $work/DOCS/Long Letter.txt" "the host path of the picked file"
+expect "picked: $WORK/DOCS/Long Letter.txt" "the host path of the picked file"
 keys x
 root_menu "after the first pick"
 
@@ -92,7 +58,7 @@ wait_gone " Tavren File Selector " || fail "the list stayed after Esc"
 root_menu "after Esc"
 sleep 0.3
 if screen | grep -qF "Press any Key to continue"; then fail "Esc in the selector ran the program"; fi
-if [ -e "$work/DOCS/PICKFILE.OP" ]; then fail "PICKFILE.OP left behind"; fi
+if [ -e "$WORK/DOCS/PICKFILE.OP" ]; then fail "PICKFILE.OP left behind"; fi
 
 # Into SUB (type-ahead goes round from the bar to SUB\), back with ..\, and a pick there.
 keys F1
@@ -104,7 +70,7 @@ if screen | grep -qF "alpha.txt"; then fail "the parent's files in the subdirect
 keys Home Enter
 expect "alpha.txt" "back in the parent with ..\\"
 keys b Enter
-expect "picked: $work/DOCS/beta.txt" "a pick after the walk"
+expect "picked: $WORK/DOCS/beta.txt" "a pick after the walk"
 expect "Press any Key to continue" "the prompt after the walk"
 keys x
 root_menu "after the walk"
@@ -114,21 +80,17 @@ selector "pick in the subdirectory"
 keys s Enter
 expect "inner.txt" "the subdirectory again"
 keys Enter
-expect "picked: $work/DOCS/SUB/inner.txt" "a file picked in the subdirectory"
+expect "picked: $WORK/DOCS/SUB/inner.txt" "a file picked in the subdirectory"
 expect "Press any Key to continue" "the prompt after the pick in the subdirectory"
 keys x
 root_menu "after the pick in the subdirectory"
 
 # Esc in the root menu ends tavrun with exit code 0; the terminal is cooked again.
 keys Escape
-for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
-if [ "$(cat "$work/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$work/rc" 2>/dev/null)"; fi
-if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
-    fail "terminal not sane after tavrun: $(tr '\n' ' ' < "$work/stty" 2>/dev/null)"
+for _ in $(seq 1 100); do [ -s "$WORK/stty" ] && break; sleep 0.05; done
+if [ "$(cat "$WORK/rc" 2>/dev/null)" != "rc=0" ]; then fail "tavrun exit code: $(cat "$WORK/rc" 2>/dev/null)"; fi
+if ! grep -qE '(^| )icanon( |$)' "$WORK/stty" || ! grep -qE '(^| )echo( |$)' "$WORK/stty"; then
+    fail "terminal not sane after tavrun: $(tr '\n' ' ' < "$WORK/stty" 2>/dev/null)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "selector e2e: all passed"
+finish "selector e2e"

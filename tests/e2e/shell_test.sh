@@ -5,60 +5,8 @@
 set -u
 BIN_DIR=$(cd "$1" && pwd)
 PROGRAMS="$BIN_DIR/../test-programs"
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: tmux is not installed"
-    exit 0
-fi
-
-SOCKET="tav-shell-$$"
-WORK=$(mktemp -d)
-cleanup() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- screen:"
-    screen
-    echo "---"
-    failures=$((failures + 1))
-}
-
-# The pane as text, one line per row.
-screen() { tmux -L "$SOCKET" capture-pane -p -t shell 2>/dev/null; }
-
-wait_for() {  # text [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_gone() {  # text [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_file() {  # path [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        [[ -s "$1" ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-keys() { tmux -L "$SOCKET" send-keys -t shell "$@"; }
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" shell
 
 menu_file() {  # name line...
     local name=$1
@@ -82,7 +30,7 @@ runs=0
 start() {  # command
     runs=$((runs + 1))
     SOCKET="tav-shell-$$-$runs"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s shell -x 80 -y 25 \
+    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
         "cd '$WORK/menus' && export TERM=xterm-256color TAVPC='C=$WORK/menus;pace=off'; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
 
@@ -140,8 +88,4 @@ else
     fail "test program screen_then_exec is missing"
 fi
 
-if ((failures)); then
-    echo "shell_test: $failures failure(s)"
-    exit 1
-fi
-echo "shell_test: passed"
+finish shell_test

@@ -9,55 +9,10 @@ set -u
 BIN_DIR=$(cd "$1" && pwd)
 SOURCE_DIR=$(cd "$2" && pwd)
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: tmux is not installed"
-    exit 0
-fi
-
-SOCKET="tav-viewer-$$"
-WORK=$(mktemp -d /tmp/tav-viewer-e2e.XXXXXX)
-cleanup() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- screen:"
-    screen
-    echo "---"
-    failures=$((failures + 1))
-}
-screen() { tmux -L "$SOCKET" capture-pane -p -t v 2>/dev/null; }
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" viewer
 # With attributes: the menus must come back in their colours too.
-screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t v 2>/dev/null; }
-keys() { tmux -L "$SOCKET" send-keys -t v "$@"; }
-wait_for() {  # text [seconds]
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_gone() {
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_file() {
-    local deadline=$((SECONDS + ${2:-10}))
-    while ((SECONDS < deadline)); do
-        [[ -s "$1" ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null; }
 runs=0
 start() {  # command
     rm -f "$WORK/rc"
@@ -65,7 +20,7 @@ start() {  # command
     # find it still going.
     runs=$((runs + 1))
     SOCKET="tav-viewer-$$-$runs"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s v -x 80 -y 25 \
+    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
         "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
 stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
@@ -202,8 +157,4 @@ else
 fi
 stop
 
-if ((failures)); then
-    echo "viewer_test: $failures failure(s)"
-    exit 1
-fi
-echo "viewer_test: passed"
+finish viewer_test
