@@ -6,6 +6,7 @@
 // where the real pointer happens to be.
 #include "pc/mouse.h"
 
+#include <atomic>
 #include <utility>
 
 #include "pc/host_link.h"
@@ -99,6 +100,10 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     // A click whose press and release came in one read is still seen once.
     buttons = uint16_t(s.buttons | s.pressed);
     s.pressed = 0;
+    // The buttons before the position, in that order: a report that presses and moves at once,
+    // written by another process of the machine while this one reads, is then never seen as a
+    // press without its movement.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     x = s.x;
     y = s.y;
 }

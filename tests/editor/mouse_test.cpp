@@ -49,6 +49,7 @@ class MouseTest : public EditorTest {
         std::fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) _exit(body());
+        child_ = pid;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         auto alive = [&] { return std::chrono::steady_clock::now() < deadline; };
         for (const Step& step : steps) {
@@ -69,6 +70,16 @@ class MouseTest : public EditorTest {
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
+    // The child reads the mouse state while this process writes it: a report of several fields
+    // that must arrive as one is written while the child stands still.
+    static void WhileChildStopped(const std::function<void()>& write) {
+        int status = 0;
+        if (kill(child_, SIGSTOP) == 0) waitpid(child_, &status, WUNTRACED);
+        write();
+        kill(child_, SIGCONT);
+    }
+    static inline pid_t child_ = -1;
+
     int DriveEdit(char command, int slot, const std::vector<Step>& steps) {
         return Drive([&] { return Edit(command, slot) ? 1 : 0; }, steps);
     }
@@ -149,7 +160,8 @@ TEST_F(MouseTest, InAFormMovementWinsOverAButton) {
         {
             {3, 2,
              [] {
-                 pc::MouseReport(10, 24, 0, true, false);  // pressed and moved down in one go
+                 // Pressed and moved down in one go.
+                 WhileChildStopped([] { pc::MouseReport(10, 24, 0, true, false); });
              }},
             {0, 0, [] { Release(); }},
         });
