@@ -10,26 +10,16 @@
 #include <thread>
 
 #include "tests/platform/terminal_pty.h"
+#include "tests/support/process_cpu.h"
 
 namespace {
 
 using displaytest::PtyChild;
 
-// Processor time of a process so far (user and system), in milliseconds.
+// Processor time of a process so far, in milliseconds.
 long CpuMs(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return -1;
-    char text[1024];
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    const char* p = std::strrchr(text, ')');
-    long utime = 0, stime = 0;
-    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
-        return -1;
-    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+    long ticks = support::ProcessCpuTicks(pid);
+    return ticks < 0 ? -1 : ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 // Writes everything, waiting while the terminal's input is full, and keeps reading what the

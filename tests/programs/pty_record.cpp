@@ -31,6 +31,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/process_cpu.h"
+
 namespace {
 
 double NowMs() {
@@ -102,25 +104,6 @@ void Pump(Recorder& r, double ms, double quietMs) {
             if (got > 0 && write(r.master, buffer, size_t(got)) < 0) return;
         }
     }
-}
-
-long CpuTicks(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return -1;
-    char text[4096];
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    const char* p = std::strrchr(text, ')');
-    if (!p) return -1;
-    long utime = 0, stime = 0;
-    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
-    // utime stime.
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
-        return -1;
-    return utime + stime;
 }
 
 // "\033[6~" and "\e[6~" to the bytes they stand for.
@@ -249,10 +232,10 @@ int main(int argc, char** argv) {
     size_t downBytes = r.bytes - beforeDown;
     if (!letterFirst && !measureLetter()) return 4;
 
-    long ticks0 = CpuTicks(r.child);
+    long ticks0 = support::ProcessCpuTicks(r.child);
     double idle0 = NowMs();
     Pump(r, idleS * 1000, 0);
-    long ticks1 = CpuTicks(r.child);
+    long ticks1 = support::ProcessCpuTicks(r.child);
     double idleMs = NowMs() - idle0;
     double cpuPct = ticks0 >= 0 && ticks1 >= 0
                         ? double(ticks1 - ticks0) / double(sysconf(_SC_CLK_TCK)) / (idleMs / 1000.0) * 100.0
