@@ -85,6 +85,9 @@ bool ReadLineTo(LineReader& reader, char* out, size_t maxLength, size_t& outLeng
             if (Peek(reader) == '\n') ++reader.pos;
             return true;
         }
+        // Linux editors end lines with LF alone; read as data it would join the whole file into
+        // its title line.
+        if (c == '\n') return true;
         // Past the maximum the rest of the line is read and dropped, so a huge line costs no memory.
         if (outLength < maxLength) out[outLength++] = char(c);
     }

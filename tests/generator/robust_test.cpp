@@ -14,17 +14,17 @@
 
 namespace {
 
-// Lines of the table as the reader sees them (CR ends a line, CR LF is one end, Ctrl-Z ends the
-// file, a last line without its CR counts).
+// Lines of the table as the reader sees them (CR or a lone LF ends a line, CR LF is one end,
+// Ctrl-Z ends the file, a last line without its end counts).
 long LineCount(const std::string& bytes) {
     std::string text = bytes.substr(0, bytes.find('\x1A'));
     long lines = 0;
     for (size_t at = 0; at < text.size();) {
         ++lines;
-        size_t cr = text.find('\r', at);
-        if (cr == std::string::npos) break;
-        at = cr + 1;
-        if (at < text.size() && text[at] == '\n') ++at;
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+        if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
     }
     return lines;
 }
@@ -82,9 +82,8 @@ std::string RandomTable(std::mt19937& rng, bool binary) {
             for (char& c : line)
                 if (!(std::isalnum(uint8_t(c)) || c == '|' || c == ' ' || c == '.')) c = 'q';
         }
-        // A lone LF is data: in a name it would make a file name no DOS call accepts.
         static const char* const kEnds[] = {"\r\n", "\r", "", "\n"};
-        table += line + kEnds[rng() % (binary ? 4 : 3)];
+        table += line + kEnds[rng() % 4];
         if (rng() % 60 == 0) table += '\x1A';
     }
     return table;

@@ -13,21 +13,21 @@
 
 namespace {
 
-// The file as lines: CR ends a line (an LF right after it belongs to the end), a lone LF is data,
-// Ctrl-Z ends the file, a last line without its CR still counts.
+// The file as lines: CR ends a line (an LF right after it belongs to the end), a lone LF ends one
+// too, Ctrl-Z ends the file, a last line without its end still counts.
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string text = bytes.substr(0, bytes.find('\x1A'));
     size_t at = 0;
     while (at < text.size()) {
-        size_t cr = text.find('\r', at);
-        if (cr == std::string::npos) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
             lines.push_back(text.substr(at));
             break;
         }
-        lines.push_back(text.substr(at, cr - at));
-        at = cr + 1;
-        if (at < text.size() && text[at] == '\n') ++at;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+        if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
     }
     return lines;
 }

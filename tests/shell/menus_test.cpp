@@ -111,10 +111,11 @@ TEST_F(MenusTest, LongLinesAreCut) {
 TEST_F(MenusTest, LineEndsAndBinaryBytes) {
     WriteMenu("TAVREN.TMU", std::string("T\r\nA\nB|x\rC\r\n\xFF\x01\x00Z\r\n", 17));
     LoadMenu(1);
-    ASSERT_EQ(Menu().count, 4);
-    EXPECT_EQ(Line(1), "A\nB|x");  // a lone LF is data
-    EXPECT_EQ(Line(2), "C");
-    EXPECT_EQ(Line(3), std::string("\xFF\x01\x00Z", 4));
+    ASSERT_EQ(Menu().count, 5);
+    EXPECT_EQ(Line(1), "A");  // a lone LF ends a line, as Linux editors write them
+    EXPECT_EQ(Line(2), "B|x");
+    EXPECT_EQ(Line(3), "C");
+    EXPECT_EQ(Line(4), std::string("\xFF\x01\x00Z", 4));
 }
 
 TEST_F(MenusTest, MenuFileIsNamedRelativeToTheCurrentDirectory) {
