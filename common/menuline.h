@@ -1,6 +1,6 @@
 // Reading the lines of a DOS text file as the menu files define them: a line ends at CR, an LF
-// right after it is skipped, Ctrl-Z ends the file. A lone LF ends a line too, as Linux writes it. Lines longer than
-// the caller's maximum are cut and the rest of the line is skipped.
+// right after it is skipped, Ctrl-Z ends the file. A lone LF ends a line too, as Linux writes it. Lines
+// longer than the caller's maximum are cut and the rest of the line is skipped.
 #pragma once
 
 #include <cstddef>
