@@ -110,6 +110,18 @@ int FileOpen(const char* dosPath, OpenMode mode, int& handle);
 int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
 int FileWrite(int handle, const void* buffer, size_t size);
 int FileClose(int handle);
+// For a program that takes host paths as a Linux program does (the pager under its Linux name):
+// opens a host path for reading, regular files only, as FileOpen does for a DOS name. On an error
+// other than "not found", kind holds what the path is: kAttrDirectory for a directory, kAttrSystem
+// for a device, FIFO or socket, 0 for a file this user may not read.
+int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind);
+// A temporary file of the program's own, for reading and writing, that no directory shows and
+// that goes with its handle: the pager keeps a stream it has read there, not in memory.
+int FileOpenSpool(int& handle);
+// Reads at an offset without moving the file's position; got is 0 at or past the end.
+int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got);
+// The size the file has now.
+int FileSize(int handle, uint64_t& size);
 int FileDelete(const char* dosPath);
 int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
 

@@ -1,0 +1,80 @@
+// The pager's loop: keys first, then standard input as it comes, then the index read on through
+// the text, and only with nothing left to do a wait for the next key.
+#include <cstring>
+
+#include "console/console.h"
+#include "pc/bios.h"
+#include "pc/host_link.h"
+#include "pc/machine.h"
+#include "program/program.h"
+#include "viewer/pager.h"
+#include "viewer/pagetext.h"
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kIndexStep = 256 * 1024;  // between two looks at the keyboard
+
+struct ModuleState {
+    uint8_t savedScreen[2 * kPagerColumns * (kPagerRows + 1)];
+    uint8_t cursorCol = 0, cursorRow = 0;
+    uint16_t cursorShape = 0;
+    uint8_t chunk[kReadChunk];
+};
+ModuleState module;
+
+void ReadInput() {
+    size_t got = 0;
+    bool ended = false;
+    int error = pc::ReadStandardInput(module.chunk, sizeof module.chunk, got, ended);
+    if (got > 0) PagerFeed(module.chunk, got);
+    if (ended || error != 0) {
+        if (error != 0) Pager().message = "The input could not be read on";
+        PagerInputEnded();
+    }
+}
+
+}  // namespace
+
+bool PagerLoop(bool untilIdle) {
+    PagerState& p = Pager();
+    for (;;) {
+        if (p.dirty) {
+            DrawPager();
+            pc::PresentScreen();
+        }
+        if (pc::BiosKeyAvailableBusy()) {
+            uint8_t ch = ReadKeyChar();
+            uint8_t scan = ch == 0 ? ReadKeyChar() : 0;
+            if (PagerKey(ch, scan)) return true;
+            continue;
+        }
+        if (p.readStandardInput && !Text().ended) {
+            ReadInput();
+            continue;
+        }
+        if (!IndexComplete() && Text().scanned < Text().size) {
+            IndexStep(kIndexStep);
+            // The status row learns the line numbers and the length as the index gets there.
+            if (!p.prompting && PagerStatus() != p.statusDrawn.Str()) p.dirty = true;
+            continue;
+        }
+        if (untilIdle) return false;
+        while (!KeyWaiting()) {
+        }
+    }
+}
+
+int RunPager() {
+    uint8_t* screen = pc::MemoryAt(pc::VideoBase());
+    std::memcpy(module.savedScreen, screen, sizeof module.savedScreen);
+    pc::BiosGetCursorPos(module.cursorCol, module.cursorRow);
+    module.cursorShape = pc::BiosGetCursorShape();
+    PagerLoop(false);
+    std::memcpy(screen, module.savedScreen, sizeof module.savedScreen);
+    pc::BiosSetCursorPos(module.cursorCol, module.cursorRow);
+    pc::BiosSetCursorShape(module.cursorShape);
+    while (KeyWaiting()) ReadKeyChar();
+    ClosePageText();
+    return 0;
+}
