@@ -113,7 +113,8 @@ void FindNext() {
         state.message = "No pattern yet: / finds";
         return;
     }
-    Search(state.matchShown ? state.match + 1 : state.top);
+    // On from the match shown; from the top of the screen once the user has moved away from it.
+    Search(state.matchShown && Visible(state.match) ? state.match + 1 : state.top);
 }
 
 // A key while "/" takes the pattern.

@@ -41,6 +41,7 @@ struct PagerState {
     bool toEnd = false;              // End was pressed while the input still comes
     bool dirty = true;               // the screen is to be drawn again
     bool showsEnd = true;            // the last row drawn reached the end of the text
+    uint64_t bottom = 0;             // the start of the line on the last row drawn
     bool wider = false;              // a row shown goes on past the right edge
     String80 statusDrawn;            // what the status row shows
 };

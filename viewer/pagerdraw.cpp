@@ -139,6 +139,7 @@ void DrawPager() {
         DrawLine(row, line, exists);
         uint64_t next = 0;
         if (!exists) continue;
+        p.bottom = line;
         if (NextLine(line, next)) {
             line = next;
         } else {

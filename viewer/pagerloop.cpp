@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kIndexStep = 256 * 1024;  // between two looks at the keyboard
+// Standard input is read this far past the last line on the screen, and further only when the
+// user goes there (or to the end): input that never ends (yes, /dev/zero) fills no disk.
+constexpr uint64_t kReadAhead = 1 << 20;
 
 struct ModuleState {
     uint8_t savedScreen[2 * kPagerColumns * (kPagerRows + 1)];
@@ -49,7 +52,7 @@ bool PagerLoop(bool untilIdle) {
             if (PagerKey(ch, scan)) return true;
             continue;
         }
-        if (p.readStandardInput && !Text().ended) {
+        if (p.readStandardInput && !Text().ended && (p.toEnd || Text().size < p.bottom + kReadAhead)) {
             ReadInput();
             continue;
         }
