@@ -122,7 +122,9 @@ if wait_for "Café Menü       next"; then
     wait_for "a needle 70" || fail "n did not find the next match"
     keys Escape
     wait_for "TAVREN.OV3: no such.txt: No such file or directory" || fail "no one-line message for a missing file"
-    wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=2" ]] || fail "a missing file ended with $(cat "$WORK/rc" 2>/dev/null)"
+    if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=2" ]]; then
+        fail "a missing file ended with $(cat "$WORK/rc" 2>/dev/null)"
+    fi
 else
     fail "the file was not shown in UTF-8"
 fi
