@@ -3,6 +3,7 @@
 #include "selector/listing.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "common/textcode.h"
@@ -53,26 +54,6 @@ bool HasWildcard(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
-// The table's room from `base` on, filled with the entries that sort first of all those offered:
-// once full it is a heap with the last of them on top, which a smaller one replaces.
-struct Selection {
-    DirEntry* base;
-    size_t room;
-    size_t used = 0;
-    uint32_t offered = 0;
-    void Offer(const DirEntry& e) {
-        ++offered;
-        if (used < room) {
-            base[used++] = e;
-            if (used == room) std::make_heap(base, base + used, EntryBefore);
-        } else if (room > 0 && EntryBefore(e, base[0])) {
-            std::pop_heap(base, base + used, EntryBefore);
-            base[used - 1] = e;
-            std::push_heap(base, base + used, EntryBefore);
-        }
-    }
-};
-
 // One find-first / find-next pass; false on a DOS error other than path not found and no more
 // files.
 template <typename Take>
@@ -112,44 +93,83 @@ bool SkippedBefore(const DirEntry& e) {
     return state.hasFrom && EntryBefore(e, state.from) && (!e.IsDirectory() || state.dirsCut);
 }
 
-// Steps 5.2 to 5.4: the directories of the listing mask's directory, then its files, into the
-// table; false on a DOS error.
+// The table filled by one pass: directories from its start, files from its end (a heap there,
+// the last of them on top), the directories taking room from the files as they come. What is
+// offered when the table is full stays only when it sorts before the last one kept.
+struct Filling {
+    DirEntry* table;
+    size_t capacity;
+    size_t dirs = 0, files = 0;
+    using Back = std::reverse_iterator<DirEntry*>;
+    Back FilesBegin() const { return Back(table + capacity); }
+    Back FilesEnd() const { return Back(table + capacity - files); }
+    void Directory(const DirEntry& e) {
+        if (dirs + files < capacity) {
+            table[dirs++] = e;
+        } else if (files > 0) {
+            std::pop_heap(FilesBegin(), FilesEnd(), EntryBefore);
+            --files;
+            table[dirs++] = e;
+        } else if (EntryBefore(e, table[0])) {  // nothing but directories: the first of them
+            std::pop_heap(table, table + dirs, EntryBefore);
+            table[dirs - 1] = e;
+            std::push_heap(table, table + dirs, EntryBefore);
+            return;
+        } else {
+            return;
+        }
+        if (dirs == capacity) std::make_heap(table, table + dirs, EntryBefore);
+    }
+    void File(const DirEntry& e) {
+        if (dirs + files < capacity) {
+            table[capacity - ++files] = e;
+            std::push_heap(FilesBegin(), FilesEnd(), EntryBefore);
+        } else if (files > 0 && EntryBefore(e, *FilesBegin())) {
+            std::pop_heap(FilesBegin(), FilesEnd(), EntryBefore);
+            table[capacity - files] = e;
+            std::push_heap(FilesBegin(), FilesEnd(), EntryBefore);
+        }
+    }
+    // The files moved down behind the directories.
+    void Close() { std::copy(table + capacity - files, table + capacity, table + dirs); }
+};
+
+// Steps 5.2 to 5.4: the files of the listing mask and the directories of its directory, into the
+// table; false on a DOS error. One pass over the directory lists both (a second pass could find
+// the directory's listing gone from the cache and read it all again).
 bool ReadDirectory(const PathString& listing, uint8_t attributes, const PathString& directory) {
     state.count = 0;
     state.total = state.files = state.before = 0;
+    PathString all;
+    if (!JoinPath(directory.View(), "*.*", all)) return false;
+    const std::string filePart(FilePart(listing.View()));
+    const bool wantDirectories = (attributes & pc::kAttrDirectory) != 0;
+    Filling fill{state.table, state.capacity};
     uint32_t directories = 0;
-    Selection dirs{state.table, state.capacity};
-    bool ok = true;
-    if (attributes & pc::kAttrDirectory) {
-        PathString all;
-        if (!JoinPath(directory.View(), "*.*", all)) return false;
-        ok = ReadEntries(all, attributes, [&](const pc::SearchRec& rec) {
-            if (!TakesDirectory(rec)) return;
+    bool ok = ReadEntries(all, attributes, [&](const pc::SearchRec& rec) {
+        if (TakesDirectory(rec)) {
+            if (!wantDirectories) return;
             ++directories;
             DirEntry e = DirectoryEntry(rec);
             if (SkippedBefore(e)) {
                 ++state.before;
                 return;
             }
-            dirs.Offer(e);
-        });
-    }
-    state.dirsCut = directories > state.capacity;
-    Selection files{state.table + dirs.used, state.capacity - dirs.used};
-    if (ok) {
-        ok = ReadEntries(listing, uint8_t(attributes & ~pc::kAttrDirectory), [&](const pc::SearchRec& rec) {
-            if (!TakesFile(rec)) return;
+            fill.Directory(e);
+        } else if (TakesFile(rec) && pc::MatchesFileMask(rec.name, filePart.c_str())) {
             ++state.files;
             DirEntry e = FileEntry(rec);
             if (SkippedBefore(e)) {
                 ++state.before;
                 return;
             }
-            files.Offer(e);
-        });
-    }
-    state.count = uint16_t(dirs.used + files.used);
-    state.filesShown = uint16_t(files.used);
+            fill.File(e);
+        }
+    });
+    fill.Close();
+    state.dirsCut = directories > state.capacity;
+    state.count = uint16_t(fill.dirs + fill.files);
+    state.filesShown = uint16_t(fill.files);
     state.total = directories + state.files;
     state.cut = state.count < state.total;
     return ok;
@@ -191,17 +211,15 @@ bool LookUpBeyond(std::string_view upperSearch) {
         if (!found || EntryBefore(e, best)) best = e;
         found = true;
     };
-    bool ok = ReadEntries(state.listing, uint8_t(state.attributes & ~pc::kAttrDirectory),
-                          [&](const pc::SearchRec& rec) {
-                              if (TakesFile(rec)) consider(FileEntry(rec));
-                          });
-    if (ok && state.dirsCut) {
-        PathString all;
-        if (JoinPath(state.directory.View(), "*.*", all))
-            ReadEntries(all, state.attributes, [&](const pc::SearchRec& rec) {
-                if (TakesDirectory(rec)) consider(DirectoryEntry(rec));
-            });
-    }
+    PathString all;
+    if (!JoinPath(state.directory.View(), "*.*", all)) return false;
+    const std::string filePart(FilePart(state.listing.View()));
+    ReadEntries(all, state.attributes, [&](const pc::SearchRec& rec) {
+        if (TakesFile(rec) && pc::MatchesFileMask(rec.name, filePart.c_str()))
+            consider(FileEntry(rec));
+        else if (state.dirsCut && TakesDirectory(rec))
+            consider(DirectoryEntry(rec));
+    });
     if (!found) return false;
     state.from = best;
     state.hasFrom = true;

@@ -85,6 +85,10 @@ int FindNext(SearchRec& rec);                                   // 0 or 18
 // The same search for a program that uses only the names and attributes of what it finds (a walk
 // of whole trees): sizes and times are left 0, which spares a stat of most entries.
 int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
+// Whether a DOS name that find first gave (NAME.EXT) matches the file part of a mask, as find
+// first matches it (* and ?, the name and the extension apart): a program that lists a directory
+// once with *.* can pick out what a narrower mask would have found.
+bool MatchesFileMask(const char* name, const char* filePart);
 int GetFileAttr(const char* dosPath, uint8_t& attr);
 // For a program about to walk whole trees: depth first, in DOS order, listing each directory with
 // find first and entering the subdirectories whose attribute is exactly 10h. While on, the
