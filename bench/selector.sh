@@ -16,6 +16,8 @@
 #  - the start time per 1000 entries, which should stay flat as the directory grows (ours reads
 #    every entry, to count them and to keep those that sort first);
 #  - the floor: a bare read of the folder (getdents64, nothing else), and our start beside it.
+# BENCH_TAVPC is added to the machine settings of our runs, for a look at a setting's cost:
+# BENCH_TAVPC='speaker=off' runs them without the speaker's helper.
 #   sh bench/selector.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
@@ -65,7 +67,7 @@ run() {
     report=$1
     shift
     rm -f "$report"
-    (cd "$WORK/answers" && TERM=xterm-256color TAVPC="C=$WORK;pace=off" \
+    (cd "$WORK/answers" && TERM=xterm-256color TAVPC="C=$WORK;pace=off${BENCH_TAVPC:+;$BENCH_TAVPC}" \
         "$RECORD" --report "$report" --idle 0 --wait 120 --quiet 1000 --vterm "$@" </dev/null >/dev/null 2>&1)
     [ -s "$report" ] || { echo "no report from: $*" >&2; return 1; }
 }

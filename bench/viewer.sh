@@ -11,6 +11,8 @@
 # starts (the pipe's writer and the shell included, the same for both), as pty_record counts them.
 # Each run ends with q, which both programs take (less ignores Esc). Medians of RUNS starts (9
 # unless set).
+# BENCH_TAVPC replaces the machine settings of our runs (pace=off unless set), for a look at a
+# setting's cost: BENCH_TAVPC='pace=off;speaker=off' runs them without the speaker's helper.
 #   sh bench/viewer.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
@@ -50,15 +52,13 @@ words 820000 50 33 73 | awk '{ printf "%07d %s\n", NR, $0 }' >"$WORK/BIG.TXT"
 row24() { sed -n 24p "$1" | cut -c1-40; }
 last() { tail -n 1 "$1" | cut -c1-40; }
 
-run() {  # report command [pty_record options...]
+run() {  # report pty_record-options... -- program [arguments...]
     report=$1
-    command=$2
-    shift 2
+    shift
     rm -f "$report"
-    (cd "$WORK" && TERM=xterm-256color LESSHISTFILE=- TAVPC='pace=off' \
-        "$RECORD" --report "$report" --vterm --quiet 300 --wait 60 --quit q "$@" -- sh -c "exec $command" \
-        </dev/null >/dev/null 2>&1)
-    [ -s "$report" ] || { echo "no report from: $command" >&2; return 1; }
+    (cd "$WORK" && TERM=xterm-256color LESSHISTFILE=- TAVPC="${BENCH_TAVPC:-pace=off}" \
+        "$RECORD" --report "$report" --vterm --quiet 300 --wait 60 --quit q "$@" </dev/null >/dev/null 2>&1)
+    [ -s "$report" ] || { echo "no report from: $*" >&2; return 1; }
 }
 
 field() { sed -n "s/.*$2=\([^ ]*\).*/\1/p" "$1"; }
@@ -67,23 +67,22 @@ fields() { for k in $(seq 1 "$RUNS"); do field "$WORK/$1.$k" "$2"; done; }
 # shellcheck disable=SC2046 # one word per run
 m() { median $(fields "$1" "$2"); }
 
-# less with its defaults, as a user runs it (no LESS options from the environment).
-ours="'$VIEWER'"
-peer="env -u LESS less"
+# less with its defaults, as a user runs it (no LESS options from the environment). Its End key
+# goes to the end of what a pipe has sent so far: G goes to the end of the text, as End does here.
 # The two take turns, so that both meet the same load of the machine.
 for k in $(seq 1 "$RUNS"); do
     for who in ours peer; do
-        eval "prog=\$$who"
-        # shellcheck disable=SC2154 # assigned through eval
-        run "$WORK/text.$who.$k" "$prog TEXT.TXT" --first "$(row24 "$WORK/TEXT.TXT")" --key '\033[6~' --idle 0 ||
-            exit 0
-        run "$WORK/big.$who.$k" "$prog BIG.TXT" --first "$(row24 "$WORK/BIG.TXT")" --key end \
-            --until "$(last "$WORK/BIG.TXT")" --idle 0 || exit 0
-        run "$WORK/seq.$who.$k" "seq 1 5000000 | $prog" --first 24 --key end --until 5000000 --idle 0 || exit 0
+        if [ $who = ours ]; then prog=$VIEWER end=end; else prog=less end=G; fi
+        run "$WORK/text.$who.$k" --first "$(row24 "$WORK/TEXT.TXT")" --key '\033[6~' --idle 0 \
+            -- env -u LESS "$prog" TEXT.TXT || exit 0
+        run "$WORK/big.$who.$k" --first "$(row24 "$WORK/BIG.TXT")" --key $end --until "$(last "$WORK/BIG.TXT")" \
+            --idle 0 -- env -u LESS "$prog" BIG.TXT || exit 0
+        run "$WORK/seq.$who.$k" --first 24 --key $end --until 5000000 --idle 0 \
+            -- sh -c "seq 1 5000000 | exec env -u LESS '$prog'" || exit 0
     done
 done
-run "$WORK/idle.ours" "$ours TEXT.TXT" --idle 5 || exit 0
-run "$WORK/idle.peer" "$peer TEXT.TXT" --idle 5 || exit 0
+run "$WORK/idle.ours" --idle 5 -- "$VIEWER" TEXT.TXT || exit 0
+run "$WORK/idle.peer" --idle 5 -- env -u LESS less TEXT.TXT || exit 0
 
 line() {  # label format ours peer goal
     awk -v label="$1" -v f="$2" -v a="$3" -v b="$4" -v goal="$5" 'BEGIN {

@@ -14,7 +14,6 @@ namespace {
 PagerState state;
 
 constexpr uint8_t kCtrlB = 2;  // quits, as in the help box
-constexpr int kTabStop = 8;
 
 void Begin(std::string_view name) {
     state = PagerState();
@@ -41,15 +40,10 @@ uint64_t ColumnOf(uint64_t start, uint64_t at) {
     const bool utf8 = TextEncoding() == textcode::Encoding::Utf8;
     uint64_t col = 0;
     while (start < at) {
-        uint8_t b = TextByte(start);
-        if (b == '\t') {
-            col += kTabStop - col % kTabStop;
-            ++start;
-        } else {
-            ++col;
-            size_t n = utf8 && b >= 0x80 ? textcode::Utf8SequenceLength(b) : 1;
-            start += n == 0 ? 1 : n;
-        }
+        uint8_t glyph = 0;
+        size_t used = TextCharAt(start, at, utf8, glyph);
+        col += used == 1 && glyph == '\t' ? kTabStop - col % kTabStop : 1;
+        start += used;
     }
     return col;
 }

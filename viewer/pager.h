@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "common/shortstr.h"
+#include "common/textcode.h"
 
 constexpr int kPagerRows = 24;  // text rows; row 25 is the status row
 constexpr int kPagerColumns = 80;
 constexpr int kPagerSideways = 40;  // Left and Right move by half a screen
+constexpr int kTabStop = 8;
 constexpr size_t kPatternMax = 60;
 
 struct PagerColours {
@@ -44,6 +46,7 @@ struct PagerState {
     uint64_t bottom = 0;             // the start of the line on the last row drawn
     bool wider = false;              // a row shown goes on past the right edge
     String80 statusDrawn;            // what the status row shows
+    textcode::Encoding drawnEncoding = textcode::Encoding::Ascii;  // what the text was drawn as
 };
 PagerState& Pager();
 

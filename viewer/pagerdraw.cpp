@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint8_t kTab = 0x09, kReturn = 0x0D;
-constexpr int kTabStop = 8;
 constexpr uint8_t kArrowLeft = 0x1B, kArrowRight = 0x1A;
 
 uint8_t* Cell(int column, int row) {  // from 1
@@ -33,20 +32,6 @@ bool MatchAt(const std::string& pattern, uint64_t at, uint64_t end) {
     return true;
 }
 
-// The character at `at`: its glyph and the bytes it takes.
-size_t CharAt(uint64_t at, uint64_t end, bool utf8, uint8_t& glyph) {
-    uint8_t b = TextByte(at);
-    glyph = b;
-    if (!utf8 || b < 0x80) return 1;
-    char bytes[4];
-    size_t n = size_t(std::min<uint64_t>(4, end - at));
-    for (size_t i = 0; i < n; ++i) bytes[i] = char(TextByte(at + i));
-    char g = 0;
-    size_t used = textcode::NextScreenChar(std::string_view(bytes, n), 0, g);
-    glyph = uint8_t(g);
-    return used;
-}
-
 // One line on one row, from the pager's first column on; false past the end of the text.
 void DrawLine(int row, uint64_t start, bool exists) {
     PagerState& p = Pager();
@@ -64,9 +49,9 @@ void DrawLine(int row, uint64_t start, bool exists) {
             if (MatchAt(p.patternBytes, at, end))
                 matchUntil = std::max(matchUntil, at + p.patternBytes.size());
             uint8_t glyph = 0;
-            size_t used = CharAt(at, end, utf8, glyph);
+            size_t used = TextCharAt(at, end, utf8, glyph);
             uint64_t cells = 1;
-            if (glyph == kTab) {
+            if (used == 1 && glyph == kTab) {  // a glyph of UTF-8 text may be 09h too: no tab
                 glyph = ' ';
                 cells = kTabStop - col % kTabStop;
             }
@@ -155,6 +140,7 @@ void DrawPager() {
     std::copy(status.begin(), status.end(), chars);
     PutRow(kPagerRows + 1, chars, attrs);
     p.statusDrawn = status;
+    p.drawnEncoding = TextEncoding();
     if (p.prompting) {
         pc::BiosSetCursorShape(0x0607);
         pc::BiosSetCursorPos(uint8_t(std::min<size_t>(status.size(), kPagerColumns - 1)), kPagerRows);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kIndexStep = 256 * 1024;  // between two looks at the keyboard
+constexpr size_t kIndexStep = 64 * 1024;  // between two looks at the keyboard: a key waits for no more
 // Standard input is read this far past the last line on the screen, and further only when the
 // user goes there (or to the end): input that never ends (yes, /dev/zero) fills no disk.
 constexpr uint64_t kReadAhead = 1 << 20;
@@ -42,6 +42,8 @@ void ReadInput() {
 bool PagerLoop(bool untilIdle) {
     PagerState& p = Pager();
     for (;;) {
+        // Bytes read on that are no UTF-8 make the whole text code page 437.
+        if (TextEncoding() != p.drawnEncoding) p.dirty = true;
         if (p.dirty) {
             DrawPager();
             pc::PresentScreen();

@@ -211,6 +211,19 @@ uint64_t LinesBack(uint64_t& start, uint64_t count) {
     return went;
 }
 
+size_t TextCharAt(uint64_t at, uint64_t end, bool utf8, uint8_t& glyph) {
+    uint8_t b = TextByte(at);
+    glyph = b;
+    if (!utf8 || b < 0x80) return 1;
+    char bytes[4];
+    size_t n = size_t(std::min<uint64_t>(4, end - at));
+    for (size_t i = 0; i < n; ++i) bytes[i] = char(TextByte(at + i));
+    char g = 0;
+    size_t used = textcode::NextScreenChar(std::string_view(bytes, n), 0, g);
+    glyph = uint8_t(g);
+    return used;
+}
+
 bool IndexStep(size_t budget) {
     while (budget > 0 && text.scanned < text.size) {
         size_t available = 0;

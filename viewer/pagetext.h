@@ -68,6 +68,10 @@ uint64_t LineStartOf(uint64_t at);              // the start of the line that ho
 uint64_t LinesForward(uint64_t& start, uint64_t count);
 uint64_t LinesBack(uint64_t& start, uint64_t count);
 
+// The character at `at` of a line that ends at `end`: its glyph and the bytes it takes (a UTF-8
+// text's character as its code page 437 glyph; a byte that is no UTF-8 as itself).
+size_t TextCharAt(uint64_t at, uint64_t end, bool utf8, uint8_t& glyph);
+
 // Indexes up to `budget` more bytes; false once the index has reached the end of what is there.
 bool IndexStep(size_t budget);
 bool IndexComplete();  // the text has ended and every byte of it is indexed

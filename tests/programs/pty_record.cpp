@@ -109,7 +109,8 @@ void Pump(Recorder& r, double ms, double quietMs) {
     for (;;) {
         double now = NowMs();
         if (now - start >= ms) return;
-        if (quietMs > 0 && r.bytes > startBytes && now - r.lastByteMs >= quietMs) return;
+        // Quiet output ends the wait, unless the screen has yet to show what is waited for.
+        if (quietMs > 0 && r.bytes > startBytes && now - r.lastByteMs >= quietMs && r.waitFor.empty()) return;
         pollfd fds[2] = {{r.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         int n = poll(fds, r.stdinTty ? 2 : 1, 5);
         if (n < 0) continue;

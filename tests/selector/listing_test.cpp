@@ -406,6 +406,25 @@ TEST_F(ListingTest, AHundredThousandEntriesKeepTheirDirectoriesAndEveryFileIsFou
     EXPECT_EQ(Select("C:\\HUGE", {Key('Q'), kEnter}), "C:\\HUGE\\F00000.TXT");
 }
 
+// More directories than the table holds: the list is a window over them too, says so, and a
+// directory past the cut is found by typing its name.
+TEST_F(ListingTest, MoreDirectoriesThanTheTableHolds) {
+    for (int i = 0; i < 600; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "MANY/D%04d/", i);
+        Make(name);
+    }
+    Make("MANY/D0599/INSIDE.TXT");
+    Make("MANY/LOOSE.TXT");
+    std::string top;
+    helpSteps = {[&] { top = TopFrame(); }};
+    EXPECT_EQ(Select("C:\\MANY", {kF1, kEnd, kEnter, kEsc}), "");
+    EXPECT_NE(top.find(" 1-500 of 602 "), std::string::npos) << top;
+    EXPECT_EQ(Select("C:\\MANY", {Key('D'), Key('0'), Key('5'), Key('9'), Key('9'), kEnter, kEnd, kEnter}),
+              "C:\\MANY\\D0599\\INSIDE.TXT");
+    EXPECT_EQ(Select("C:\\MANY", {Key('L'), kEnter}), "C:\\MANY\\LOOSE.TXT");
+}
+
 // The list shows DOS names; the bottom frame line shows the host name of the entry under the
 // bar, so the user knows which file an alias stands for.
 TEST_F(ListingTest, TheHostNameOfTheEntryUnderTheBarIsInTheFrame) {

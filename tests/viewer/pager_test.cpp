@@ -121,6 +121,9 @@ TEST_F(PagerTest, TabsLineEndsAndEncodings) {
     EXPECT_EQ(Row(3), "        z");
     OpenFile("U.TXT", "Caf\xC3\xA9 Men\xC3\xBC \xE2\x82\xAC\n");
     EXPECT_EQ(Row(1), "Caf\x82 Men\x81 \xFE");
+    // Glyphs whose codes are control codes stay glyphs: no tab, no line end.
+    OpenFile("G.TXT", "\xE2\x99\xAA\xE2\x97\x8B|\n");
+    EXPECT_EQ(Row(1), "\x0D\x09|");
     OpenFile("D.TXT", "Caf\x82\n");
     EXPECT_EQ(Row(1), "Caf\x82");
     std::string late = "\xC3\xA9\n" + std::string(300000, 'x') + "\n\xFF\n";
