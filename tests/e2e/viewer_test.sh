@@ -25,6 +25,15 @@ start() {  # command
         "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
 stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
+ended_with() { wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=$1" ]]; }
+wait_screen() {  # is|not SCREEN: until the screen with its colours is (or is not) that one
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+        if [[ "$(screen_e)" == "$2" ]]; then [ "$1" = is ] && return 0; elif [ "$1" = not ]; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
 
 printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 mkdir -p "$WORK/C/MENUS"
@@ -50,9 +59,7 @@ if wait_for "eXit to Dos"; then
             sleep 0.3
             [[ "$(screen_e)" == "$before" ]] || fail "the menu is not as it was before the help"
             keys Escape
-            if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=0" ]]; then
-                fail "the menus did not end with 0"
-            fi
+            ended_with 0 || fail "the menus did not end with 0"
         else
             fail "Esc did not leave the help"
         fi
@@ -122,9 +129,7 @@ if wait_for "Café Menü       next"; then
     wait_for "a needle 70" || fail "n did not find the next match"
     keys Escape
     wait_for "TAVREN.OV3: no such.txt: No such file or directory" || fail "no one-line message for a missing file"
-    if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=2" ]]; then
-        fail "a missing file ended with $(cat "$WORK/rc" 2>/dev/null)"
-    fi
+    ended_with 2 || fail "a missing file ended with $(cat "$WORK/rc" 2>/dev/null)"
 else
     fail "the file was not shown in UTF-8"
 fi
@@ -139,14 +144,15 @@ for kind in directory fifo; do
     if wait_for "eXit to Dos"; then
         sleep 0.3
         before=$(screen_e)
-        keys '?'
-        sleep 1
-        [[ "$(screen_e)" == "$before" ]] || fail "help as a $kind left the screen changed"
+        # The keys after "?" reach the menu once the help has given up: the bar moves down and
+        # back, and the screen is the one from before, to the last cell and colour.
+        keys '?' Down
+        wait_screen not "$before" || fail "the menu did not take a key after the help as a $kind"
+        keys Up
+        wait_screen is "$before" || fail "help as a $kind left the screen changed"
         screen | grep -qF "Runtime error" && fail "a run-time error over the menu ($kind)"
         keys Escape
-        if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=0" ]]; then
-            fail "the menus did not end with 0 after the help as a $kind"
-        fi
+        ended_with 0 || fail "the menus did not end with 0 after the help as a $kind"
     else
         fail "the menus did not start ($kind)"
     fi
