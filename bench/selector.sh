@@ -29,7 +29,11 @@ command -v dialog >/dev/null 2>&1 || { echo "selector bench skipped: dialog is n
 if [ ! -x "$SELECTOR" ] || [ ! -x "$RECORD" ] || [ ! -x "$DIRREAD" ]; then echo "selector bench skipped: build $BUILD first"; exit 0; fi
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# The reports go beside the drive, not into it: a drive root that changes under every start would
+# be listed anew by every start (its listing is trusted only once it has been still a moment),
+# and that is the bench's doing, not the selector's.
+REPORTS=$(mktemp -d)
+trap 'rm -rf "$WORK" "$REPORTS"' EXIT
 RUNS=${RUNS:-7}
 SIZES=${SIZES:-"500 5000 100000"}
 
@@ -74,7 +78,7 @@ run() {
 
 field() { sed -n "s/.*$2=\([^ ]*\).*/\1/p" "$1"; }
 median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-fields() { for k in $(seq 1 "$RUNS"); do field "$WORK/$1.$k" "$2"; done; }
+fields() { for k in $(seq 1 "$RUNS"); do field "$REPORTS/$1.$k" "$2"; done; }
 
 mkdir -p "$WORK/answers"
 printf '%-8s %-32s %11s %10s %7s  %s\n' "entries" "" "TAVREN.OV4" "dialog" "ratio" "goal"
@@ -82,13 +86,13 @@ for n in $SIZES; do
     dir="$WORK/d$n"
     make_dir "$dir" "$n"
     for k in $(seq 1 "$RUNS"); do
-        run "$WORK/ours.$n.$k" --letter x -- "$SELECTOR" "C:\\d$n\\*.*" || exit 0
-        run "$WORK/dialog.$n.$k" --letter x --letter-first --before "$(printf '\t\t\t\t')" -- \
+        run "$REPORTS/ours.$n.$k" --letter x -- "$SELECTOR" "C:\\d$n\\*.*" || exit 0
+        run "$REPORTS/dialog.$n.$k" --letter x --letter-first --before "$(printf '\t\t\t\t')" -- \
             dialog --fselect "$dir/" 22 76 || exit 0
-        "$DIRREAD" "$dir" 3 | cut -d' ' -f1 >"$WORK/floor.$n.$k"
+        "$DIRREAD" "$dir" 3 | cut -d' ' -f1 >"$REPORTS/floor.$n.$k"
     done
     # shellcheck disable=SC2046 # one word per run
-    floor=$(median $(for k in $(seq 1 "$RUNS"); do cat "$WORK/floor.$n.$k"; done))
+    floor=$(median $(for k in $(seq 1 "$RUNS"); do cat "$REPORTS/floor.$n.$k"; done))
     # The median of one figure of one program over the runs.
     # shellcheck disable=SC2046 # one word per run
     m() { median $(fields "$1.$n" "$2"); }

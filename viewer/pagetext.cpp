@@ -10,7 +10,9 @@ namespace {
 
 PageText text;
 
+// A new text: the one before is closed first.
 void ResetText() {
+    if (text.handle >= 0) pc::FileClose(text.handle);
     text.handle = -1;
     text.stream = false;
     text.ended = true;

@@ -186,6 +186,19 @@ TEST_F(PagerTest, SearchFindsHighlightsAndGoesOn) {
     EXPECT_EQ(Row(1), "a needle here");
 }
 
+// The text is read in blocks: a match that lies across the end of one is found all the same.
+TEST_F(PagerTest, AMatchAcrossTwoBlocksIsFound) {
+    std::string text;
+    while (text.size() < kTextBlock - 100) text += "filler line\n";
+    text += std::string(kTextBlock - 3 - text.size(), '.') + "needle\n" + NumberedLines(40);
+    OpenFile("B.TXT", text);
+    Key(uint16_t('/'));
+    Type("needle\r");
+    EXPECT_EQ(Status().find("Not found"), std::string::npos) << Status();
+    std::string first = Row(1);
+    EXPECT_NE(first.find("needle"), std::string::npos) << first;
+}
+
 // A match far along a wide line: the screen moves sideways to show it.
 TEST_F(PagerTest, AMatchPastTheRightEdgeIsBroughtIntoView) {
     OpenFile("W.TXT", "start\n" + std::string(300, '.') + "pin" + std::string(50, '.') + "\n");
