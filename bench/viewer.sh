@@ -1,97 +1,111 @@
 #!/bin/sh
-# The help viewer beside `less`, the pager a user would otherwise reach for, on the same 40-page
-# text file (720 lines of 18-line pages), each on an 80 x 25 pty inside an 80 x 25 tmux pane:
-# start-up to the first complete page (the last byte before the output rests for 300 ms), bytes
-# written for one page flip (PgDn), peak memory, processor time of a whole run (start, one flip,
-# Esc; a busy machine slows it less than the clock), and processor use over 5 idle seconds.
-# Medians of RUNS starts (9 unless set).
+# The viewer as a pager beside `less`, the pager a user would otherwise reach for, each on an
+# 80 x 25 pty of its own shown by libvterm (which answers a program's terminal queries as a
+# terminal does), the two taking turns in the same run. Three texts:
+#  - a text of 720 lines of 30 to 45 characters: start to the first page (until the screen shows
+#    its 24th line), the bytes of that page, the bytes and time of one page flip (PgDn), processor
+#    use over 5 idle seconds;
+#  - a 50 MB file, and `seq 1 5000000 |`: start to the first page, and End to the last page (until
+#    the screen shows the last line);
+# and for each, peak memory and processor time of the whole run: the program and every process it
+# starts (the pipe's writer and the shell included, the same for both), as pty_record counts them.
+# Each run ends with q, which both programs take (less ignores Esc). Medians of RUNS starts (9
+# unless set).
+# BENCH_TAVPC replaces the machine settings of our runs (pace=off unless set), for a look at a
+# setting's cost: BENCH_TAVPC='pace=off;speaker=off' runs them without the speaker's helper.
 #   sh bench/viewer.sh BUILD_DIR
 [ -z "${BASH_VERSION:-}" ] && command -v bash >/dev/null 2>&1 && exec bash "$0" "$@"
 set -u
 BUILD=$(cd "${1:-build/release}" && pwd)
 VIEWER="$BUILD/bin/TAVREN.OV3"
 RECORD="$BUILD/test-programs/pty_record"
-for need in tmux less; do
-    command -v "$need" >/dev/null 2>&1 || { echo "viewer bench skipped: $need is not installed"; exit 0; }
-done
+command -v less >/dev/null 2>&1 || { echo "viewer bench skipped: less is not installed"; exit 0; }
 if [ ! -x "$VIEWER" ] || [ ! -x "$RECORD" ]; then
     echo "viewer bench skipped: build $BUILD first"
     exit 0
 fi
 
-SOCKET="tav-bench-viewer-$$"
-# The text lies where help files lie, in a folder of their own below a home-like tree (here the
-# build folder). Our programs map every folder on the way to its DOS name and list each once; a
-# shared /tmp that other programs change all the time would be listed anew on every start.
+# The texts lie in a folder of their own below a home-like tree (here the build folder), not in a
+# shared /tmp that other programs change all the time.
 WORK=$(mktemp -d "$BUILD/bench-viewer.XXXXXX")
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
-printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
+trap 'rm -rf "$WORK"' EXIT
+RUNS=${RUNS:-9}
 
-# 40 pages of text as a help file of this system reads: a heading on each page, then lines of
-# 30 to 45 characters of words drawn at random (the same each run), so that no two pages look
-# alike to a program that sends only what changed; Linux line ends, which both read as they are.
-awk 'BEGIN {
-    srand(40)
-    n = split("the a menu key file page help item program shell disk line text drive editor " \
-              "field list window mouse button screen terminal user path name", words, " ")
-    for (p = 1; p <= 40; p++) {
-        printf ".h2Page %d\n", p
-        for (l = 2; l <= 18; l++) {
+# Lines of words drawn at random (the same each run), so that no two pages look alike to a program
+# that sends only what changed.
+words() {  # lines seed min max
+    awk -v lines="$1" -v seed="$2" -v lo="$3" -v hi="$4" 'BEGIN {
+        srand(seed)
+        n = split("the a menu key file page help item program shell disk line text drive editor " \
+                  "field list window mouse button screen terminal user path name", w, " ")
+        for (l = 1; l <= lines; l++) {
             line = ""
-            target = 30 + int(rand() * 16)
-            while (length(line) < target) line = line (line == "" ? "" : " ") words[1 + int(rand() * n)]
-            print substr(line, 1, 45)
+            target = lo + int(rand() * (hi - lo + 1))
+            while (length(line) < target) line = line (line == "" ? "" : " ") w[1 + int(rand() * n)]
+            print substr(line, 1, hi)
         }
-    }
-}' >"$WORK/TEXT.HLP"
+    }'
+}
+words 720 40 30 45 >"$WORK/TEXT.TXT"
+# 50 MB: lines of 40 to 80 characters, each led by its number.
+words 820000 50 33 73 | awk '{ printf "%07d %s\n", NR, $0 }' >"$WORK/BIG.TXT"
+row24() { sed -n 24p "$1" | cut -c1-40; }
+last() { tail -n 1 "$1" | cut -c1-40; }
 
-run() {  # report idle-seconds command...
+run() {  # report pty_record-options... -- program [arguments...]
     report=$1
-    idle=$2
-    shift 2
+    shift
     rm -f "$report"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s bench -x 80 -y 25 \
-        "cd '$WORK' && export TERM=xterm-256color LESSHISTFILE=- TAVPC='pace=off'; \
-         '$RECORD' --report '$report' --quiet 300 --idle $idle --key '\\033[6~' -- $*"
-    i=0
-    while [ ! -s "$report" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    (cd "$WORK" && TERM=xterm-256color LESSHISTFILE=- TAVPC="${BENCH_TAVPC:-pace=off}" \
+        "$RECORD" --report "$report" --vterm --quiet 300 --wait 60 --quit q "$@" </dev/null >/dev/null 2>&1)
     [ -s "$report" ] || { echo "no report from: $*" >&2; return 1; }
 }
 
 field() { sed -n "s/.*$2=\([^ ]*\).*/\1/p" "$1"; }
-RUNS=${RUNS:-9}
 median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 fields() { for k in $(seq 1 "$RUNS"); do field "$WORK/$1.$k" "$2"; done; }
+# shellcheck disable=SC2046 # one word per run
+m() { median $(fields "$1" "$2"); }
 
-# less with its defaults, as a user runs it (no LESS options from the environment).
-viewer_cmd="'$VIEWER' TEXT.HLP"
-less_cmd="env -u LESS less TEXT.HLP"
+# less with its defaults, as a user runs it (no LESS options from the environment). Its End key
+# goes to the end of what a pipe has sent so far: G goes to the end of the text, as End does here.
 # The two take turns, so that both meet the same load of the machine.
 for k in $(seq 1 "$RUNS"); do
-    run "$WORK/viewer.$k" 0 "$viewer_cmd" || exit 0
-    run "$WORK/less.$k" 0 "$less_cmd" || exit 0
+    for who in ours peer; do
+        if [ $who = ours ]; then prog=$VIEWER end=end; else prog=less end=G; fi
+        run "$WORK/text.$who.$k" --first "$(row24 "$WORK/TEXT.TXT")" --key '\033[6~' --idle 0 \
+            -- env -u LESS "$prog" TEXT.TXT || exit 0
+        run "$WORK/big.$who.$k" --first "$(row24 "$WORK/BIG.TXT")" --key $end --until "$(last "$WORK/BIG.TXT")" \
+            --idle 0 -- env -u LESS "$prog" BIG.TXT || exit 0
+        run "$WORK/seq.$who.$k" --first 24 --key $end --until 5000000 --idle 0 \
+            -- sh -c "seq 1 5000000 | exec env -u LESS '$prog'" || exit 0
+    done
 done
-run "$WORK/viewer.idle" 5 "$viewer_cmd" || exit 0
-run "$WORK/less.idle" 5 "$less_cmd" || exit 0
-for who in viewer less; do
-    eval "${who}_start=\$(median \$(fields $who startup_ms))"
-    eval "${who}_first=\$(median \$(fields $who first_bytes))"
-    eval "${who}_flip=\$(median \$(fields $who down_bytes))"
-    eval "${who}_rss=\$(median \$(fields $who maxrss_kb))"
-    eval "${who}_run=\$(median \$(fields $who cpu_ms))"
-    eval "${who}_cpu=\$(field $WORK/$who.idle idle_cpu_pct)"
-done
+run "$WORK/idle.ours" --idle 5 -- "$VIEWER" TEXT.TXT || exit 0
+run "$WORK/idle.peer" --idle 5 -- env -u LESS less TEXT.TXT || exit 0
 
-# shellcheck disable=SC2154 # the figures are assigned through eval above
-awk -v vs="$viewer_start" -v ls="$less_start" -v vf="$viewer_first" -v lf="$less_first" \
-    -v vp="$viewer_flip" -v lp="$less_flip" -v vr="$viewer_rss" -v lr="$less_rss" \
-    -v vc="$viewer_cpu" -v lc="$less_cpu" -v vu="$viewer_run" -v lu="$less_run" 'BEGIN {
-    printf "%-28s %10s %10s %8s  %s\n", "", "TAVREN.OV3", "less", "ratio", "goal"
-    printf "%-28s %10.1f %10.1f %8.2f  %s\n", "start-up to first page ms", vs, ls, (ls > 0 ? vs / ls : 0), "<= 0.50"
-    printf "%-28s %10d %10d %8.2f\n", "bytes, first page", vf, lf, (lf > 0 ? vf / lf : 0)
-    printf "%-28s %10d %10d %8.2f  %s\n", "bytes, one page flip", vp, lp, (lp > 0 ? vp / lp : 0), "<= 1.00"
-    printf "%-28s %10d %10d %8.2f  %s\n", "peak memory KiB", vr, lr, (lr > 0 ? vr / lr : 0), "<= 1.00"
-    printf "%-28s %10.2f %10.2f %8.2f\n", "processor time of a run ms", vu, lu, (lu > 0 ? vu / lu : 0)
-    printf "%-28s %10.3f %10.3f\n", "CPU % of a core, 5 s idle", vc, lc
-}'
+line() {  # label format ours peer goal
+    awk -v label="$1" -v f="$2" -v a="$3" -v b="$4" -v goal="$5" 'BEGIN {
+        printf "%-34s " f " " f " %8.2f  %s\n", label, a, b, (b > 0 ? a / b : 0), goal
+    }'
+}
+printf '%-34s %10s %10s %8s  %s\n' "" "TAVREN.OV3" "less" "ratio" "goal"
+echo "720 lines"
+line "  start to first page ms" "%10.2f" "$(m text.ours startup_ms)" "$(m text.peer startup_ms)" "<= 0.50"
+line "  bytes, first page" "%10d" "$(m text.ours first_bytes)" "$(m text.peer first_bytes)" ""
+line "  bytes, one page flip" "%10d" "$(m text.ours down_bytes)" "$(m text.peer down_bytes)" "<= 1.00"
+line "  page flip to screen ms" "%10.2f" "$(m text.ours down_ms)" "$(m text.peer down_ms)" ""
+line "  peak memory KiB" "%10d" "$(m text.ours maxrss_kb)" "$(m text.peer maxrss_kb)" "<= 1.00"
+line "  processor time of a run ms" "%10.2f" "$(m text.ours cpu_ms)" "$(m text.peer cpu_ms)" ""
+line "  CPU % of a core, 5 s idle" "%10.3f" "$(field "$WORK/idle.ours" idle_cpu_pct)" \
+    "$(field "$WORK/idle.peer" idle_cpu_pct)" ""
+echo "a 50 MB file ($(wc -l <"$WORK/BIG.TXT") lines)"
+line "  start to first page ms" "%10.2f" "$(m big.ours startup_ms)" "$(m big.peer startup_ms)" "<= 0.50"
+line "  End to the last page ms" "%10.2f" "$(m big.ours down_ms)" "$(m big.peer down_ms)" "<= 1.00"
+line "  peak memory KiB" "%10d" "$(m big.ours maxrss_kb)" "$(m big.peer maxrss_kb)" "<= 1.00"
+line "  processor time of a run ms" "%10.2f" "$(m big.ours cpu_ms)" "$(m big.peer cpu_ms)" ""
+echo "seq 1 5000000 |"
+line "  start to first page ms" "%10.2f" "$(m seq.ours startup_ms)" "$(m seq.peer startup_ms)" "<= 0.50"
+line "  End to the last page ms" "%10.2f" "$(m seq.ours down_ms)" "$(m seq.peer down_ms)" "<= 1.00"
+line "  peak memory KiB" "%10d" "$(m seq.ours maxrss_kb)" "$(m seq.peer maxrss_kb)" "<= 1.00"
+line "  processor time of a run ms" "%10.2f" "$(m seq.ours cpu_ms)" "$(m seq.peer cpu_ms)" ""

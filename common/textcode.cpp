@@ -34,19 +34,33 @@ Encoding DetectEncoding(std::string_view bytes, bool more) {
     return high ? Encoding::Utf8 : Encoding::Ascii;
 }
 
+size_t NextScreenChar(std::string_view text, size_t at, char& glyph) {
+    uint32_t cp = 0;
+    size_t n = uint8_t(text[at]) < 0x80 ? 0 : pc::DecodeUtf8(text, at, cp);
+    if (n == 0) {
+        glyph = text[at];
+        return 1;
+    }
+    int code = pc::UnicodeToCp437(cp);
+    glyph = (code == '?' && cp != '?') ? kStandIn : char(code);
+    return n;
+}
+
+size_t Utf8SequenceLength(uint8_t lead) {
+    return lead < 0x80             ? 1
+           : (lead & 0xE0) == 0xC0 ? 2
+           : (lead & 0xF0) == 0xE0 ? 3
+           : (lead & 0xF8) == 0xF0 ? 4
+                                   : 0;
+}
+
 std::string Utf8ToCp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        uint32_t cp = 0;
-        size_t n = pc::DecodeUtf8(text, i, cp);
-        if (n == 0) {
-            out += text[i++];
-            continue;
-        }
-        int code = pc::UnicodeToCp437(cp);
-        out += (code == '?' && cp != '?') ? kStandIn : char(code);
-        i += n;
+        char glyph = 0;
+        i += NextScreenChar(text, i, glyph);
+        out += glyph;
     }
     return out;
 }

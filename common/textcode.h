@@ -27,6 +27,11 @@ Encoding DetectEncoding(std::string_view bytes, bool more = false);
 // UTF-8 text as screen characters: each character its code page 437 glyph or the stand-in.
 // A byte that is no UTF-8 stays as it is.
 std::string Utf8ToCp437(std::string_view text);
+// The screen character of the UTF-8 character at text[at] (its glyph or the stand-in), and the
+// bytes it takes; a byte there that is no UTF-8 is itself, one byte.
+size_t NextScreenChar(std::string_view text, size_t at, char& glyph);
+// The bytes of the UTF-8 sequence a lead byte starts (1 for ASCII), 0 for a byte that starts none.
+size_t Utf8SequenceLength(uint8_t lead);
 // Screen characters as UTF-8: ASCII as it is, 80h-FFh as the glyphs they show.
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -22,6 +22,8 @@ enum PickCommand : uint8_t {
     kPickHome = 11,
     kPickEnd = 12,
     kPickMouseClick = 13,
+    // Not from a key: the list ended for a type-ahead match that the caller looks up beyond it.
+    kPickLookUp = 14,
 };
 
 // The table: entries of a length byte n, n - 1 key bytes and the command byte; a length byte of 0

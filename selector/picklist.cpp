@@ -26,6 +26,10 @@ struct Settings {
     bool mouse = false;
     bool search = false;
     bool alternate = false;
+    String80 note;
+    PickItemText barNote = nullptr;
+    PickLookUp lookUp = nullptr;
+    ShortString<kSearchMax> startSearch;
 };
 
 struct ModuleState {
@@ -53,7 +57,39 @@ struct List {
     int drawnSlider = -1;
     ShortString<kSearchMax> drawnSearch;
     bool searchDrawn = false;
+    uint16_t noteChoice = 0;   // the item the bar note was drawn for
+    bool lookUpFound = false;  // the caller found the search text beyond the list
 };
+
+constexpr int kSearchArea = kSearchMax + 2;  // a blank, the search text and a blank
+
+// The note of a cut list at the right of the top frame line, clear of the centred title.
+void DrawNote(const List& l, std::string_view title) {
+    const std::string_view note = state.settings.note.View();
+    if (note.empty()) return;
+    int titleEnd = l.innerLeft + (l.g.innerWidth - int(std::min<size_t>(title.size(), l.g.innerWidth))) / 2 +
+                   int(title.size());
+    int x = l.innerRight - int(note.size()) + 1;
+    if (x <= titleEnd) return;  // no room beside the title
+    tk::WriteText(x, l.top, note, l.attr[2]);
+}
+
+// The bar note in the bottom frame line, between the search text and the more indicator.
+void DrawBarNote(List& l) {
+    if (!state.settings.barNote || !l.framed || l.noteChoice == l.p.choice) return;
+    l.noteChoice = l.p.choice;
+    int from = l.innerLeft + kSearchArea;
+    int to = l.innerRight - (l.moreWidth > 0 && !l.scrollBar ? l.moreWidth + 1 : 1);
+    int room = to - from + 1;
+    if (room < 4) return;
+    tk::WriteRepeat(from, l.bottom, kHorizontal, room, l.attr[1]);
+    String80 note = state.settings.barNote(l.p.choice);
+    state.settings.alternate = false;
+    if (note.Empty()) return;
+    std::string text = " " + note.Str() + " ";
+    if (int(text.size()) > room) text = text.substr(0, size_t(room - 2)) + "~ ";
+    tk::WriteText(from, l.bottom, text, l.attr[2]);
+}
 
 void DrawItem(List& l, uint16_t item, uint16_t row, bool bar) {
     const int x = l.innerLeft + l.g.width * ((item - 1) / l.g.rows);
@@ -132,6 +168,7 @@ void Draw(List& l) {
     l.drawnRow = l.p.row;
     if (!l.matched) l.search = "";
     if (state.settings.search && l.framed) DrawSearch(l);
+    DrawBarNote(l);
 }
 
 void Search(List& l, uint8_t ch) {
@@ -148,6 +185,7 @@ void Search(List& l, uint8_t ch) {
         item = item == l.g.count ? 1 : uint16_t(item + 1);
     } while (item != l.p.choice);
     state.settings.alternate = false;
+    if (!l.matched && state.settings.lookUp && state.settings.lookUp(l.search.View())) l.lookUpFound = true;
 }
 
 // A left click; true when it picks the item under the bar.
@@ -200,6 +238,22 @@ void RaisePickAlternate() {
     state.settings.alternate = true;
 }
 
+void SetPickNote(std::string_view note) {
+    state.settings.note = note;
+}
+
+void SetPickBarNote(PickItemText barNote) {
+    state.settings.barNote = barNote;
+}
+
+void SetPickLookUp(PickLookUp lookUp) {
+    state.settings.lookUp = lookUp;
+}
+
+void SetPickStartSearch(std::string_view upperSearch) {
+    state.settings.startSearch = upperSearch;
+}
+
 uint8_t LastPickCommand() {
     return state.lastCommand;
 }
@@ -236,6 +290,13 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
     if (!tk::OpenWindow(left, top, right, bottom, framed, {colours[0], colours[1], colours[2]}, title))
         return false;
     for (int i = 0; i < 6; ++i) l.attr[i] = i < 3 ? tk::WindowAttr(colours[size_t(i)]) : colours[size_t(i)];
+    if (framed) DrawNote(l, title);
+    // A list opened after a look-up goes on with the search text typed so far.
+    if (!saved.startSearch.Empty() && saved.search) {
+        l.search = saved.startSearch;
+        l.matched = true;
+    }
+    state.settings.startSearch = "";
 
     l.p.choice = choice >= 1 && choice <= count ? choice : 1;
     l.p.row = l.p.choice;
@@ -286,6 +347,10 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
             if (state.settings.search && ch >= 0x20 && ch <= 0x7F) {
                 Search(l, ch);
                 matched = l.matched;
+                if (l.lookUpFound) {
+                    command = kPickLookUp;
+                    break;
+                }
             }
         } else if (command == kPickMouseClick) {
             if (mouse && Click(l)) {
@@ -314,6 +379,7 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
     tk::SetBreakCheck(breakCheck);
     tk::RestoreCursor(cursor);
     state.settings = saved;
+    state.settings.startSearch = "";  // used by the list it was set for
     state.lastCommand = command;
     tk::CloseWindow();
     choice = l.p.choice;

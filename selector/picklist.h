@@ -26,6 +26,19 @@ void SetPickHelp(PickHelp help);
 void EnablePickMouse();
 bool PickMouse();
 void SetPickSearch(bool on);
+// A list that shows only part of what there is says so: a note at the right of the top frame line
+// ("first 480 of 1,313"), empty for none.
+void SetPickNote(std::string_view note);
+// A note on the item under the bar, written in the bottom frame line after the search text (the
+// selector shows there the host name behind a DOS name); none when not set.
+void SetPickBarNote(PickItemText barNote);
+// Type-ahead beyond the list: called with the search text (upper case) when no item matches it;
+// true when the caller found something it does not show, and the list is to end with the command
+// kPickLookUp so that the caller can show it.
+using PickLookUp = bool (*)(std::string_view upperSearch);
+void SetPickLookUp(PickLookUp lookUp);
+// The search text the next list opens with, as if typed there (after a look-up).
+void SetPickStartSearch(std::string_view upperSearch);
 // Called by the item-text function: the item it is making is drawn in the alternate colours.
 void RaisePickAlternate();
 // The command that ended the last list (Quit or Select).

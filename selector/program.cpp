@@ -1,9 +1,12 @@
 // The selector's life: set up the toolkit and the pick list, list and pick, write the answer.
 #include "selector/program.h"
 
+#include <cstring>
 #include <string>
 
 #include "dos/dos.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
 #include "program/program.h"
 #include "selector/listing.h"
 #include "selector/pickfile.h"
@@ -21,15 +24,20 @@ constexpr uint16_t kQuestionMark = 0x003F;
 
 struct ModuleState {
     std::string home;  // where TAVREN.OV3 and TAVPICK1.HLP are
+    uint8_t screen[80 * 25 * 2];
 };
 ModuleState state;
 
-// The help action: the viewer as a child; the list carries on whether it ran or not.
+// The help action: the viewer as a child; the list carries on whether it ran or not. A viewer
+// that failed may have left anything on the screen: the list's screen is put back.
 void Help(uint8_t, PickItemText, uint16_t) {
     std::string viewer = state.home + "\\TAVREN.OV3";
     std::string helpFile = state.home + "\\TAVPICK1.HLP";
+    uint8_t* video = pc::MemoryAt(pc::VideoBase());
+    std::memcpy(state.screen, video, sizeof state.screen);
     int exitCode = 0;
-    pc::Exec(viewer.c_str(), helpFile.c_str(), exitCode);
+    if (pc::Exec(viewer.c_str(), helpFile.c_str(), exitCode) == pc::kErrNone && exitCode != 0)
+        std::memcpy(video, state.screen, sizeof state.screen);
     tk::RestoreMouseDriver();
 }
 

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "pc/bios.h"
 #include "program/program.h"
+#include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
 
@@ -11,12 +13,23 @@ namespace {
 constexpr const char* kPickFile = "PICKFILE.OP";
 
 // DOS EXEC as the shell uses it: the path up to 63 characters, the tail up to 126 (the CR that
-// ends it takes the last byte of the PSP's command line). The child's exit code is not looked at.
+// ends it takes the last byte of the PSP's command line). A child that failed (an exit code
+// other than 0: a help file it could not read, a run-time error) may have left anything on the
+// screen, so the shell's screen and cursor are put back as they were before it.
 bool RunChild(std::string_view path, std::string_view tail) {
     std::string program(path.substr(0, 63));
     std::string commandTail(tail.substr(0, 126));
+    static uint8_t screen[80 * 25 * 2];
+    MoveBlock(1, 1, 80, 25, screen, false);
+    uint8_t col = 0, row = 0;
+    pc::BiosGetCursorPos(col, row);
     int exitCode = 0;
-    return pc::Exec(program.c_str(), commandTail.c_str(), exitCode) == pc::kErrNone;
+    bool started = pc::Exec(program.c_str(), commandTail.c_str(), exitCode) == pc::kErrNone;
+    if (started && exitCode != 0) {
+        MoveBlock(1, 1, 80, 25, screen, true);
+        pc::BiosSetCursorPos(col, row);
+    }
+    return started;
 }
 
 // The selector writes its answer into the current directory, or into its home directory (the

@@ -1,106 +1,73 @@
-// LoadHelpText: the help file named by argument 1, or standard input, into the line store.
+// The help file: opened, and its encoding found, before anything is drawn; then read into the
+// line store (LoadHelpText).
 #include <string>
 
-#include "console/console.h"
 #include "dos/dos.h"
-#include "pc/keycodes.h"
 #include "program/program.h"
-#include "screen/mouse.h"
+#include "viewer/textopen.h"
+#include "viewer/textscan.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 constexpr size_t kChunk = 4096;
-constexpr uint8_t kCtrlB = 2;
-constexpr uint16_t kRightButton = 2;
 
-// What the viewer shows when it was given no file and standard input is the terminal itself:
-// there is no text to read, only keys.
-constexpr char kUsage[] =
-    ".h1TAVREN.OV3\r\n"
-    ".h2Help viewer\r\n"
-    "\r\n"
-    "Shows a help file, or any text, a page at a\r\n"
-    "time.\r\n"
-    "\r\n"
-    ".h3  TAVREN.OV3 FILE\r\n"
-    "shows FILE;\r\n"
-    ".h3  COMMAND | TAVREN.OV3\r\n"
-    "shows what COMMAND writes.\r\n"
-    "\r\n"
-    "PgDn or Down shows the next page, PgUp or Up\r\n"
-    "the one before; Esc or the right mouse\r\n"
-    "button quits.\r\n";
-
-void Feed(HelpStore& store, const void* bytes, size_t size) {
-    FeedHelpText(store, static_cast<const uint8_t*>(bytes), size);
-    if (store.titleChanged) ShowHelpTitles();
-}
-
-// Keys and the mouse while standard input has not ended: Esc, Ctrl+B and the right button alone
-// quit, as they do on the page; other keys mean nothing before there is a page, and are dropped.
-bool QuitAsked() {
-    if (Viewer().mousePresent) {
-        uint16_t buttons = 0;
-        int16_t x = 0, y = 0;
-        MouseRead(buttons, x, y);
-        if (buttons == kRightButton) return true;
-    }
-    while (KeyWaiting()) {
-        uint8_t c = ReadKeyChar();
-        if (c == pc::kCharEsc || c == kCtrlB) return true;
-        if (c == 0) ReadKeyChar();
-    }
-    return false;
-}
-
-void LoadFile(HelpStore& store, const std::string& path) {
-    int handle = -1;
-    int error = pc::FileOpen(path.c_str(), pc::OpenMode::Read, handle);
-    if (error != pc::kErrNone) pc::RunError(error);
+// Every byte the loader will read, for its encoding.
+textcode::Encoding FindEncoding(int handle, uint64_t size) {
+    EncodingScan scan;
     uint8_t chunk[kChunk];
-    for (;;) {
+    uint64_t limit = std::min<uint64_t>(size, kHelpReadLimit);
+    for (uint64_t at = 0; at < limit && !scan.invalid;) {
         size_t got = 0;
-        error = pc::FileRead(handle, chunk, sizeof chunk, got);
-        if (error != pc::kErrNone) pc::RunError(error);
-        if (got == 0) break;
-        Feed(store, chunk, got);
-        if (store.ended) break;
+        if (pc::FileReadAt(handle, at, chunk, size_t(std::min<uint64_t>(sizeof chunk, limit - at)), got) !=
+                pc::kErrNone ||
+            got == 0)
+            break;
+        ScanEncoding(scan, chunk, got);
+        at += got;
     }
-    pc::FileClose(handle);
-}
-
-bool LoadStandardInput(HelpStore& store) {
-    uint8_t chunk[kChunk];
-    for (;;) {
-        size_t got = 0;
-        bool ended = false;
-        int error = pc::ReadStandardInput(chunk, sizeof chunk, got, ended);
-        if (error != pc::kErrNone) pc::RunError(error);
-        if (ended) return true;
-        if (got > 0) {
-            Feed(store, chunk, got);
-            if (store.ended) return true;
-        } else if (QuitAsked()) {
-            return false;
-        }
-    }
+    return ScannedEncoding(scan, size <= kHelpReadLimit);
 }
 
 }  // namespace
 
+void SetViewerArgument(std::string_view hostName) {
+    Viewer().hostArgument = hostName;
+}
+
+std::string ViewerHostArgument() {
+    const ViewerState& v = Viewer();
+    return v.hostArgument.empty() ? pc::ParamStr(1) : v.hostArgument;
+}
+
+bool IsHelpFileName(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string_view ext = name.substr(name.size() - 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 'h' && (ext[2] | 0x20) == 'l' && (ext[3] | 0x20) == 'p';
+}
+
+void OpenHelpText() {
+    ViewerState& v = Viewer();
+    uint64_t size = 0;
+    OpenViewerFile(ViewerHostArgument(), pc::ParamStr(1), v.handle, size);
+    v.encoding = FindEncoding(v.handle, size);
+}
+
 bool LoadHelpText() {
-    HelpStore& store = Viewer().store;
-    StartHelpText(store);
-    bool going = true;
-    if (pc::ParamCount() >= 1) {
-        LoadFile(store, pc::ParamStr(1));
-    } else if (pc::StandardInputIsTerminal()) {
-        Feed(store, kUsage, sizeof kUsage - 1);
-    } else {
-        going = LoadStandardInput(store);
+    ViewerState& v = Viewer();
+    HelpStore& store = v.store;
+    StartHelpText(store, v.encoding);
+    uint8_t chunk[kChunk];
+    for (;;) {
+        size_t got = 0;
+        int error = pc::FileRead(v.handle, chunk, sizeof chunk, got);
+        if (error != pc::kErrNone) pc::RunError(error);
+        if (got == 0) break;
+        if (!FeedHelpText(store, chunk, got)) break;
     }
+    pc::FileClose(v.handle);
+    v.handle = -1;
     FinishHelpText(store);
     ShowHelpTitles();
-    return going;
+    return true;
 }

@@ -98,17 +98,62 @@ void EndLine(HelpStore& store) {
 
 }  // namespace
 
-void StartHelpText(HelpStore& store) {
+void StartHelpText(HelpStore& store, textcode::Encoding encoding) {
     store = HelpStore();
+    store.encoding = encoding;
 }
 
+namespace {
+
+void PutChar(HelpStore& store, char c) {
+    store.lineStarted = true;
+    if (store.lineLength < kHelpWidth) store.line[store.lineLength++] = c;
+}
+
+// The bytes of a character cut short (or no UTF-8 after all) show as themselves.
+void FlushSequence(HelpStore& store) {
+    for (uint8_t i = 0; i < store.sequenceLength; ++i) PutChar(store, char(store.sequence[i]));
+    store.sequenceLength = 0;
+}
+
+// One byte of a UTF-8 text of 80h or more: a character once its sequence is whole. A glyph is
+// text, never a line end, whatever its code.
+void TakeUtf8Byte(HelpStore& store, uint8_t b) {
+    bool continuation = (b & 0xC0) == 0x80;
+    if (store.sequenceLength > 0 && !continuation) FlushSequence(store);
+    if (store.sequenceLength == 0 && (continuation || textcode::Utf8SequenceLength(b) == 0)) {
+        PutChar(store, char(b));
+        return;
+    }
+    store.sequence[store.sequenceLength++] = b;
+    size_t want = textcode::Utf8SequenceLength(store.sequence[0]);
+    if (store.sequenceLength < want) return;
+    std::string_view bytes(reinterpret_cast<const char*>(store.sequence), store.sequenceLength);
+    char glyph = 0;
+    if (textcode::NextScreenChar(bytes, 0, glyph) != want) {
+        FlushSequence(store);
+        return;
+    }
+    PutChar(store, glyph);
+    store.sequenceLength = 0;
+}
+
+}  // namespace
+
 bool FeedHelpText(HelpStore& store, const uint8_t* bytes, size_t size) {
+    const bool utf8 = store.encoding == textcode::Encoding::Utf8;
     for (size_t i = 0; i < size && !store.ended; ++i) {
         if (++store.bytesRead > kHelpReadLimit) {
             store.ended = true;
             break;
         }
         uint8_t b = bytes[i];
+        if (utf8 && b >= 0x80) {
+            store.afterReturn = false;
+            TakeUtf8Byte(store, b);
+            continue;
+        }
+        if (store.sequenceLength > 0) FlushSequence(store);
         if (store.afterReturn) {
             store.afterReturn = false;
             if (b == kLineFeed) continue;
@@ -123,14 +168,14 @@ bool FeedHelpText(HelpStore& store, const uint8_t* bytes, size_t size) {
             // Text from Linux programs ends its lines with a line feed alone.
             EndLine(store);
         } else {
-            store.lineStarted = true;
-            if (store.lineLength < kHelpWidth) store.line[store.lineLength++] = char(b);
+            PutChar(store, char(b));
         }
     }
     return !store.ended;
 }
 
 void FinishHelpText(HelpStore& store) {
+    if (store.sequenceLength > 0 && !store.ended) FlushSequence(store);
     if (store.lineStarted && !store.full) EndLine(store);
     store.ended = true;
     while (store.lineCount % kHelpPageLines != kHelpPageLines - 1) SetBlank(store, ++store.lineCount);
@@ -138,7 +183,8 @@ void FinishHelpText(HelpStore& store) {
 }
 
 void LoadHelpBytes(const uint8_t* bytes, size_t size, HelpStore& store) {
-    StartHelpText(store);
+    std::string_view text(reinterpret_cast<const char*>(bytes), std::min(size, kHelpReadLimit));
+    StartHelpText(store, textcode::DetectEncoding(text, size > kHelpReadLimit));
     FeedHelpText(store, bytes, size);
     FinishHelpText(store);
 }

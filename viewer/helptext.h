@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/shortstr.h"
+#include "common/textcode.h"
 
 constexpr int kHelpSlots = 200;        // slots 1 to 200
 constexpr int kHelpWidth = 45;         // characters of a line that count
@@ -46,17 +47,23 @@ struct HelpStore {
     bool lineStarted = false;  // a byte of the line has been read
     bool afterReturn = false;  // the previous byte was CR: a line feed right after it is skipped
     bool ended = false;        // Ctrl+Z, the store is full or the read limit: read nothing more
-    bool full = false;         // a line found no slot
+    // A UTF-8 text shows each character as its code page 437 glyph, so a line's 45 characters
+    // may take more bytes; the bytes of a character read so far wait here.
+    textcode::Encoding encoding = textcode::Encoding::Ascii;
+    uint8_t sequence[4] = {};
+    uint8_t sequenceLength = 0;
+    bool full = false;  // a line found no slot
     size_t bytesRead = 0;
 };
 
-// Empties the store for a new text.
-void StartHelpText(HelpStore& store);
+// Empties the store for a new text in that encoding (code page 437 unless it is UTF-8).
+void StartHelpText(HelpStore& store, textcode::Encoding encoding = textcode::Encoding::Cp437);
 // Takes the next bytes of the text. Returns false once the text has ended, so the caller can stop
 // reading; bytes given after that are ignored.
 bool FeedHelpText(HelpStore& store, const uint8_t* bytes, size_t size);
 // The end of the input: the last line (which needs no line end) and the blank lines that complete
 // the last page, then the blank slot behind it.
 void FinishHelpText(HelpStore& store);
-// The whole text at once: the loader as a plain function from bytes to the loaded store.
+// The whole text at once, its encoding found from all of it: the loader as a plain function from
+// bytes to the loaded store.
 void LoadHelpBytes(const uint8_t* bytes, size_t size, HelpStore& store);

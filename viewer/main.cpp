@@ -1,8 +1,15 @@
-// TAVREN.OV3: the help viewer.
+// TAVREN.OV3, the help viewer, and the pager; installed as tavview too.
+#include <string_view>
+
 #include "program/program.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
-    pc::StartInteractiveProgram(argc, argv, "TAVREN.OV3", 0);
+    // It calls itself by the name it was started under, in the one line of a failure.
+    std::string_view self = argc > 0 && argv[0] ? argv[0] : "TAVREN.OV3";
+    size_t slash = self.find_last_of('/');
+    std::string name(slash == std::string_view::npos ? self : self.substr(slash + 1));
+    pc::StartInteractiveProgram(argc, argv, name.c_str(), 0);
+    if (argc > 1) SetViewerArgument(argv[1]);
     pc::ExitProgram(RunViewer());
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "viewer/helptext.h"
 
@@ -18,14 +20,25 @@ struct ViewerState {
     bool mousePresent = false;
     uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
     uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
+    std::string hostArgument;              // argument 1 as the host gave it
+    int handle = -1;                       // the help file, open until it is loaded
+    textcode::Encoding encoding = textcode::Encoding::Cp437;
 };
 ViewerState& Viewer();
 
-// Set-up and the box; saves the area under it, then loads the text (LoadHelpText). False when the
-// user quit while the text was still coming in.
+// Argument 1 as the host gave it, blanks and all (the command line split at blanks is the DOS
+// view of it); the program's main sets it.
+void SetViewerArgument(std::string_view hostName);
+std::string ViewerHostArgument();
+// A help file, shown in the box: its name ends in .HLP. Any other text goes to the pager.
+bool IsHelpFileName(std::string_view name);
+
+// Opens argument 1 and finds its encoding, before anything is drawn: a file that cannot be read
+// stops the viewer with one line naming it, and the caller's screen stays as it was.
+void OpenHelpText();
+// Set-up and the box; saves the area under it, then loads the text (LoadHelpText).
 bool DrawHelpBox();
-// Argument 1 into the line store; without one, standard input. A file that cannot be opened or
-// read is the run-time error stop. False when the user quit while waiting for standard input.
+// The opened help file into the line store. A read that fails is the run-time error stop.
 bool LoadHelpText();
 // The titles the text has set so far, over the top edge.
 void ShowHelpTitles();
@@ -34,7 +47,7 @@ void ShowHelpPage();
 // Puts the saved screen area back.
 void RestoreHelpBox();
 
-// Start-up: mouse, top := 1, the box and the text. False when the user quit during loading.
+// Start-up: the file opened, mouse, top := 1, the box and the text.
 bool StartViewer();
 // The paging loop. With untilIdle it returns as soon as nothing waits, so tests can look at the
 // screen between keys; it returns true once the user has quit.
@@ -42,5 +55,6 @@ bool HelpLoop(bool untilIdle);
 // The way out: the box's area and the cursor restored, a held mouse button waited out, waiting
 // keys discarded.
 void QuitHelp();
-// The whole run; gives the exit code.
+// The whole run: a help file in the box, any other text (or standard input) in the pager; gives
+// the exit code.
 int RunViewer();

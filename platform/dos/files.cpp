@@ -249,6 +249,76 @@ int FileClose(int handle) {
     return error;
 }
 
+namespace {
+
+int Adopt(int fd, bool written, int& handle) {
+    int slot = FreeSlot();
+    if (slot < 0) {
+        close(fd);
+        return kErrTooManyFiles;
+    }
+    state.fd[slot] = fd;
+    state.written[slot] = written;
+    handle = slot + kFirstHandle;
+    return kErrNone;
+}
+
+}  // namespace
+
+int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind) {
+    kind = 0;
+    struct stat st;
+    if (!hostPath || !*hostPath) return kErrFileNotFound;
+    if (stat(hostPath, &st) != 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
+    if (S_ISDIR(st.st_mode)) kind = kAttrDirectory;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) kind = kAttrSystem;
+    if (kind != 0) return kErrAccessDenied;
+    int fd = OpenRegular(hostPath, O_RDONLY, &st);
+    if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrFileNotFound);
+    int error = Adopt(fd, false, handle);
+    if (TraceOn()) TraceLine("DOS open host %s -> %d", hostPath, error);
+    return error;
+}
+
+int FileOpenSpool(int& handle) {
+    const char* dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = "/tmp";
+    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, gone from the directory at once.
+        std::string name = std::string(dir) + "/tavspool.XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrPathNotFound);
+    // Written only by this program and gone with it: no change of any view to forget.
+    return Adopt(fd, false, handle);
+}
+
+int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got) {
+    got = 0;
+    int slot = Slot(handle);
+    if (slot < 0) return kErrInvalidHandle;
+    for (;;) {
+        ssize_t n = pread(state.fd[slot], buffer, size, off_t(offset));
+        if (n >= 0) {
+            got = size_t(n);
+            return kErrNone;
+        }
+        if (errno != EINTR) return errno == EBADF ? kErrAccessDenied : kErrReadFault;
+    }
+}
+
+int FileSize(int handle, uint64_t& size) {
+    size = 0;
+    int slot = Slot(handle);
+    if (slot < 0) return kErrInvalidHandle;
+    struct stat st;
+    if (fstat(state.fd[slot], &st) != 0) return kErrReadFault;
+    size = uint64_t(st.st_size);
+    return kErrNone;
+}
+
 int FileDelete(const char* dosPath) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;

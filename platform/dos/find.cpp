@@ -200,6 +200,18 @@ int FindNext(SearchRec& rec) {
     return kErrNoMoreFiles;
 }
 
+bool MatchesFileMask(const char* name, const char* filePart) {
+    std::string_view file(filePart ? filePart : "");
+    if (file.empty()) return false;
+    SearchRec::State s;
+    s.attr = kAttrAny;
+    bool wildcard = file.find_first_of("*?") != std::string_view::npos;
+    if (!wildcard && file.size() > 1 && file.back() == '.' && file != "..") file.remove_suffix(1);
+    ParsePattern(file, s.pattern);
+    s.matchAll = std::memcmp(s.pattern, "???????????", 11) == 0;
+    return Matches(s, name ? name : "", 0);
+}
+
 int GetFileAttr(const char* dosPath, uint8_t& attr) {
     dosimpl::SyncHostCwd();
     dosimpl::Resolved r;

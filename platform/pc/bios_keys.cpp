@@ -117,6 +117,12 @@ bool BiosKeyAvailable() {
     return waiting;
 }
 
+bool BiosKeyAvailableBusy() {
+    Host().pumpInput(0);
+    Refill();
+    return !BufferEmpty() || Host().inputEnded();
+}
+
 uint16_t BiosReadKey() {
     PresentScreen();
     for (;;) {

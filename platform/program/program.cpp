@@ -17,6 +17,7 @@
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
 #include "pc/speaker.h"
+#include "pc/trace.h"
 
 extern char** environ;
 
@@ -186,6 +187,12 @@ void RunError(int code) {
     // With no terminal to show the screen, the stop must still be seen.
     if (Machine().settings.plainOutput) WritePlainLine(text, std::char_traits<char>::length(text));
     state.stopLine = text;
+    ExitProgram(code);
+}
+
+void StopWithLine(int code, std::string_view line) {
+    state.stopLine = line;
+    if (TraceOn()) TraceLine("stop %d: %s", code, state.stopLine.c_str());
     ExitProgram(code);
 }
 

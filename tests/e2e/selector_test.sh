@@ -20,8 +20,12 @@ mkdir -p "$WORK/BIN" "$WORK/MENUS" "$WORK/DOCS/SUB"
 ln -s "$(type -P echo)" "$WORK/BIN/ECHO"
 touch "$WORK/DOCS/alpha.txt" "$WORK/DOCS/beta.txt" "$WORK/DOCS/Long Letter.txt" "$WORK/DOCS/notes.md" \
     "$WORK/DOCS/SUB/inner.txt"
+# D:\BIG holds more files than the list can hold (as /usr/bin does), and two subdirectories.
+mkdir -p "$WORK/BIG/AAA" "$WORK/BIG/ZZZ"
+(cd "$WORK/BIG" && for i in $(seq 1000 2312); do : >"prog$i"; done && : >"zeta tool")
 printf '%s\r\n' "Selector Test" \
-    'Pick a text|D:\DOCS|D:\BIN\ECHO|picked: {*.TXT}' > "$WORK/MENUS/TAVREN.TMU"
+    'Pick a text|D:\DOCS|D:\BIN\ECHO|picked: {*.TXT}' \
+    'Pick in a big folder|D:\BIG|D:\BIN\ECHO|picked: {*.*}' > "$WORK/MENUS/TAVREN.TMU"
 
 tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
     "env TERM=xterm-256color '$bin/tavrun' --pace=off --drive 'D=$WORK' --menus '$WORK/MENUS' 2>'$WORK/err'; \
@@ -37,8 +41,10 @@ keys F1
 selector "first pick"
 expect "longle~1.txt" "the alias of the long name"
 if screen | grep -qF "notes.md"; then fail "the mask *.TXT listed notes.md"; fi
+expect " alpha.txt " "the host name of the file under the bar, in the bottom frame line"
 keys l o
 expect "╘ LO ═" "the search text in the bottom frame line"
+expect " Long Letter.txt " "the host name behind the alias under the bar"
 keys Enter
 expect "Press any Key to continue" "the program ran"
 expect "picked: $WORK/DOCS/Long Letter.txt" "the host path of the picked file"
@@ -84,6 +90,28 @@ expect "picked: $WORK/DOCS/SUB/inner.txt" "a file picked in the subdirectory"
 expect "Press any Key to continue" "the prompt after the pick in the subdirectory"
 keys x
 root_menu "after the pick in the subdirectory"
+
+# A big folder: the directories are all there, the frame says the list is cut, and a name past
+# the cut is found by typing it.
+keys F2
+selector "big folder"
+expect "..\\" "the parent directory in a big folder"
+expect "AAA\\" "a subdirectory in a big folder"
+expect "ZZZ\\" "the last subdirectory in a big folder"
+expect "first 497 of 1,314" "the note that the list is cut"
+if screen | grep -qF "prog2300"; then fail "a file past the cut is in the list"; fi
+typed "prog2300"
+expect "prog2300" "the file past the cut, found by type-ahead"
+expect "╘ PROG2300 ═" "the search text after the look-up"
+expect " 1,001-1,314 of 1,314 " "the note of the part shown"
+keys Home
+typed "zet"
+expect " zeta tool " "the host name of the alias found"
+keys Enter
+expect "picked: $WORK/BIG/zeta tool" "the host path of a file found past the cut"
+expect "Press any Key to continue" "the prompt after the big folder"
+keys x
+root_menu "after the big folder"
 
 # Esc in the root menu ends tavrun with exit code 0; the terminal is cooked again.
 keys Escape

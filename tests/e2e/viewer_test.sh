@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The help viewer in a real terminal (tmux, 80 x 25): "?" in the menus shows the shell's help,
-# PgDn and PgUp page, Esc gives back the menu exactly as it was; a pipe into the viewer pages
-# and quits; the format utility runs the program put at \FORMAT.COM inside its window, takes
+# PgDn and PgUp page, Esc gives back the menu exactly as it was; a help file that cannot be read
+# leaves the menu as it was; a pipe or a file given to the viewer is paged on the whole screen
+# (UTF-8, growth, keys, sideways, search); the format utility runs the program put at \FORMAT.COM inside its window, takes
 # keys, and the menus come back as they were; the installed utilities menu shows the help and
 # builds menus.
 #   bash viewer_test.sh BIN_DIR SOURCE_DIR
@@ -24,6 +25,15 @@ start() {  # command
         "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
 stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
+ended_with() { wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=$1" ]]; }
+wait_screen() {  # is|not SCREEN: until the screen with its colours is (or is not) that one
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+        if [[ "$(screen_e)" == "$2" ]]; then [ "$1" = is ] && return 0; elif [ "$1" = not ]; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
 
 printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 mkdir -p "$WORK/C/MENUS"
@@ -49,9 +59,7 @@ if wait_for "eXit to Dos"; then
             sleep 0.3
             [[ "$(screen_e)" == "$before" ]] || fail "the menu is not as it was before the help"
             keys Escape
-            if ! wait_file "$WORK/rc" || [[ "$(cat "$WORK/rc")" != "rc=0" ]]; then
-                fail "the menus did not end with 0"
-            fi
+            ended_with 0 || fail "the menus did not end with 0"
         else
             fail "Esc did not leave the help"
         fi
@@ -63,24 +71,95 @@ else
 fi
 stop
 
-# 2. A pipe into the viewer: pages with keys from the terminal, quits with Esc, exit code 0.
-start "seq 1 60 | sed 's/^/row /' | '$BIN_DIR/TAVREN.OV3'"
-if wait_for "row 18"; then
+# 2. A pipe into the viewer is paged on the whole screen, with keys from the terminal: the first
+# lines show while the rest has not come yet; q quits with exit code 0 and the screen is the
+# shell's again.
+start "(seq 1 60 | sed 's/^/row /'; sleep 1.5; echo 'the late line') | '$BIN_DIR/TAVREN.OV3'"
+if wait_for "row 24"; then
+    screen | grep -qF "the late line" && fail "the late line before it came"
+    [[ "$(screen | sed -n 25p)" == *"(standard input)"*"lines 1-24"* ]] || fail "status row: $(screen | sed -n 25p)"
     keys PageDown
-    wait_for "row 19" || fail "PgDn in the pipe's text"
+    wait_for "row 48" || fail "PgDn in the pipe's text"
+    [[ "$(screen | sed -n 1p)" == "row 25" ]] || fail "PgDn does not start with row 25"
     keys Down
-    wait_for "row 37" || fail "Down in the pipe's text"
-    keys Escape
+    wait_for "row 49" || fail "Down in the pipe's text"
+    keys End
+    wait_for "the late line" || fail "End did not reach the late line"
+    wait_for "lines 38-61/61  100%" || fail "the status row at the end: $(screen | sed -n 25p)"
+    keys Home
+    wait_for "lines 1-24/61" || fail "Home"
+    [[ "$(screen | sed -n 1p)" == "row 1" ]] || fail "Home does not show row 1 first"
+    keys q
     if wait_file "$WORK/rc"; then
         [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "the viewer ended with $(cat "$WORK/rc")"
-        wait_gone "Esc - Quit" || fail "the box stayed after the end"
+        wait_gone "(standard input)" || fail "the pager stayed after the end"
     else
-        fail "Esc did not end the viewer"
+        fail "q did not end the viewer"
     fi
 else
     fail "the piped text was not shown"
 fi
 stop
+
+# 2a. A file: UTF-8 shows as it is written, tabs stop at every eighth column, a long line scrolls
+# sideways, "/" finds and highlights, n goes on, Esc quits; a missing file is one line.
+{
+    printf 'Caf\xc3\xa9 Men\xc3\xbc\tnext\n'
+    printf '%0200d\n' 7
+    for i in $(seq 1 80); do if [ "$i" = 40 ] || [ "$i" = 70 ]; then echo "a needle $i"; else echo "hay $i"; fi; done
+} >"$WORK/notes.txt"
+start "'$BIN_DIR/TAVREN.OV3' notes.txt; '$BIN_DIR/TAVREN.OV3' 'no such.txt'"
+if wait_for "Café Menü       next"; then
+    [[ "$(screen | sed -n 2p)" == "$(printf '%080d' 0)" ]] || fail "the long line's first 80 columns: $(screen | sed -n 2p)"
+    keys Right
+    wait_for "columns 41-120" || fail "Right did not scroll sideways"
+    [[ "$(screen | sed -n 1p)" == "" ]] || fail "the short line at columns 41 on: '$(screen | sed -n 1p)'"
+    keys Left
+    wait_gone "columns 41-120" || fail "Left did not scroll back"
+    typed "/needle"
+    wait_for "/needle" || fail "the prompt of /"
+    keys Enter
+    wait_for "lines 42-65/82" || fail "the search did not bring the match up: $(screen | sed -n 25p)"
+    [[ "$(screen | sed -n 1p)" == "a needle 40" ]] || fail "the match is not on the first row"
+    # The match in its own colours (black on light grey), the rest of the row not.
+    row1=$(screen_e | sed -n 1p)
+    [[ "$row1" =~ (47|48\;5\;248)mneedle ]] || fail "the match is not highlighted: $(cat -v <<<"$row1")"
+    [[ "$row1" =~ (47|48\;5\;248)ma ]] && fail "more than the match is highlighted: $(cat -v <<<"$row1")"
+    keys n
+    wait_for "a needle 70" || fail "n did not find the next match"
+    keys Escape
+    wait_for "TAVREN.OV3: no such.txt: No such file or directory" || fail "no one-line message for a missing file"
+    ended_with 2 || fail "a missing file ended with $(cat "$WORK/rc" 2>/dev/null)"
+else
+    fail "the file was not shown in UTF-8"
+fi
+stop
+
+# 2b. The shell's help file that cannot be read (a directory, a FIFO that nobody writes): "?"
+# leaves the menu exactly as it was, and the menu goes on.
+for kind in directory fifo; do
+    rm -rf "$WORK/C/MENUS/TAVREN1.HLP"
+    if [ $kind = directory ]; then mkdir "$WORK/C/MENUS/TAVREN1.HLP"; else mkfifo "$WORK/C/MENUS/TAVREN1.HLP"; fi
+    start "$TAVRUN"
+    if wait_for "eXit to Dos"; then
+        sleep 0.3
+        before=$(screen_e)
+        # The keys after "?" reach the menu once the help has given up: the bar moves down and
+        # back, and the screen is the one from before, to the last cell and colour.
+        keys '?' Down
+        wait_screen not "$before" || fail "the menu did not take a key after the help as a $kind"
+        keys Up
+        wait_screen is "$before" || fail "help as a $kind left the screen changed"
+        screen | grep -qF "Runtime error" && fail "a run-time error over the menu ($kind)"
+        keys Escape
+        ended_with 0 || fail "the menus did not end with 0 after the help as a $kind"
+    else
+        fail "the menus did not start ($kind)"
+    fi
+    stop
+done
+rm -rf "$WORK/C/MENUS/TAVREN1.HLP"
+cp "$SOURCE_DIR/install/TAVREN1.HLP" "$WORK/C/MENUS/"
 
 # 3. The format utility: the program at \FORMAT.COM writes into the window and reads a key.
 cat >"$WORK/C/FORMAT.COM" <<'SCRIPT'

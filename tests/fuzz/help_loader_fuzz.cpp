@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require((whole.lineCount + 1) % kHelpPageLines == 0, "the text ends on a page boundary");
     for (int i = 1; i <= whole.lineCount; ++i)
         fuzz::Require(whole.slot[i].Length() <= kHelpWidth, "lines fit");
-    StartHelpText(pieces);
+    StartHelpText(pieces, whole.encoding);
     for (size_t at = 0; at < size; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
         if (!FeedHelpText(pieces, data + at, n)) break;

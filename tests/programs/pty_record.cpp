@@ -2,23 +2,31 @@
 // passes its output on to this terminal (so that terminal queries are answered) and the terminal's
 // input back, and measures: time to the first complete screen (output quiet for --quiet ms), the
 // bytes of that screen, the bytes written for one Down arrow, processor use over --idle seconds
-// of idleness, and peak memory. Then it sends Esc and waits for the program to end. --key sends
-// those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
+// of idleness, and peak memory. Then it sends Esc (or --quit BYTES: "q" for less, which ignores
+// Esc) and waits for the program to end. --key sends those bytes instead of the Down arrow (PgDn
+// for a pager: "\033[6~", escapes as printf's; "end" the End key in the form the program asked
+// for).
 //   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] [--before BYTES]
-//              [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]
+//              [--letter BYTES] [--letter-first] [--vterm] [--first TEXT] [--until TEXT]
+//              [--quit BYTES] -- PROGRAM [ARG...]
 // --wait: how long the first screen may take (10 s unless set). --letter: bytes sent after the Down
 // arrow (before it with --letter-first), measured like it: letter_ms is the time from sending
 // them to the last byte of the screen's answer. --before: bytes sent right before the Down arrow,
 // not measured (to move a peer's focus to its list). --vterm: the terminal is libvterm, which
 // answers the program's queries and repeats any glyph; otherwise the output goes on to this
-// terminal, which answers.
-// The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. letter_ms=.. letter_bytes=..
-// idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. (processor time of the whole run, which a busy machine
-// slows less than the clock).
+// terminal, which answers. With --vterm, --first TEXT takes the start as done when the screen
+// first shows TEXT (a program that goes on to tell more, such as a line count, has shown its
+// first page by then), and --until TEXT the key's answer as done when the screen shows TEXT.
+// The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. down_ms=.. letter_ms=..
+// letter_bytes=.. idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. Processor time (which a busy machine
+// slows less than the clock) and peak memory are those of the whole run: the program and every
+// process it started, which the recorder reaps as their subreaper (a helper left running at the
+// end is stopped and counted too); the peaks of the processes are added.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -52,7 +60,25 @@ struct Recorder {
     int status = 0;
     rusage usage{};
     VTerm* vt = nullptr;  // --vterm: the terminal
+    std::string waitFor;  // the screen text that ends the current measure (--first, --until)
+    double seenMs = 0;    // when it was first seen
 };
+
+// The screen shows `text` on one of its rows.
+bool ScreenShows(VTerm* vt, const std::string& text) {
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int col = 0; col < 80; ++col) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            uint32_t c = cell.chars[0];
+            line += c == 0 ? ' ' : c < 0x80 ? char(c) : '#';
+        }
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 void WriteAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -83,7 +109,8 @@ void Pump(Recorder& r, double ms, double quietMs) {
     for (;;) {
         double now = NowMs();
         if (now - start >= ms) return;
-        if (quietMs > 0 && r.bytes > startBytes && now - r.lastByteMs >= quietMs) return;
+        // Quiet output ends the wait, unless the screen has yet to show what is waited for.
+        if (quietMs > 0 && r.bytes > startBytes && now - r.lastByteMs >= quietMs && r.waitFor.empty()) return;
         pollfd fds[2] = {{r.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         int n = poll(fds, r.stdinTty ? 2 : 1, 5);
         if (n < 0) continue;
@@ -98,6 +125,11 @@ void Pump(Recorder& r, double ms, double quietMs) {
             r.seen.append(buffer, size_t(got));
             if (r.seen.size() > 1 << 20) r.seen.erase(0, r.seen.size() - 4096);
             Show(r, buffer, size_t(got));
+            if (!r.waitFor.empty() && r.vt && ScreenShows(r.vt, r.waitFor)) {
+                r.seenMs = r.lastByteMs;
+                r.waitFor.clear();
+                if (quietMs <= 0) return;
+            }
         }
         if (r.stdinTty && (fds[1].revents & POLLIN)) {
             ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -140,6 +172,7 @@ int main(int argc, char** argv) {
     std::string before, letter;
     bool letterFirst = false;
     bool useVterm = false;
+    std::string first, until, quit = "\x1b";
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -161,6 +194,12 @@ int main(int argc, char** argv) {
             letterFirst = true;
         else if (a == "--vterm")
             useVterm = true;
+        else if (a == "--first" && i + 1 < argc)
+            first = argv[++i];
+        else if (a == "--until" && i + 1 < argc)
+            until = argv[++i];
+        else if (a == "--quit" && i + 1 < argc)
+            quit = Unescape(argv[++i]);
         else if (a == "--") {
             ++i;
             break;
@@ -170,7 +209,8 @@ int main(int argc, char** argv) {
     if (!report || i >= argc) {
         std::fprintf(stderr,
                      "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
-                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]\n");
+                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] [--first TEXT] "
+                     "[--until TEXT] [--quit BYTES] -- PROGRAM [ARG...]\n");
         return 2;
     }
 
@@ -187,6 +227,9 @@ int main(int argc, char** argv) {
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    // Every process the program starts is ours to reap, so that its processor time and memory
+    // count as the run's.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -198,8 +241,10 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
+    r.waitFor = first;
     Pump(r, waitS * 1000, quietMs);
-    double startupMs = r.lastByteMs - startMs;
+    double startupMs = (!first.empty() && r.seenMs > 0 ? r.seenMs : r.lastByteMs) - startMs;
+    r.waitFor.clear();
     size_t firstBytes = r.bytes;
 
     // A measured key: the bytes of the answer and the time to its last byte.
@@ -225,11 +270,20 @@ int main(int argc, char** argv) {
     bool application = r.seen.rfind("\x1b[?1h") != std::string::npos &&
                        (r.seen.rfind("\x1b[?1l") == std::string::npos ||
                         r.seen.rfind("\x1b[?1h") > r.seen.rfind("\x1b[?1l"));
-    const char* down = !key.empty() ? key.c_str() : application ? "\x1bOB" : "\x1b[B";
+    const char* down = key == "end"   ? (application ? "\x1bOF" : "\x1b[F")
+                       : !key.empty() ? key.c_str()
+                       : application  ? "\x1bOB"
+                                      : "\x1b[B";
     size_t beforeDown = r.bytes;
+    double downSent = NowMs();
+    r.waitFor = until;
+    r.seenMs = 0;
     if (write(r.master, down, std::strlen(down)) < 0) return 4;
-    Pump(r, 3000, quietMs);
+    Pump(r, waitS * 1000, quietMs);
     size_t downBytes = r.bytes - beforeDown;
+    double downMs = (!until.empty() ? (r.seenMs > 0 ? r.seenMs : -1.0) : r.lastByteMs) - downSent;
+    if (!until.empty() && r.seenMs <= 0) downMs = -1;
+    r.waitFor.clear();
     if (!letterFirst && !measureLetter()) return 4;
 
     long ticks0 = support::ProcessCpuTicks(r.child);
@@ -241,26 +295,58 @@ int main(int argc, char** argv) {
                         ? double(ticks1 - ticks0) / double(sysconf(_SC_CLK_TCK)) / (idleMs / 1000.0) * 100.0
                         : -1;
 
-    if (write(r.master, "\x1b", 1) < 0) return 4;
+    if (write(r.master, quit.data(), quit.size()) < 0) return 4;
     double deadline = NowMs() + 5000;
     while (!r.ended && NowMs() < deadline) {
         Pump(r, 100, 0);
         if (!r.ended && wait4(r.child, &r.status, WNOHANG, &r.usage) == r.child) r.ended = true;
     }
+    bool killed = !r.ended;
     if (!r.ended) {
         kill(r.child, SIGTERM);
         wait4(r.child, &r.status, 0, &r.usage);
+    }
+    // The rest of the run: processes the program left (a helper that ends when its machine goes)
+    // get a moment, then are stopped; each is counted.
+    double cpuMs = 0;
+    long maxrssKb = 0;
+    auto count = [&](const rusage& u) {
+        cpuMs += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+                 double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+        maxrssKb += u.ru_maxrss;
+    };
+    count(r.usage);
+    double rest = NowMs() + 2000;
+    for (;;) {
+        rusage u{};
+        pid_t pid = wait4(-1, nullptr, WNOHANG, &u);
+        if (pid > 0) {
+            count(u);
+            continue;
+        }
+        if (pid < 0) break;  // no process of the run is left
+        if (NowMs() > rest) {
+            // Still running: the recorder's own children now (reparented to it), stopped.
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/self/task/%d/children", int(getpid()));
+            FILE* f = std::fopen(path, "r");
+            int left = 0;
+            while (f && std::fscanf(f, "%d", &left) == 1) kill(left, SIGTERM);
+            if (f) std::fclose(f);
+            rest = NowMs() + 1000;
+        }
+        usleep(5000);
     }
     if (r.stdinTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 
     FILE* out = std::fopen(report, "w");
     if (!out) return 5;
-    double cpuMs = double(r.usage.ru_utime.tv_sec + r.usage.ru_stime.tv_sec) * 1000.0 +
-                   double(r.usage.ru_utime.tv_usec + r.usage.ru_stime.tv_usec) / 1000.0;
-    std::fprintf(out,
-                 "startup_ms=%.1f first_bytes=%zu down_bytes=%zu letter_ms=%.2f letter_bytes=%zu "
-                 "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
-                 startupMs, firstBytes, downBytes, letterMs, letterBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
+    std::fprintf(
+        out,
+        "startup_ms=%.1f first_bytes=%zu down_bytes=%zu down_ms=%.2f letter_ms=%.2f letter_bytes=%zu "
+        "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f killed=%d\n",
+        startupMs, firstBytes, downBytes, downMs, letterMs, letterBytes, cpuPct, maxrssKb, cpuMs,
+        killed ? 1 : 0);
     std::fclose(out);
     if (r.vt) vterm_free(r.vt);
     return 0;

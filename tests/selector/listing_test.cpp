@@ -294,16 +294,54 @@ TEST_F(ListingTest, CapacityFollowsTheLargestFreeBlock) {
     for (const Case& c : cases) EXPECT_EQ(EntryCapacity(c.largest, 2, 3, 78, 22), c.capacity) << c.largest;
 }
 
+// The top frame line, as the help action sees it while the list is open.
+std::string TopFrame() {
+    return ToolkitScreen::Text(2, 3, 77);
+}
+std::string BottomFrame() {
+    int bottom = 4;
+    while (bottom <= 25 && ToolkitScreen::Char(2, bottom) != 0xD4) ++bottom;
+    return ToolkitScreen::Text(2, bottom, 77);
+}
+
+// A directory with more entries than the table holds: the directories are read first and always
+// listed, the files that sort first fill the rest, the frame says how many of how many, and
+// type-ahead of a name past the cut finds it in the directory.
 TEST_F(ListingTest, TheTableHoldsWhatFitsAndShowsThat) {
     Files("BIG", 400);
     Make("BIG/ZDIR/");
-    // With the heap of the program's original budget, 342 entries: the files up to F00341.
+    // With the heap of the program's original budget, 342 entries: .., ZDIR and 340 files.
     pc::SetHeapBudget(9008);
-    EXPECT_EQ(Select("C:\\BIG", {kHome, kEnd, kEnter}), "C:\\BIG\\F00341.TXT");
-    EXPECT_EQ(Select("C:\\BIG", {kHome, kEnter}), "C:\\BIG\\F00000.TXT");  // no room left for ZDIR
+    std::string top;
+    helpSteps = {[&] { top = TopFrame(); }};
+    EXPECT_EQ(Select("C:\\BIG", {kF1, kHome, kDown, kEnter, kEsc}), "");
+    EXPECT_NE(top.find(" first 340 of 400 "), std::string::npos) << top;
+    EXPECT_NE(top.find(" Tavren File Selector "), std::string::npos) << top;
+    EXPECT_EQ(Select("C:\\BIG", {kHome, kEnd, kEnter}), "C:\\BIG\\F00339.TXT");
+    // ZDIR is there, and reached.
+    EXPECT_EQ(Select("C:\\BIG", {kHome, kDown, kEnter, kEnd, kEnter}), "");
+    // Past the cut: typed, found in the directory, and the list shows from there.
+    std::vector<std::string> shown;
+    helpSteps = {[&] {
+        shown = ListingTest::Shown();
+        top = TopFrame();
+    }};
+    helpCalls = 0;
+    EXPECT_EQ(Select("C:\\BIG", {Key('f'), Key('0'), Key('0'), Key('3'), Key('9'), Key('7'), kF1, kEnter}),
+              "C:\\BIG\\F00397.TXT");
+    // F0039 was the first text that no entry shown began with: the list goes on from F00390.
+    EXPECT_NE(top.find(" 391-400 of 400 "), std::string::npos) << top;
+    std::vector<std::string> expected = {" ..\\", " ZDIR\\"};
+    for (int i = 390; i < 400; ++i) expected.push_back(" f00" + std::to_string(i) + ".txt");
+    EXPECT_EQ(shown, expected);
+    // And back before it: a new search looks up the files before the ones shown.
+    EXPECT_EQ(Select("C:\\BIG", {Key('f'), Key('0'), Key('0'), Key('3'), Key('9'), Key('7'), kHome, Key('f'),
+                                 Key('0'), Key('0'), Key('0'), Key('0'), Key('5'), kEnter}),
+              "C:\\BIG\\F00005.TXT");
     EXPECT_EQ(pc::HeapFree(), 9008u);
     pc::SetHeapBudget(3080 + 100 + 33);  // room for one entry only
     helpCalls = 0;
+    helpSteps.clear();
     EXPECT_EQ(Select("C:\\BIG", {kF1, kEnter}), "");
     EXPECT_EQ(helpCalls, 0);
 }
@@ -312,17 +350,41 @@ TEST_F(ListingTest, DirectoriesOfEverySize) {
     struct Case {
         int files;
         const char* last;  // what End and Enter pick
+        const char* note;  // in the top frame line
     };
     const Case cases[] = {
-        {0, ""}, {1, "F00000.TXT"}, {499, "F00498.TXT"}, {500, "F00499.TXT"}, {501, "F00499.TXT"},
+        {0, "", ""},
+        {1, "F00000.TXT", ""},
+        {499, "F00498.TXT", ""},  // .. and 499 files: 500, all of them
+        {500, "F00498.TXT", " first 499 of 500 "},
+        {501, "F00498.TXT", " first 499 of 501 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
         std::string dir = "S" + std::to_string(c.files);
         Files(dir, c.files);
         std::string expected = *c.last ? "C:\\" + dir + "\\" + c.last : "";
-        std::string got = Select("C:\\" + dir + "\\*.TXT", {kEnd, kEnter});
+        std::string top;
+        helpCalls = 0;
+        helpSteps = {[&] { top = TopFrame(); }};
+        std::string got = Select("C:\\" + dir + "\\*.TXT", {kF1, kEnd, kEnter});
         EXPECT_EQ(got, expected);  // none: only .., and Enter on it lists the root, left with Esc
+        if (*c.note) {
+            EXPECT_NE(top.find(c.note), std::string::npos) << top;
+        } else {
+            EXPECT_EQ(top.find(" of "), std::string::npos) << top;
+        }
+        if (c.files >= 500) {
+            // The last file is past the cut, and still found.
+            char name[16];
+            std::snprintf(name, sizeof name, "F%05d", c.files - 1);
+            PathString result;
+            pc::BiosFlushKeys();
+            for (const char* p = name; *p; ++p) Keys({Key(*p)});
+            Keys({kEnter});
+            SelectFile("C:\\" + dir + "\\*.TXT", 0x3F, 2, 3, 22, 5, kColours, result);
+            EXPECT_EQ(result.Str(), "C:\\" + dir + "\\" + name + ".TXT");
+        }
     }
     ASSERT_TRUE(pc::MapDrive('R', Host("S0").c_str()));
     EXPECT_EQ(Select("R:\\*.*", {kEnd, kEnter}), "");  // an empty root shows nothing at all
@@ -330,12 +392,53 @@ TEST_F(ListingTest, DirectoriesOfEverySize) {
     EXPECT_EQ(Select("R:\\*.*", {kEnter}), "R:\\F00000.TXT");
 }
 
-TEST_F(ListingTest, AHundredThousandEntriesShowTheFirstFiveHundred) {
+TEST_F(ListingTest, AHundredThousandEntriesKeepTheirDirectoriesAndEveryFileIsFound) {
     Files("HUGE", 100000);
-    // The files fill the table before the subdirectories are read: not even .. is shown.
-    EXPECT_EQ(Select("C:\\HUGE", {kHome, kEnter}), "C:\\HUGE\\F00000.TXT");
-    EXPECT_EQ(Select("C:\\HUGE", {kEnd, kEnter}), "C:\\HUGE\\F00499.TXT");
-    EXPECT_EQ(Select("C:\\HUGE\\F9*.*", {kEnd, kEnter}), "C:\\HUGE\\F90499.TXT");
+    Make("HUGE/SUB/");
+    Make("HUGE/SUB/INNER.TXT");
+    // .. and SUB first, then the files that sort first.
+    EXPECT_EQ(Select("C:\\HUGE", {kHome, kDown, kEnter, kEnd, kEnter}), "C:\\HUGE\\SUB\\INNER.TXT");
+    EXPECT_EQ(Select("C:\\HUGE", {kEnd, kEnter}), "C:\\HUGE\\F00497.TXT");
+    EXPECT_EQ(Select("C:\\HUGE", {Key('F'), Key('9'), Key('9'), Key('9'), Key('9'), Key('9'), kEnter}),
+              "C:\\HUGE\\F99999.TXT");
+    EXPECT_EQ(Select("C:\\HUGE\\F9*.*", {kEnd, kEnter}), "C:\\HUGE\\F90497.TXT");
+    // A name that is nowhere: the bar stays where it was.
+    EXPECT_EQ(Select("C:\\HUGE", {Key('Q'), kEnter}), "C:\\HUGE\\F00000.TXT");
+}
+
+// More directories than the table holds: the list is a window over them too, says so, and a
+// directory past the cut is found by typing its name.
+TEST_F(ListingTest, MoreDirectoriesThanTheTableHolds) {
+    for (int i = 0; i < 600; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "MANY/D%04d/", i);
+        Make(name);
+    }
+    Make("MANY/D0599/INSIDE.TXT");
+    Make("MANY/LOOSE.TXT");
+    std::string top;
+    helpSteps = {[&] { top = TopFrame(); }};
+    EXPECT_EQ(Select("C:\\MANY", {kF1, kEnd, kEnter, kEsc}), "");
+    EXPECT_NE(top.find(" 1-500 of 602 "), std::string::npos) << top;
+    EXPECT_EQ(Select("C:\\MANY", {Key('D'), Key('0'), Key('5'), Key('9'), Key('9'), kEnter, kEnd, kEnter}),
+              "C:\\MANY\\D0599\\INSIDE.TXT");
+    EXPECT_EQ(Select("C:\\MANY", {Key('L'), kEnter}), "C:\\MANY\\LOOSE.TXT");
+}
+
+// The list shows DOS names; the bottom frame line shows the host name of the entry under the
+// bar, so the user knows which file an alias stands for.
+TEST_F(ListingTest, TheHostNameOfTheEntryUnderTheBarIsInTheFrame) {
+    Make("LONG/a file with spaces.txt");
+    Make("LONG/Café Menü.txt");
+    Make("LONG/Some Folder/");
+    std::vector<std::string> frames;
+    auto look = [&] { frames.push_back(BottomFrame()); };
+    helpSteps = {look, look, look};
+    Select("C:\\LONG", {kF1, kDown, kF1, kHome, kDown, kF1, kEsc});
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(frames[0].find(" a file with spaces.txt "), std::string::npos) << frames[0];
+    EXPECT_NE(frames[1].find(" Caf\x82 Men\x81.txt "), std::string::npos) << frames[1];  // in code page 437
+    EXPECT_NE(frames[2].find(" Some Folder/ "), std::string::npos) << frames[2];
 }
 
 TEST_F(ListingTest, ADirectoryRemovedWhileTheListIsOpen) {

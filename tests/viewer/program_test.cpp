@@ -12,10 +12,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/display_vterm.h"
@@ -204,37 +206,65 @@ TEST_F(ViewerProgramTest, APipeIsPagedWithKeysFromTheTerminal) {
     v.ExpectRestored();
 }
 
-// A pipe that stays open and silent: the box waits for its text, and Esc still quits.
+// A pipe that stays open and silent: what came is shown at once, and Esc still quits.
 TEST_F(ViewerProgramTest, EscQuitsWhileAPipeStaysSilent) {
     std::string text = "first line\n";
     ViewerProgram v(dir_, {}, &text, true);
     ASSERT_TRUE(v.started());
-    ASSERT_TRUE(v.WaitFor("Esc - Quit"));
+    ASSERT_TRUE(v.WaitFor("first line"));
+    ASSERT_TRUE(v.WaitFor("(standard input)"));
     v.Send(kEsc);
     ASSERT_TRUE(v.Wait());
     EXPECT_EQ(v.ExitCode(), 0);
     v.ExpectRestored();
 }
 
-// Standard input that never ends (a device) is read up to the limit and shown; Esc quits.
+// Standard input that never ends (a device) is read only a little past the screen, shown, and
+// left with Esc; its spool stays small.
 TEST_F(ViewerProgramTest, InputThatNeverEndsIsShownAndLeft) {
-    ViewerProgram v(dir_, {}, nullptr, false, "/dev/zero");
-    ASSERT_TRUE(v.started());
-    ASSERT_TRUE(v.WaitFor("Esc - Quit", 10000));
-    v.Send(kEsc);
-    ASSERT_TRUE(v.Wait());
-    EXPECT_EQ(v.ExitCode(), 0);
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        SCOPED_TRACE(device);
+        ViewerProgram v(dir_, {}, nullptr, false, device);
+        ASSERT_TRUE(v.started());
+        ASSERT_TRUE(v.WaitFor("(standard input)", 10000));
+        // The spool is an open file of the program's own that no directory shows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        uint64_t spooled = 0;
+        const std::string fds = "/proc/" + std::to_string(v.pid()) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds)) {
+            std::error_code error;
+            std::string link = fs::read_symlink(fd.path(), error).string();
+            struct stat st;
+            if (link.find("(deleted)") != std::string::npos && stat(fd.path().c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                spooled = std::max<uint64_t>(spooled, uint64_t(st.st_size));
+        }
+        EXPECT_GT(spooled, 0u);
+        EXPECT_LE(spooled, 4u << 20) << "read on without end";
+        v.Send(kEsc);
+        ASSERT_TRUE(v.Wait());
+        EXPECT_EQ(v.ExitCode(), 0);
+    }
 }
 
-// The run-time error stop of a program started on its own: after the terminal is back, the line
-// stands on the user's screen, from standard error, and the exit code is the DOS error.
-TEST_F(ViewerProgramTest, TheRunTimeErrorLineIsReadableAfterTheEnd) {
+// A file that cannot be read, named on the command line: one line naming it, after the terminal
+// is back (on the user's screen, from standard error), and the exit code is the DOS error.
+TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsOneLineNamingIt) {
     fs::create_directories(dir_ / "SUB");
     ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+    std::ofstream(dir_ / "My Notes.txt") << "kept\n";
     struct Case {
         const char* path;
         int code;
-    } cases[] = {{"MISSING.HLP", 2}, {"NODIR/X.HLP", 3}, {"SUB", 5}, {"PIPE", 5}, {"/dev/zero", 5}};
+        const char* line;
+    } cases[] = {
+        {"MISSING.HLP", 2, "TAVREN.OV3: MISSING.HLP: No such file or directory"},
+        {"missing.txt", 2, "TAVREN.OV3: missing.txt: No such file or directory"},
+        {"NODIR/X.HLP", 3, "TAVREN.OV3: NODIR/X.HLP: No such file or directory"},
+        {"SUB", 5, "TAVREN.OV3: SUB: Is a directory"},
+        {"PIPE", 5, "TAVREN.OV3: PIPE: Not a regular file"},
+        {"/dev/zero", 5, "TAVREN.OV3: /dev/zero: Not a regular file"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ViewerProgram v(dir_, {c.path});
@@ -242,13 +272,18 @@ TEST_F(ViewerProgramTest, TheRunTimeErrorLineIsReadableAfterTheEnd) {
         ASSERT_TRUE(v.Wait());
         EXPECT_EQ(v.ExitCode(), c.code);
         v.ExpectRestored();
-        char line[64];
-        std::snprintf(line, sizeof line, "TAVREN.OV3: Runtime error %03d at 0000:0000.", c.code);
         size_t left = v.output.rfind("\x1b[?1049l");
         ASSERT_NE(left, std::string::npos);
-        EXPECT_NE(v.output.find(line, left), std::string::npos) << "after the alternate screen is left";
-        EXPECT_TRUE(v.WaitFor(line, 100));
+        EXPECT_NE(v.output.find(c.line, left), std::string::npos) << "after the alternate screen is left";
+        EXPECT_TRUE(v.WaitFor(c.line, 100));
+        EXPECT_EQ(v.output.find("Runtime error"), std::string::npos);
     }
+    // A host name with a blank is one name.
+    ViewerProgram v(dir_, {"My Notes.txt"});
+    ASSERT_TRUE(v.WaitFor("kept"));
+    v.Send("q");
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
 }
 
 // Without a file and with the terminal as standard input there is no text to read: the viewer
@@ -256,7 +291,7 @@ TEST_F(ViewerProgramTest, TheRunTimeErrorLineIsReadableAfterTheEnd) {
 TEST_F(ViewerProgramTest, NoFileAndNoPipeShowsHowItIsUsed) {
     ViewerProgram v(dir_, {});
     ASSERT_TRUE(v.started());
-    ASSERT_TRUE(v.WaitFor("COMMAND | TAVREN.OV3"));
+    ASSERT_TRUE(v.WaitFor("COMMAND | tavview"));
     v.Send(kEsc);
     ASSERT_TRUE(v.Wait());
     EXPECT_EQ(v.ExitCode(), 0);

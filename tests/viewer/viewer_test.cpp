@@ -220,57 +220,42 @@ TEST_F(ViewerMouseTest, AQuickClickIsSeenOnce) {
 
 using ViewerDeathTest = ViewerTest;
 
-// A file that cannot be opened is the run-time error stop: the box drawn so far stays, the message
-// goes where the cursor stood (the box's top-left cell), and the exit code is the DOS error.
-TEST_F(ViewerDeathTest, FilesThatCannotBeOpenedStopWithTheirDosError) {
-    std::filesystem::create_directories(dir_ / "SUB");
+// A help file that cannot be read (missing, a directory, a FIFO nobody writes, a device) stops
+// the viewer before it draws anything: the caller's screen stays as it was, and the exit code is
+// the DOS error.
+TEST_F(ViewerDeathTest, FilesThatCannotBeOpenedDrawNothingAndStopWithTheirDosError) {
+    std::filesystem::create_directories(dir_ / "SUB.HLP");
     ASSERT_EQ(mkfifo((dir_ / "PIPE.HLP").c_str(), 0644), 0);
     struct Case {
         const char* path;
         int code;
     } cases[] = {
-        {"MISSING.HLP", 2},   {"NODIR\\T.HLP", 3}, {"SUB", 5},  // a directory
-        {"PIPE.HLP", 5},       // a FIFO that nobody writes would wait for ever
-        {"Z:\\DEV\\ZERO", 5},  // a device that never ends
+        {"MISSING.HLP", 2}, {"NODIR\\T.HLP", 3}, {"SUB.HLP", 5}, {"PIPE.HLP", 5}, {"Z:\\DEV\\ZERO", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         InitConsole();
+        Pattern();
+        std::string before = Screen();
         Arguments({c.path});
         EXPECT_EXIT(StartViewer(), ::testing::ExitedWithCode(c.code), "");
-        char expect[40];
-        std::snprintf(expect, sizeof expect, "Runtime error %03d at 0000:0000.", c.code);
-        EXPECT_EQ(Text(17, 3, 31), expect);
-        EXPECT_EQ(Ch(17, 4), 0xB3) << "the box stays";
+        EXPECT_EQ(Screen(), before);
     }
 }
 
-// Standard input as the text when no file is named: a pipe, read to its end.
-TEST_F(ViewerTest, NoArgumentReadsStandardInput) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    std::string text = "from a pipe\n" + std::string(100000, 'p') + "\n" + Lines(30);
-    pid_t writer = fork();
-    if (writer == 0) {
-        close(pipeFds[0]);
-        (void)!write(pipeFds[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    int savedStdin = dup(0);
-    dup2(pipeFds[0], 0);
-    close(pipeFds[0]);
-    Arguments({});
-    bool started = StartViewer();
-    dup2(savedStdin, 0);
-    close(savedStdin);
-    waitpid(writer, nullptr, 0);
-    ASSERT_TRUE(started);
-    Run();
-    EXPECT_EQ(Text(18, 4, 11), "from a pipe");
-    EXPECT_EQ(Text(18, 5, 45), std::string(45, 'p'));
-    EXPECT_EQ(Text(18, 6, 7), "line 1 ");
-    EXPECT_EQ(Viewer().store.lineCount, 35);
+// A help file in UTF-8 shows its characters as their code page 437 glyphs, each one cell, and
+// its 45 characters count as characters, not bytes; a help file that is not UTF-8 is code page
+// 437 as it always was.
+TEST_F(ViewerTest, HelpFilesInUtf8) {
+    std::string accented;
+    for (int i = 0; i < 45; ++i) accented += "\xC3\xA9";  // 45 times é
+    Open(".h1Men\xC3\xBC\r\nCaf\xC3\xA9 \xE2\x82\xAC\r\n" + accented + "x\r\n");
+    EXPECT_EQ(Text(18, 4, 6), "Caf\x82 \xFE");
+    EXPECT_EQ(Text(18, 5, 45), std::string(45, '\x82'));
+    EXPECT_EQ(Ch(63, 5), ' ') << "the 46th character is cut";
+    EXPECT_EQ(Text(36, 3, 6), " Men\x81 ");
+    Open("Caf\x82\r\n");
+    EXPECT_EQ(Text(18, 4, 4), "Caf\x82");
 }
 
 }  // namespace

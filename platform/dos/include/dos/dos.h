@@ -85,6 +85,10 @@ int FindNext(SearchRec& rec);                                   // 0 or 18
 // The same search for a program that uses only the names and attributes of what it finds (a walk
 // of whole trees): sizes and times are left 0, which spares a stat of most entries.
 int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
+// Whether a DOS name that find first gave (NAME.EXT) matches the file part of a mask, as find
+// first matches it (* and ?, the name and the extension apart): a program that lists a directory
+// once with *.* can pick out what a narrower mask would have found.
+bool MatchesFileMask(const char* name, const char* filePart);
 int GetFileAttr(const char* dosPath, uint8_t& attr);
 // For a program about to walk whole trees: depth first, in DOS order, listing each directory with
 // find first and entering the subdirectories whose attribute is exactly 10h. While on, the
@@ -110,6 +114,18 @@ int FileOpen(const char* dosPath, OpenMode mode, int& handle);
 int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
 int FileWrite(int handle, const void* buffer, size_t size);
 int FileClose(int handle);
+// For a program that takes host paths as a Linux program does (the pager under its Linux name):
+// opens a host path for reading, regular files only, as FileOpen does for a DOS name. On an error
+// other than "not found", kind holds what the path is: kAttrDirectory for a directory, kAttrSystem
+// for a device, FIFO or socket, 0 for a file this user may not read.
+int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind);
+// A temporary file of the program's own, for reading and writing, that no directory shows and
+// that goes with its handle: the pager keeps a stream it has read there, not in memory.
+int FileOpenSpool(int& handle);
+// Reads at an offset without moving the file's position; got is 0 at or past the end.
+int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got);
+// The size the file has now.
+int FileSize(int handle, uint64_t& size);
 int FileDelete(const char* dosPath);
 int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
 

@@ -22,7 +22,10 @@ constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftKeys = kShiftRigh
 // Interrupt 16h over the keyboard buffer in the BIOS data area (room for 15 keys).
 // KeyAvailable and ReadShiftFlags first take in what the terminal sent, and give up the processor
 // after a few empty polls in a row, so that a busy loop over them uses no processor time.
-bool BiosKeyAvailable();          // function 01h
+bool BiosKeyAvailable();  // function 01h
+// The key test of a program that has work of its own to do between its polls (the pager reading
+// ahead through a text): it takes in what the terminal sent but never gives up the processor.
+bool BiosKeyAvailableBusy();
 uint16_t BiosReadKey();           // function 00h: blocks; character low byte, scan code high byte
 uint8_t BiosShiftFlags();         // function 02h: the byte at 0040:0017h
 bool BiosPushKey(uint16_t word);  // function 05h: false when the buffer is full

@@ -64,6 +64,12 @@ bool StandardInputIsTerminal();
 // DOS error of a failed read.
 int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended);
 
+// A program's own one-line failure (a file it was given that cannot be read): nothing is drawn,
+// so a parent's screen stays as it was; a program that took over the terminal itself writes the
+// line, after its name, to standard error once the terminal is the user's again. Then
+// ExitProgram(code).
+[[noreturn]] void StopWithLine(int code, std::string_view line);
+
 // The heap budget of this program: the window stack and the file selector size against it.
 void SetHeapBudget(size_t bytes);  // 0: the default, 640 KiB (StartProgram sets it)
 size_t HeapFree();
