@@ -1,8 +1,9 @@
 // The editor entry and its four commands.
 //
 // Decisions the menu format leaves to the editor: an insert into a menu that shows 10 items is
-// refused with a beep, so no item is ever pushed out of sight; a file that cannot be read to its
-// end (a read error, or more than a menu could be) is not rewritten at all, also with a beep.
+// refused with a beep, so no item is ever pushed out of sight; a file that is there but cannot be
+// read, or not to its end (a read error, or more than a menu could be), is not rewritten at all,
+// also with a beep.
 //
 // Nothing is lost to another program that writes the menu file too: a command acts only while the
 // file holds what the shell shows (the slot number is the shell's), and the file is replaced only
@@ -177,15 +178,15 @@ void EditMenu(char command, const String255& menuPath, int16_t slot, const MenuV
     e.helpFile += ".HLP";
 
     bool redraw = false;
-    int writable = pc::kErrNone;
-    if (!readable || (command == '4' && e.menu.count >= kSlots)) {
+    int writable = pc::CanReplaceTextFile(menuPath.CStr());
+    if (writable != pc::kErrNone) {
+        e.problem = WriteProblem(writable, menuPath);
+    } else if (!readable || (command == '4' && e.menu.count >= kSlots)) {
         Beep();
     } else if (!SameView(shown, fresh)) {
         // Another program changed the menu since the shell drew it: show it as it is now.
         Beep();
         redraw = true;
-    } else if ((writable = pc::CanReplaceTextFile(menuPath.CStr())) != pc::kErrNone) {
-        e.problem = WriteProblem(writable, menuPath);
     } else {
         RunCommand(e);
         bool written = e.changed && e.problem.Empty() && Save(e, redraw);

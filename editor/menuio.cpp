@@ -18,7 +18,11 @@ MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& st
     bytes.clear();
     if (pc::GetFileStamp(dosPath, stamp) != pc::kErrNone) stamp = pc::FileStamp();
     int handle = -1;
-    if (pc::FileOpen(dosPath, pc::OpenMode::Read, handle) != pc::kErrNone) return MenuRead::NotOpened;
+    int error = pc::FileOpen(dosPath, pc::OpenMode::Read, handle);
+    // A file that is there but cannot be read would be replaced by what the command makes of
+    // nothing: it is as unusable as one that cannot be read to its end.
+    if (error == pc::kErrFileNotFound || error == pc::kErrPathNotFound) return MenuRead::NotOpened;
+    if (error != pc::kErrNone) return MenuRead::Unusable;
     MenuRead result = MenuRead::Read;
     char chunk[4096];
     for (;;) {

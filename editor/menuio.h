@@ -13,8 +13,8 @@
 
 enum class MenuRead {
     Read,       // `bytes` holds the file
-    NotOpened,  // missing, or nothing that opens as a file: the command works on an empty menu
-    Unusable,   // a read error part-way, or too big to be a menu: it must not be rewritten
+    NotOpened,  // missing: the command works on an empty menu
+    Unusable,   // cannot be read (to its end), or too big to be a menu: it must not be rewritten
 };
 // Files larger than this are no menus that the editor could rewrite without harm.
 constexpr size_t kMaxMenuBytes = 8u << 20;

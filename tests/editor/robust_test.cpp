@@ -349,6 +349,17 @@ TEST_F(ReadOnlyTest, AReadOnlyDirectoryIsRefusedBeforeTheDialog) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"TAVREN.TMU"}));
 }
 
+// A file the user may write but not read: rewritten from nothing, it would lose what it holds.
+TEST_F(ReadOnlyTest, AFileThatCannotBeReadIsNotRewritten) {
+    chmod(dir_.c_str(), 0777);
+    Write("TAVREN.TMU", menu_);
+    chmod(Host("TAVREN.TMU").c_str(), 0222);
+    EXPECT_EQ(RunAsUser('1', "M<Enter>"), 10);
+    EXPECT_EQ(output_, "");
+    chmod(Host("TAVREN.TMU").c_str(), 0644);
+    EXPECT_EQ(Read("TAVREN.TMU"), menu_);
+}
+
 TEST_F(ReadOnlyTest, TheHelperWritesWhereItMay) {
     chmod(dir_.c_str(), 0777);
     Write("TAVREN.TMU", menu_);
