@@ -1,5 +1,6 @@
 #include "common/menuview.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/fields.h"
@@ -59,16 +60,17 @@ bool LoadMenuView(const char* dosName, MenuView& view) {
     int handle = -1;
     if (pc::FileOpen(dosName, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
     std::string& probe = state.probe;
-    probe.resize(kEncodingProbe);
-    size_t got = 0;
+    probe.clear();
     bool failed = false;
-    while (got < probe.size()) {
+    char chunk[4096];  // a menu file is mostly one chunk
+    while (probe.size() < kEncodingProbe) {
         size_t n = 0;
-        failed = pc::FileRead(handle, probe.data() + got, probe.size() - got, n) != pc::kErrNone;
+        failed = pc::FileRead(handle, chunk, std::min(sizeof chunk, kEncodingProbe - probe.size()), n) !=
+                 pc::kErrNone;
         if (failed || n == 0) break;
-        got += n;
+        probe.append(chunk, n);
     }
-    probe.resize(got);
+    size_t got = probe.size();
     // The lines come from the probe first, then from the rest of the file; after a read error,
     // the lines read whole before it stand.
     LineReader reader;

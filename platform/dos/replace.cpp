@@ -3,7 +3,6 @@
 // rewrite go this way, so that no reader ever sees half a file and a full disk loses nothing; a
 // writer that read the file first can have the file checked to be the one it read, so that no
 // other program's change is lost under its own.
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -209,21 +208,28 @@ int GetFileStamp(const char* dosPath, FileStamp& stamp) {
 
 int SweepTemporaryFiles() {
     dosimpl::SyncHostCwd();
-    DIR* dir = opendir(".");
-    if (!dir) return 0;
+    // The directory's view, which the programs read anyway to find their files there: the sweep
+    // costs a look at a few hidden names, and a stat only of those that look like ours.
+    dosimpl::Resolved here;
+    int error = kErrNone;
+    std::shared_ptr<const dosimpl::View> view;
+    if (dosimpl::Resolve("", here) == kErrNone && here.isDirectory)
+        view = dosimpl::GetView(here.host, dosimpl::Freshness::Names, error);
+    if (!view) return 0;
     const time_t now = time(nullptr);
     const uid_t me = geteuid();
     int removed = 0;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] != '.' || !OurTemporaryName(e->d_name)) continue;
+    for (const dosimpl::ViewEntry& e : view->entries) {
+        if (!(e.attr & kAttrHidden) || e.IsDirectory() || !OurTemporaryName(e.HostName())) continue;
+        std::string path = here.host + "/" + e.host;
         struct stat st;
-        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (lstat(path.c_str(), &st) != 0) continue;
         // Only a file of this user that nothing has written for a while: a save in progress
         // writes its file a moment before it renames it.
         if (!S_ISREG(st.st_mode) || st.st_uid != me || now - st.st_mtime < kStaleSeconds) continue;
-        if (unlinkat(dirfd(dir), e->d_name, 0) == 0) ++removed;
+        if (unlink(path.c_str()) == 0) ++removed;
     }
-    closedir(dir);
+    view.reset();
     if (removed > 0) dosimpl::ForgetViews();
     if (TraceOn()) TraceLine("DOS swept %d temporary files", removed);
     return removed;
