@@ -27,14 +27,6 @@ FORM_HELP="Enter the function description that will appear in the menu."
 PARAM_HELP="Enter the parameter string to be passed to the command."
 TITLE_HELP="Enter or modify the menu title."
 
-start() {
-    tmux -L "$SOCKET" kill-session -t "$SESSION" >/dev/null 2>&1
-    rm -f "$WORK/rc"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "export TERM=xterm-256color; export TAVPC='wav=$SOUND'; '$BIN_DIR/tavrun' --pace=off --menus '$MENUS' 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
-    tmux -L "$SOCKET" set -s escape-time 0
-    wait_for "it to Dos" || fail "the root menu did not appear"
-}
 mkdir -p "$MENUS"
 
 # Texts whose every part can be told apart: "a123456789b123456789c..." up to `length` characters.
@@ -52,7 +44,7 @@ item=$(marked 250)
 printf '%s\r\n' "$title" "Long||CMD|$params" "Full||CMD|" "$item" >"$MENUS/TAVREN.TMU"
 cp "$MENUS/TAVREN.TMU" "$WORK/before"
 
-start
+tavrun_start "export TAVPC='wav=$SOUND';"
 # The dialog's cells: rows 6 to 15, columns 44 to 75; field 4 on row 13 from column 45.
 
 # 1. A title wider than the menu frame is cut to it: the frame's corners stay, the row above and
@@ -116,8 +108,6 @@ else
     fail "Shift+F3 opened no item form on the full item"
 fi
 
-keys Escape
-for _ in $(seq 1 200); do [[ -s "$WORK/rc" ]] && break; sleep 0.05; done
-[[ "$(cat "$WORK/rc" 2>/dev/null)" == "rc=0" ]] || fail "tavrun ended with: $(cat "$WORK/rc" 2>/dev/null) $(cat "$WORK/err")"
+tavrun_leave
 
 finish editor_fields_test

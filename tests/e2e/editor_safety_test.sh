@@ -22,36 +22,16 @@ menu_is() {  # the file's lines, each ended by CR LF
     [[ "$(cat "$MENUS/TAVREN.TMU"; echo .)" == "$want"$'\n.' ]]
 }
 menu_file() { printf '%s\r\n' "$@" >"$MENUS/TAVREN.TMU"; }
-appears() {  # path: until it is there, empty or not
-    for _ in $(seq 1 200); do [[ -e "$1" ]] && return 0; sleep 0.05; done
-    return 1
-}
 
 FORM_HELP="Enter the function description that will appear in the menu."
 TITLE_HELP="Enter or modify the menu title."
 
-# tavrun on the menu folder in a fresh session; with arguments, they come in front of it (another
-# user, a mount namespace).
-start() {
-    tmux -L "$SOCKET" kill-session -t "$SESSION" >/dev/null 2>&1
-    rm -f "$WORK/rc"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "export TERM=xterm-256color; $* '$BIN_DIR/tavrun' --pace=off --menus '$MENUS' 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
-    tmux -L "$SOCKET" set -s escape-time 0
-    wait_for "it to Dos" || fail "the root menu did not appear ($*)"
-}
-# Esc out of the menus: tavrun must end as normal, never with a run-time error.
-leave() {
-    keys Escape
-    appears "$WORK/rc"
-    [[ "$(cat "$WORK/rc" 2>/dev/null)" == "rc=0" ]] || fail "tavrun ended with: $(cat "$WORK/rc" 2>/dev/null) $(cat "$WORK/err")"
-}
 mkdir -p "$MENUS"
 
 # 1. Another program takes One away while the shell shows One, Two, Three; the bar on Two, Shift+F2
 #    and Y must not delete Three: nothing changes, and the menu shows the file as it is now.
 menu_file "Main" "One||A|" "Two||B|" "Three||C|"
-start
+tavrun_start ""
 wait_for "F3     THree" || fail "the three items are not shown"
 menu_file "Main" "Two||B|" "Three||C|"
 keys Down
@@ -66,11 +46,11 @@ wait_for "Do you want to delete" || fail "the second Shift+F2 asked nothing"
 keys y
 wait_gone "THree" || fail "Three still shown after Y"
 menu_is "Main" "Two||B|" || fail "the file after the second delete"
-leave
+tavrun_leave
 
 # 2. Another program adds an item while the item form is open: saving must not drop it.
 menu_file "Main" "One||A|" "Two||B|"
-start
+tavrun_start ""
 keys S-F3
 if wait_for "$FORM_HELP"; then
     printf 'Three||C|\r\n' >>"$MENUS/TAVREN.TMU"
@@ -83,14 +63,14 @@ if wait_for "$FORM_HELP"; then
 else
     fail "Shift+F3 opened no item form"
 fi
-leave
+tavrun_leave
 
 # 3. A menu with Linux line ends (ten items) and a hand-written item with long fields: changing
 #    the title keeps every item and every line end; editing the item keeps what was not changed.
 long=$(printf 'p%.0s' $(seq 1 120))
 printf '%s\n' "Main" "One|/tmp|CMD|$long|N|Y" Two Three Four Five Six Seven Eight Nine Ten >"$MENUS/TAVREN.TMU"
 cp "$MENUS/TAVREN.TMU" "$WORK/lf"
-start
+tavrun_start ""
 wait_for "F10    Ten" || fail "the ten items of a file with LF line ends are not shown"
 keys S-F1
 if wait_for "$TITLE_HELP" && wait_for "Title: Main"; then
@@ -111,7 +91,7 @@ if wait_for "$FORM_HELP"; then
 else
     fail "Shift+F3 opened no item form"
 fi
-leave
+tavrun_leave
 
 # 4. A read-only menu file and a read-only menu folder, as a user who is not root: each command is
 #    refused before its dialog, with a message that says why; Esc, and the menus go on.
@@ -121,7 +101,7 @@ if command -v setpriv >/dev/null 2>&1; then
     chmod 0777 "$MENUS"
     chmod 0444 "$MENUS/TAVREN.TMU"
     cp "$MENUS/TAVREN.TMU" "$WORK/before"
-    start "$as_user"
+    tavrun_start "$as_user"
     for k in S-F1 S-F3 S-F4 S-F2; do
         keys "$k"
         wait_for "Menu file is read-only - 'TAVREN.TMU'! Press ESC." || fail "$k on a read-only file: no message"
@@ -130,19 +110,19 @@ if command -v setpriv >/dev/null 2>&1; then
         wait_gone "Press ESC." || fail "Esc did not close the message of $k"
         wait_for "F1    ►One" || fail "the menu is not there after the message of $k"
     done
-    leave
+    tavrun_leave
     cmp -s "$MENUS/TAVREN.TMU" "$WORK/before" || fail "the read-only file changed"
 
     chmod 0666 "$MENUS/TAVREN.TMU"
-    start "$as_user"  # once with the folder writable: tavrun puts its programs and help files there
-    leave
+    tavrun_start "$as_user"  # once with the folder writable: tavrun puts its programs and help files there
+    tavrun_leave
     chmod 0555 "$MENUS"
-    start "$as_user"
+    tavrun_start "$as_user"
     keys S-F3
     wait_for "Menu directory is read-only - 'TAVREN.TMU'! Press ESC." || fail "a read-only folder: no message"
     keys Escape
     wait_gone "Press ESC." || fail "Esc did not close the message"
-    leave
+    tavrun_leave
     chmod 0755 "$MENUS"
     cmp -s "$MENUS/TAVREN.TMU" "$WORK/before" || fail "the file in the read-only folder changed"
     left=$(find "$MENUS" -mindepth 1 -name '.*')
@@ -172,7 +152,7 @@ printf 'Main\r\nOne||A|\r\n' >'$MENUS/TAVREN.TMU'
 ) &
 exec "\$@"
 EOF
-    start "unshare -m sh '$WORK/disk.sh'"
+    tavrun_start "unshare -m sh '$WORK/disk.sh'"
     touch "$WORK/fill"
     appears "$WORK/filled" || fail "the disk was not filled"
     keys S-F3
@@ -190,7 +170,7 @@ EOF
     appears "$WORK/looked" || fail "nothing was copied from the small disk"
     [[ "$(cat "$WORK/after" 2>/dev/null)" == $'Main\r\nOne||A|\r' ]] || fail "the menu on the full disk changed: $(od -c "$WORK/after" | head -3)"
     grep -q '^\.' "$WORK/listing" && fail "a temporary file was left on the full disk: $(cat "$WORK/listing")"
-    leave
+    tavrun_leave
 else
     echo "skipped the full disk: no mount namespace can be made here"
 fi
@@ -202,10 +182,10 @@ mkdir -p "$MENUS"
 menu_file "Main" "One||A|"
 for f in .TAVREN.TMU.Ab12Cd .TAVREN.TMU.Yz98Xw .notes.txt.Ab12Cd; do printf 'half\r\n' >"$MENUS/$f"; done
 touch -d '2 minutes ago' "$MENUS/.TAVREN.TMU.Ab12Cd" "$MENUS/.notes.txt.Ab12Cd"
-start
+tavrun_start ""
 [[ -e "$MENUS/.TAVREN.TMU.Ab12Cd" ]] && fail "the stale temporary file was not swept"
 [[ -e "$MENUS/.TAVREN.TMU.Yz98Xw" ]] || fail "a temporary file of a save going on was swept"
 [[ -e "$MENUS/.notes.txt.Ab12Cd" ]] || fail "a file that is not ours was swept"
-leave
+tavrun_leave
 
 finish editor_safety_test

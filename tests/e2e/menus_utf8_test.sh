@@ -20,19 +20,6 @@ line() { sed -n "$1p" "$MENUS/${2:-TAVREN.TMU}"; }
 
 FORM_HELP="Enter the function description that will appear in the menu."
 
-start() {
-    tmux -L "$SOCKET" kill-session -t "$SESSION" >/dev/null 2>&1
-    rm -f "$WORK/rc"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "export TERM=xterm-256color LANG=C.UTF-8; '$BIN_DIR/tavrun' --pace=off --drive 'D=$WORK' --menus '$MENUS' 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
-    tmux -L "$SOCKET" set -s escape-time 0
-    wait_for "it to Dos" || fail "the root menu did not appear"
-}
-leave() {
-    keys Escape
-    for _ in $(seq 1 200); do [[ -s "$WORK/rc" ]] && break; sleep 0.05; done
-    [[ "$(cat "$WORK/rc" 2>/dev/null)" == "rc=0" ]] || fail "tavrun ended with: $(cat "$WORK/rc" 2>/dev/null) $(cat "$WORK/err")"
-}
 mkdir -p "$MENUS" "$WORK/BIN"
 # A program that notes its arguments, one a line.
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/args"\n' "$WORK" >"$WORK/BIN/ARGS"
@@ -41,7 +28,7 @@ chmod +x "$WORK/BIN/ARGS"
 # 1. A UTF-8 menu shows its characters, one cell each; one that code page 437 lacks (the euro
 #    sign) shows as a small square.
 printf '%s\r\n' "Café Menü" "Thé|C:\\Café|TEA|" "€uro||EURO|" 'Args||D:\BIN\ARGS|?' >"$MENUS/TAVREN.TMU"
-start
+tavrun_start "export LANG=C.UTF-8;" --drive "D=$WORK"
 expect "═ Café Menü ═" "the UTF-8 title"
 expect "F1    ►Thé" "a UTF-8 item"
 expect "F2     ■uro" "a character code page 437 lacks"
@@ -100,12 +87,12 @@ if wait_for "Enter parameter string - "; then
 else
     fail "the parameter prompt did not come"
 fi
-leave
+tavrun_leave
 
 # 6. A code page 437 menu stays code page 437: its letters show as their glyphs, typed letters go
 #    in as code page 437 bytes.
 printf 'Caf\202\r\nTh\202||TEA|\r\n' >"$MENUS/TAVREN.TMU"
-start
+tavrun_start "export LANG=C.UTF-8;" --drive "D=$WORK"
 expect "═ Café ═" "the code page 437 title"
 keys S-F3
 if wait_for "$FORM_HELP"; then
@@ -117,6 +104,6 @@ if wait_for "$FORM_HELP"; then
 else
     fail "Shift+F3 opened no item form"
 fi
-leave
+tavrun_leave
 
 finish menus_utf8_test

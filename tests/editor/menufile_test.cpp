@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "common/menuview.h"
 
 namespace {
 
@@ -200,6 +203,33 @@ TEST(MenuFile, WholeFieldsAndWhatFollowsTheFourth) {
     }
     std::string longField = "T||c|" + std::string(600, 'p') + "|N";
     EXPECT_EQ(WholeField(longField, 4).size(), 600u);
+}
+
+// The editor splits a file as the shell reads it: on files of random lines (every kind of line end,
+// Ctrl-Z, empty item titles, UTF-8 and other bytes) its slots are the shell's items, and a file
+// the command did not change is written back byte for byte.
+TEST(MenuFile, TheEditorReadsAFileAsTheShellDoes) {
+    const char* const pieces[] = {"\r\n",     "\r",           "\n",   "|", "\x1A",
+                                  "\xC3\xA9", "\xE2\x82\xAC", "\x82", " ", "X"};
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::string bytes;
+        size_t length = rng() % 400;
+        while (bytes.size() < length) {
+            uint32_t r = rng() % 10;
+            bytes += r < 4 ? pieces[rng() % 10] : std::string(1, char('a' + rng() % 26));
+            if (rng() % 97 == 0) bytes += std::string(300, 'l');
+        }
+        MenuImage m;
+        ParseMenu(bytes, m);
+        EXPECT_EQ(MenuBytes(m), bytes);
+        MenuView shown;
+        MenuViewOfBytes(bytes, shown);
+        ASSERT_EQ(m.count, shown.count);
+        EXPECT_EQ(String80(ScreenTitle(m)), shown.title);
+        for (int i = 1; i <= m.count; ++i) EXPECT_EQ(ScreenLine(m, i), shown.item[i]) << i;
+    }
 }
 
 }  // namespace
