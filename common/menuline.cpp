@@ -12,16 +12,18 @@ constexpr uint8_t kCtrlZ = 0x1A;
 // Refills the buffer; false at the end of the file or on a read error.
 bool Fill(LineReader& r) {
     if (r.ended) return false;
-    if (r.bytes) {
+    if (r.bytes && r.byteAt < r.byteCount) {
         size_t n = std::min(sizeof r.buffer, r.byteCount - r.byteAt);
         std::memcpy(r.buffer, r.bytes + r.byteAt, n);
         r.byteAt += n;
         r.pos = 0;
         r.length = n;
-        if (n == 0) r.ended = true;
-        return n > 0;
+        return true;
     }
-    if (r.handle < 0) return false;
+    if (r.handle < 0) {
+        r.ended = true;
+        return false;
+    }
     size_t got = 0;
     int error = pc::FileRead(r.handle, r.buffer, sizeof r.buffer, got);
     r.pos = 0;

@@ -10,7 +10,8 @@
 
 struct LineReader {
     int handle = -1;  // DOS file handle (dos/dos.h)
-    // Or the bytes of a file already in memory.
+    // Or the bytes of a file already in memory; with a handle too, the file's first bytes, read
+    // before what the handle gives.
     const uint8_t* bytes = nullptr;
     size_t byteCount = 0, byteAt = 0;
     uint8_t buffer[512] = {};

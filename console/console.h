@@ -53,3 +53,5 @@ uint8_t ReadKeyChar();
 void Tone(uint32_t hz);  // 18 Hz or less changes nothing
 void ToneOff();
 void Delay(uint32_t ms);
+// False when the speaker is set to silence: a wait that only makes a tone heard can be left out.
+bool ToneHeard();

@@ -14,3 +14,7 @@ void ToneOff() {
 void Delay(uint32_t ms) {
     pc::DelayMs(ms);
 }
+
+bool ToneHeard() {
+    return !pc::SpeakerSilent();
+}

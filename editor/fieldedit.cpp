@@ -49,9 +49,10 @@ void WaitForInput(Pointer& p) {
     CursorVisible(false);
 }
 
-void WriteField(const String255& text, int16_t column, uint8_t row) {
+// The field's cells show the text from `first` on, `width` characters of it.
+void WriteField(const String255& text, size_t first, int16_t width, int16_t column, uint8_t row) {
     GotoXY(column, row);
-    WriteText(text.View());
+    WriteText(text.View().substr(std::min(first, text.Length()), size_t(width)));
 }
 
 void Insert(String255& text, size_t position, char c) {
@@ -73,26 +74,52 @@ void TrimTrailingBlanks(String255& text) {
     text.Truncate(n);
 }
 
+// The first character the field shows: the window moves only as far as the cursor needs, which
+// may stand one cell behind the field at the end of the text, as behind a full field.
+size_t WindowStart(size_t first, size_t at, size_t length, size_t width) {
+    if (at < first) first = at;
+    size_t room = at == length ? width : width - 1;
+    if (at > first + room) first = at - room;
+    return std::min(first, length > width ? length - width : 0);
+}
+
+// Keys that are refused beep once for all that come together (a paste, a key held down): the
+// burst ends when the field finds no key waiting.
+struct Refusals {
+    bool beeped = false;
+    void Refuse() {
+        if (!beeped) Beep();
+        beeped = true;
+    }
+    void BeforeWait() {
+        if (!KeyWaiting()) beeped = false;
+    }
+};
+
 }  // namespace
 
 void Beep() {
     Tone(856);
-    Delay(100);
+    if (ToneHeard()) Delay(100);
     ToneOff();
 }
 
 void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
     Pointer pointer = StartPointer();
     const String255 saved = text;
-    int16_t cursor = column;
-    const int16_t last = int16_t(column + width);  // one cell behind a full field
+    const size_t cells = size_t(std::max<int16_t>(width, 1));
+    size_t at = 0;     // the cursor's position in the text
+    size_t first = 0;  // the first character shown: a text longer than the field scrolls sideways
+    Refusals refusals;
     SetTextAttr(kWhiteOnMagenta);
     bool done = false;
     while (!done) {
         key = 0;
         while (text.Length() < size_t(width) && text.Length() < kMaxText) text.Append(' ');
-        WriteField(text, column, row);
-        GotoXY(cursor, row);
+        first = WindowStart(first, at, text.Length(), cells);
+        WriteField(text, first, width, column, row);
+        GotoXY(int(column + (at - first)), row);
+        refusals.BeforeWait();
         WaitForInput(pointer);
         if (pointer.buttons != 0) key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
         if (inForm && pointer.y != pointer.startY) {
@@ -100,15 +127,15 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
             break;
         }
         if (key == 0) key = ReadKeyChar();
-        size_t at = size_t(cursor - column);  // 0-based position of the cursor in the text
         if (key == 0) {
             key = ReadKeyChar();
             switch (key) {
                 case pc::kScanLeft:
-                    cursor = std::max<int16_t>(int16_t(cursor - 1), column);
+                    if (at > 0) --at;
                     break;
                 case pc::kScanRight:
-                    cursor = std::min<int16_t>(int16_t(cursor + 1), last);
+                    // Up to one cell behind a full field; in a longer text, to its end.
+                    at = std::min(at + 1, text.Length());
                     break;
                 case pc::kScanDel:
                     Erase(text, at);
@@ -118,7 +145,7 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                     done = inForm;
                     break;
                 default:
-                    Beep();
+                    refusals.Refuse();
                     break;
             }
             continue;
@@ -129,13 +156,13 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                 break;
             case kKeyEsc:
                 text = saved;
-                WriteField(text, column, row);
+                WriteField(text, 0, width, column, row);
                 done = true;
                 break;
             case pc::kCharBackspace:
-                if (cursor > column) {
-                    --cursor;
-                    Erase(text, at - 1);
+                if (at > 0) {
+                    --at;
+                    Erase(text, at);
                 }
                 break;
             case kHelpKey:
@@ -146,11 +173,11 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                 if (text.Length() == size_t(width)) {
                     text.Truncate(text.Length() - 1);
                 } else if (text.Length() >= kMaxText) {
-                    Beep();  // a longer text has no room left: typing must not cut its end
+                    refusals.Refuse();  // a longer text has no room left: typing must not cut its end
                     break;
                 }
                 Insert(text, at, char(key));
-                cursor = std::min<int16_t>(int16_t(cursor + 1), last);
+                at = std::min(at + 1, text.Length());
                 break;
         }
     }

@@ -20,11 +20,13 @@ constexpr int16_t kKeyYes = 'Y';
 constexpr int16_t kKeyNo = 'N';
 
 // Edits `text` in place at column, row of the text region in `width` cells, insert only, the
-// cursor starting on the first character. Trailing blanks go when the field is left; the changed
-// flag is set when the text then differs from what it was. In a form, Up and Down end it too.
+// cursor starting on the first character. A text longer than the field (from a file) shows
+// through the field as a window that scrolls sideways with the cursor, so all of it can be seen
+// and reached. Trailing blanks go when the field is left; the changed flag is set when the text
+// then differs from what it was. In a form, Up and Down end it too.
 void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key);
 // Shows `shown` ("Yes" or "No") and waits for Y, N (either case), Enter, Esc, Up or Down. Y and N
 // set the changed flag; the caller changes what is shown.
 void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key);
-// 856 Hz for 100 ms: a key without a meaning.
+// 856 Hz for 100 ms: a key without a meaning. With the speaker set to silence it does not wait.
 void Beep();

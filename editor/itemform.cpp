@@ -2,14 +2,17 @@
 //
 // The form edits fields 1 to 4 of the item line and writes each followed by `|`. What the line
 // holds behind its fourth field (the screen-reset and exit-code flags of a hand-written line) is
-// kept as it was, and a field the user left as it was is written back whole, even where it runs
-// past the 255 characters a field holds.
+// kept as it was, and a field the user left as it was is written back whole, byte for byte, even
+// where it runs past the 255 characters a field holds. The form shows the line as the shell
+// does, in screen characters; a changed field keeps the file's bytes where the user left it as
+// it was.
 #include "editor/itemform.h"
 
 #include <string_view>
 
 #include "common/fields.h"
 #include "console/console.h"
+#include "editor/edittext.h"
 #include "editor/fieldedit.h"
 #include "editor/menufile.h"
 #include "editor/menuio.h"
@@ -63,7 +66,9 @@ void DrawLayout(const Form& f, bool link) {
         WriteAt(kAnswerColumn, kAnswerRow, f.field[4] == kPromptMarker ? "Yes" : "No ", kWhiteOnBlue);
     }
     for (int i = 1; i <= kFields; ++i) {
+        // A field longer than its box shows its start, as the field editor does.
         String255 shown = i == 4 && f.field[4] == kPromptMarker ? String255() : f.field[i];
+        shown.Truncate(kFieldWidth);
         Pad(shown, kFieldWidth);
         WriteAt(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
     }
@@ -94,14 +99,15 @@ int16_t EditCurrent(Form& f) {
     return key;
 }
 
-std::string Rebuild(const Form& f, std::string_view line) {
+std::string FieldBytes(const Form& f, std::string_view line, int i, textcode::Encoding encoding) {
+    if (f.field[i] == f.loaded[i]) return std::string(WholeField(line, i));
+    return EditedBytes(WholeField(line, i), f.loaded[i].View(), f.field[i].View(), encoding);
+}
+
+std::string Rebuild(const Form& f, std::string_view line, textcode::Encoding encoding) {
     std::string out;
     for (int i = 1; i <= kFields; ++i) {
-        if (f.field[i] == f.loaded[i]) {
-            out.append(WholeField(line, i));
-        } else {
-            out.append(f.field[i].View());
-        }
+        out += FieldBytes(f, line, i, encoding);
         out += '|';
     }
     out.append(BehindFourthField(line));
@@ -110,10 +116,12 @@ std::string Rebuild(const Form& f, std::string_view line) {
 
 }  // namespace
 
-bool RunItemForm(std::string& line) {
+bool RunItemForm(std::string& line, textcode::Encoding encoding) {
     AddMoveBarToKeyLine();
     Form f;
-    String255 held(line);  // what the shell reads of the line: its first 255 characters
+    // What the shell reads of the line: its first 255 characters.
+    String255 held(
+        textcode::ToScreen(std::string_view(line).substr(0, 4 * String255::MaxLength()), encoding));
     for (int i = 1; i <= kFields; ++i) f.field[i] = f.loaded[i] = GetField(held, i);
     OpenDialog(10, 32);
     WriteAt(2, 3, "Directory:", kBlackOnBlue);
@@ -127,10 +135,15 @@ bool RunItemForm(std::string& line) {
     }
     if (IsLink(f) && f.field[4].Empty()) {
         // The menu field was left empty: a new empty menu, titled like the item.
-        f.field[4] = CreateEmptyMenu(f.field[1].View());
-        Editor().newMenu = f.field[4];
+        String255 name;
+        if (CreateEmptyMenu(FieldBytes(f, line, 1, encoding), name) != pc::kErrNone) {
+            Editor().problem = "No new menu could be made for the link!";
+            return false;
+        }
+        f.field[4] = name;
+        Editor().newMenu = name;
         Editor().changed = true;
     }
-    line = Rebuild(f, line);
+    line = Rebuild(f, line, encoding);
     return true;
 }

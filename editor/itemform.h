@@ -4,6 +4,9 @@
 
 #include <string>
 
-// Runs the form on `line` (empty for a new item). Enter gives true and the line as the form
-// rebuilt it; Esc gives false and clears the changed flag.
-bool RunItemForm(std::string& line);
+#include "common/textcode.h"
+
+// Runs the form on `line` (empty for a new item), the bytes of a file in `encoding`. Enter gives
+// true and the line as the form rebuilt it; Esc gives false and clears the changed flag. When the
+// new empty menu of a link cannot be made, it gives false with the editor's problem set.
+bool RunItemForm(std::string& line, textcode::Encoding encoding);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/menuview.h"
+
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -13,15 +15,23 @@ struct LineSpan {
 };
 bool NextLine(std::string_view bytes, size_t end, size_t pos, LineSpan& span) {
     if (pos >= end) return false;
-    size_t cr = bytes.find('\r', pos);
-    if (cr == std::string_view::npos || cr >= end) {
+    size_t stop = bytes.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos || stop >= end) {
         span = {pos, end, end};
         return true;
     }
-    size_t next = cr + 1;
-    if (next < end && bytes[next] == '\n') ++next;
-    span = {pos, cr, next};
+    size_t next = stop + 1;
+    if (bytes[stop] == '\r' && next < end && bytes[next] == '\n') ++next;
+    span = {pos, stop, next};
     return true;
+}
+
+// The line end of lines written anew: the file's first, CR LF when it has none.
+std::string FirstLineEnd(std::string_view text) {
+    size_t stop = text.find_first_of("\r\n");
+    if (stop == std::string_view::npos) return "\r\n";
+    if (text[stop] == '\r') return stop + 1 < text.size() && text[stop + 1] == '\n' ? "\r\n" : "\r";
+    return "\n";
 }
 
 bool Numbered(std::string_view line) {
@@ -32,15 +42,23 @@ int Clamp(const MenuImage& image, int slot) {
     return std::clamp(slot, 1, image.count + 1);
 }
 
+String255 Screen(const MenuImage& image, std::string_view text) {
+    // The characters the shell reads come from at most four bytes each.
+    return String255(textcode::ToScreen(text.substr(0, 4 * String255::MaxLength()), image.encoding));
+}
+
 }  // namespace
 
 void ParseMenu(std::string_view bytes, MenuImage& image) {
     image = MenuImage();
+    image.encoding = MenuEncoding(bytes, false);
     size_t end = std::min(bytes.size(), bytes.find(kCtrlZ));
+    image.newline = FirstLineEnd(bytes.substr(0, end));
     LineSpan span;
     size_t pos = 0;
     if (NextLine(bytes, end, pos, span)) {
         image.title.assign(bytes.substr(span.start, span.textEnd - span.start));
+        image.titleEnd.assign(bytes.substr(span.textEnd, span.next - span.textEnd));
         pos = span.next;
     }
     size_t kept = pos;  // behind the last line that went into the title or a slot
@@ -51,6 +69,7 @@ void ParseMenu(std::string_view bytes, MenuImage& image) {
         MenuSlot& s = image.slot[++image.count];
         s.before.assign(bytes.substr(kept, span.start - kept));
         s.line.assign(text);
+        s.end.assign(bytes.substr(span.textEnd, span.next - span.textEnd));
         kept = pos;
     }
     image.rest.assign(bytes.substr(kept));
@@ -58,23 +77,32 @@ void ParseMenu(std::string_view bytes, MenuImage& image) {
 
 std::string MenuBytes(const MenuImage& image) {
     std::string out = image.title;
-    out += "\r\n";
+    out += image.titleEnd;
+    bool ended = !image.titleEnd.empty();
     for (int i = 1; i <= image.count; ++i) {
+        // Only the file's last line can lack a line end; a line behind it needs one.
+        if (!ended) out += image.newline;
         out += image.slot[i].before;
         out += image.slot[i].line;
-        out += "\r\n";
+        out += image.slot[i].end;
+        ended = !image.slot[i].end.empty();
     }
     out += image.rest;
     return out;
 }
 
-String255 SlotLine(const MenuImage& image, int slot) {
-    if (slot < 1 || slot > image.count) return String255();
-    return String255(image.slot[slot].line);
+String255 ScreenTitle(const MenuImage& image) {
+    return Screen(image, image.title);
 }
 
-String255 MenuTitle(const MenuImage& image) {
-    return String255(image.title);
+String255 ScreenLine(const MenuImage& image, int slot) {
+    if (slot < 1 || slot > image.count) return String255();
+    return Screen(image, image.slot[slot].line);
+}
+
+void SetTitle(MenuImage& image, std::string_view title) {
+    image.title.assign(title);
+    if (image.titleEnd.empty()) image.titleEnd = image.newline;
 }
 
 void DeleteSlot(MenuImage& image, int slot) {
@@ -97,6 +125,7 @@ bool InsertSlot(MenuImage& image, int slot, std::string_view line) {
     for (int i = image.count; i >= slot; --i) image.slot[i + 1] = std::move(image.slot[i]);
     image.slot[slot] = MenuSlot();
     image.slot[slot].line.assign(line);
+    image.slot[slot].end = image.newline;
     ++image.count;
     return true;
 }
@@ -105,6 +134,7 @@ void ReplaceSlot(MenuImage& image, int slot, std::string_view line) {
     slot = Clamp(image, slot);
     if (slot <= image.count) {
         image.slot[slot].line.assign(line);
+        if (image.slot[slot].end.empty()) image.slot[slot].end = image.newline;
     } else {
         InsertSlot(image, slot, line);
     }

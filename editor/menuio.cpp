@@ -2,18 +2,9 @@
 
 #include <string>
 
-#include "dos/dos.h"
-#include "program/program.h"
-
 namespace {
 
-constexpr int kDiskWriteError = 101;     // the run time's code for a write that failed
 constexpr int kMaxNumberedName = 99999;  // TAV99999.TMU is the longest 8.3 name of the form
-
-// The run time reports a failed write as 101; other DOS errors (5, 3, ...) as themselves.
-int RunTimeCode(int dosError) {
-    return dosError == pc::kErrDiskFull || dosError == pc::kErrWriteFault ? kDiskWriteError : dosError;
-}
 
 int WriteAll(int handle, std::string_view bytes) {
     int error = pc::FileWrite(handle, bytes.data(), bytes.size());
@@ -23,10 +14,15 @@ int WriteAll(int handle, std::string_view bytes) {
 
 }  // namespace
 
-MenuRead ReadMenuFile(const char* dosPath, std::string& bytes) {
+MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& stamp) {
     bytes.clear();
+    if (pc::GetFileStamp(dosPath, stamp) != pc::kErrNone) stamp = pc::FileStamp();
     int handle = -1;
-    if (pc::FileOpen(dosPath, pc::OpenMode::Read, handle) != pc::kErrNone) return MenuRead::NotOpened;
+    int error = pc::FileOpen(dosPath, pc::OpenMode::Read, handle);
+    // A file that is there but cannot be read would be replaced by what the command makes of
+    // nothing: it is as unusable as one that cannot be read to its end.
+    if (error == pc::kErrFileNotFound || error == pc::kErrPathNotFound) return MenuRead::NotOpened;
+    if (error != pc::kErrNone) return MenuRead::Unusable;
     MenuRead result = MenuRead::Read;
     char chunk[4096];
     for (;;) {
@@ -47,28 +43,26 @@ MenuRead ReadMenuFile(const char* dosPath, std::string& bytes) {
     return result;
 }
 
-void WriteMenuFile(const char* dosPath, std::string_view bytes, std::string_view orphan) {
-    int error = pc::ReplaceTextFile(dosPath, bytes.data(), bytes.size());
-    if (error == pc::kErrNone) return;
-    if (!orphan.empty()) pc::FileDelete(std::string(orphan).c_str());
-    pc::RunError(RunTimeCode(error));
+int WriteMenuFile(const char* dosPath, std::string_view bytes, const pc::FileStamp& stamp) {
+    return pc::ReplaceTextFile(dosPath, bytes.data(), bytes.size(), &stamp);
 }
 
-String255 CreateEmptyMenu(std::string_view title) {
+int CreateEmptyMenu(std::string_view title, String255& name) {
     for (int n = 1; n <= kMaxNumberedName; ++n) {
-        std::string name = "TAV" + std::to_string(n) + ".TMU";
+        std::string candidate = "TAV" + std::to_string(n) + ".TMU";
         int handle = -1;
-        int error = pc::FileOpen(name.c_str(), pc::OpenMode::CreateNew, handle);
+        int error = pc::FileOpen(candidate.c_str(), pc::OpenMode::CreateNew, handle);
         if (error == pc::kErrFileExists) continue;
-        if (error != pc::kErrNone) pc::RunError(RunTimeCode(error));
+        if (error != pc::kErrNone) return error;
         std::string text(title);
         text += "\r\n";
         error = WriteAll(handle, text);
         if (error != pc::kErrNone) {
-            pc::FileDelete(name.c_str());
-            pc::RunError(RunTimeCode(error));
+            pc::FileDelete(candidate.c_str());
+            return error;
         }
-        return String255(name);
+        name = candidate;
+        return pc::kErrNone;
     }
-    pc::RunError(pc::kErrAccessDenied);
+    return pc::kErrCannotMake;
 }

@@ -1,5 +1,7 @@
-// Reading and writing menu files for the editor: the file read whole, replaced whole or not at
-// all, and new empty menus under names no other program can take at the same time.
+// Reading and writing menu files for the editor: the file read whole with the stamp it had,
+// replaced whole or not at all and only while it is still the file that was read, and new empty
+// menus under names no other program can take at the same time. Failures are DOS errors for the
+// caller to report; none ends the program.
 #pragma once
 
 #include <cstddef>
@@ -7,22 +9,23 @@
 #include <string_view>
 
 #include "common/shortstr.h"
+#include "dos/dos.h"
 
 enum class MenuRead {
     Read,       // `bytes` holds the file
-    NotOpened,  // missing, or nothing that opens as a file: the command works on an empty menu
-    Unusable,   // a read error part-way, or too big to be a menu: it must not be rewritten
+    NotOpened,  // missing: the command works on an empty menu
+    Unusable,   // cannot be read (to its end), or too big to be a menu: it must not be rewritten
 };
 // Files larger than this are no menus that the editor could rewrite without harm.
 constexpr size_t kMaxMenuBytes = 8u << 20;
-MenuRead ReadMenuFile(const char* dosPath, std::string& bytes);
+// `stamp` is taken before the bytes are read: a change while they are read then shows too.
+MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& stamp);
 
-// Replaces the file with `bytes`, whole or not at all (the DOS services' whole-file replacement);
-// a failure ends the program with the run-time error stop, after removing the empty menu
-// `orphan` when one was created for the line that was to be written.
-void WriteMenuFile(const char* dosPath, std::string_view bytes, std::string_view orphan);
+// Replaces the file with `bytes` if it is still the file of `stamp`: 0, kErrChangedMeanwhile, or
+// the DOS error that kept it from being written (the old file is then as it was).
+int WriteMenuFile(const char* dosPath, std::string_view bytes, const pc::FileStamp& stamp);
 
 // The first free name of TAV1.TMU, TAV2.TMU, ... in the current directory, created exclusively
-// with `title` as its only line; gives the bare name. A failure to create or write it ends the
-// program with the run-time error stop.
-String255 CreateEmptyMenu(std::string_view title);
+// with `title` (bytes as they go into the file) as its only line; `name` gets the bare name.
+// Gives 0 or the DOS error; nothing is left behind on a failure.
+int CreateEmptyMenu(std::string_view title, String255& name);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/shortstr.h"
+#include "dos/dos.h"
 #include "editor/menufile.h"
 
 struct EditorState {
@@ -15,7 +16,9 @@ struct EditorState {
     String255 menuPath;
     ShortString<12> helpFile;  // TAVED1.HLP .. TAVED4.HLP
     MenuImage menu;
-    String255 newMenu;  // the empty menu this command created, if any
+    pc::FileStamp stamp;  // the menu file as it was read
+    String255 newMenu;    // the empty menu this command created, if any
+    String80 problem;     // why the command's change could not be written
 };
 EditorState& Editor();
 

@@ -101,8 +101,10 @@ void EditorCommand(char command) {
     const MenuTable& menu = Menu();
     if ((command == '2' || command == '3') && menu.bar == menu.count) return;
     bool changed = false;
-    EditMenu(command, Stack().fileName[Stack().level], int16_t(menu.bar), changed);
+    String80 message;
+    EditMenu(command, Stack().fileName[Stack().level], int16_t(menu.bar), ShownMenu(), changed, message);
     DrawStatusLines(ShiftHeld());
+    if (!message.Empty()) MessageBox(message);
     if (changed) {
         RemoveWindow();
         Shell().redraw = true;

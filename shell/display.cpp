@@ -21,6 +21,9 @@ static_assert(kOwnerCaption.size() == 22);
 static_assert(34 + kProductName.size() + kCreditCaption.size() <= 69);
 
 constexpr int kShownTitle = 26;  // item titles are cut to this many characters
+constexpr int kMenuWidth = 37;
+// The window title with its blank on each side stays between the corners of the frame.
+constexpr size_t kShownMenuTitle = kMenuWidth - 2 - 2;
 
 void WriteAt(int col, int row, std::string_view text) {
     GotoXY(col, row);
@@ -94,9 +97,10 @@ void DrawStatusLines(bool shiftHeld) {
 void DrawMenu(int displayLevel) {
     MenuCorners c = MenuWindowCorners(displayLevel);
     LoadMenu(displayLevel);
-    OpenWindow(int16_t(c.top), int16_t(c.left), 14, 37, MakeAttr(15, LevelBackground(displayLevel)), 2, 1, 1);
+    OpenWindow(int16_t(c.top), int16_t(c.left), 14, kMenuWidth, MakeAttr(15, LevelBackground(displayLevel)),
+               2, 1, 1);
     ShortString<82> title(" ");
-    title.Append(Stack().title[displayLevel].View());
+    title.Append(Stack().title[displayLevel].View().substr(0, kShownMenuTitle));
     title.Append(" ");
     WindowTitle(2, title.View());
     MenuTable& menu = Menu();

@@ -1,7 +1,7 @@
 #include "shell/menus.h"
 
 #include "common/fields.h"
-#include "common/menuline.h"
+#include "common/menuview.h"
 #include "console/console.h"
 
 namespace {
@@ -70,28 +70,21 @@ void ChooseHotLetter(int entry, std::string_view title) {
 
 namespace {
 
-// Load menu from its lines (none when the file could not be opened).
-void ReadMenu(int displayLevel, LineReader* reader) {
+// Load menu from what the file shows (nothing when it could not be opened).
+void TakeMenu(int displayLevel, const MenuView& view) {
     MenuTable& m = state.menu;
     for (int i = 1; i <= kMaxEntries; ++i) m.entry[i] = MenuEntry();
     m.longestTitle = 0;
     m.bar = 1;
 
-    String80 title;
-    int items = 0;
-    if (reader) {
-        ReadLineTo(*reader, title);
-        String255 line;
-        while (items < kMaxItems && ReadLineTo(*reader, line)) {
-            String255 itemTitle = GetField(line, 1);
-            if (itemTitle.Empty()) continue;  // not there at all: takes no number
-            ++items;
-            m.entry[items].line = line;
-            if (int(itemTitle.Length()) > m.longestTitle) m.longestTitle = int(itemTitle.Length());
-            ChooseHotLetter(items, itemTitle);
-        }
+    int items = view.count;
+    for (int i = 1; i <= items; ++i) {
+        m.entry[i].line = view.item[i];
+        String255 itemTitle = GetField(view.item[i], 1);
+        if (int(itemTitle.Length()) > m.longestTitle) m.longestTitle = int(itemTitle.Length());
+        ChooseHotLetter(i, itemTitle);
     }
-    state.stack.title[displayLevel] = title;
+    state.stack.title[displayLevel] = view.title;
 
     MenuEntry& exitEntry = m.entry[items + 1];
     exitEntry.line = "exit to ";
@@ -105,17 +98,24 @@ void ReadMenu(int displayLevel, LineReader* reader) {
 
 void LoadMenu(int displayLevel) {
     if (!ValidLevel(displayLevel)) return;
-    LineReader reader;
-    bool opened = OpenLines(reader, state.stack.fileName[displayLevel].CStr());
-    ReadMenu(displayLevel, opened ? &reader : nullptr);
-    if (opened) CloseLines(reader);
+    MenuView view;
+    LoadMenuView(state.stack.fileName[displayLevel].CStr(), view);
+    TakeMenu(displayLevel, view);
 }
 
 void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size) {
     if (!ValidLevel(displayLevel)) return;
-    LineReader reader;
-    OpenLinesInMemory(reader, bytes, size);
-    ReadMenu(displayLevel, &reader);
+    MenuView view;
+    MenuViewOfBytes(std::string_view(static_cast<const char*>(bytes), bytes ? size : 0), view);
+    TakeMenu(displayLevel, view);
+}
+
+MenuView ShownMenu() {
+    MenuView view;
+    const MenuTable& m = state.menu;
+    view.title = state.stack.title[state.stack.level];
+    for (int i = 1; i < m.count && i <= kMenuItems; ++i) view.item[++view.count] = m.entry[i].line;
+    return view;
 }
 
 void OpenSubMenu(int item) {

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/menuview.h"
 #include "common/shortstr.h"
 
-constexpr int kMaxItems = 10;
+constexpr int kMaxItems = kMenuItems;
 constexpr int kMaxEntries = kMaxItems + 1;  // the items and the exit entry
 constexpr int kMaxLevel = 3;
 
@@ -44,6 +45,9 @@ void ResetMenuStack();            // level 0 title "Dos", level 1 TAVREN.TMU, cu
 void LoadMenu(int displayLevel);  // reads the level's file into Menu(); sets its title
 // The same for a menu file's bytes in memory (tests and fuzzing).
 void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size);
+// What the user sees of the menu in front: its title and item lines, as the file held them when
+// it was drawn.
+MenuView ShownMenu();
 void ChooseHotLetter(int entry, std::string_view title);
 void OpenSubMenu(int item);     // a link item: save this level, next level from field 4
 void GoBack();                  // restore the level below (no file is read)

@@ -1,5 +1,6 @@
 // Start-up of the shell: mouse, hand-off addresses, continue prompt, screen, backdrop, captions.
 #include "console/console.h"
+#include "dos/dos.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "screen/mouse.h"
@@ -78,6 +79,10 @@ void StartShell(int count, std::string_view argument1, std::string_view argument
     }
     InitWindows();
     if (VideoMode == 7) UseMonochromeColours();
+
+    // A save killed between its write and its rename left its temporary file in the menu
+    // directory, which is current now; nobody else clears it away.
+    pc::SweepTemporaryFiles();
 
     FillBlock(1, 1, 25, 80, 176, 0x2F);
     ResetMenuStack();

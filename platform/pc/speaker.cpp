@@ -201,6 +201,10 @@ void SpeakerBeep() {
     SpeakerOff();
 }
 
+bool SpeakerSilent() {
+    return CurrentBackend() == Backend::Off;
+}
+
 void StartSpeakerServer(const char* programDirectory) {
     if (CurrentBackend() == Backend::Server) StartPlayer(programDirectory);
 }

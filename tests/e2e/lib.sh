@@ -71,3 +71,34 @@ finish() {  # what passed
     fi
     echo "$1: all passed"
 }
+
+# tavrun in the test's session (a fresh one each time) on the menu folder $MENUS, with the build's
+# programs in $BIN_DIR, until the root menu shows. The first argument comes in front of tavrun on
+# its command line (variables to export, another user, a namespace: "" for none); the others are
+# options of tavrun. tavrun's exit goes to $WORK/rc, its standard error to $WORK/err.
+tavrun_start() {
+    local before=$1
+    shift
+    tmux -L "$SOCKET" kill-session -t "$SESSION" >/dev/null 2>&1
+    rm -f "$WORK/rc"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+        "export TERM=xterm-256color; $before '$BIN_DIR/tavrun' --pace=off --menus '$MENUS' $* 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
+    tmux -L "$SOCKET" set -s escape-time 0
+    wait_for "it to Dos" || fail "the root menu did not appear ($before $*)"
+}
+
+appears() {  # path [seconds]: until it is there, empty or not
+    local deadline=$((SECONDS + ${2:-10}))
+    while ((SECONDS < deadline)); do
+        [[ -e "$1" ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Esc out of the root menu: tavrun ends as normal, never with a run-time error.
+tavrun_leave() {
+    keys Escape
+    appears "$WORK/rc"
+    [[ "$(cat "$WORK/rc" 2>/dev/null)" == "rc=0" ]] || fail "tavrun ended with: $(cat "$WORK/rc" 2>/dev/null) $(cat "$WORK/err")"
+}

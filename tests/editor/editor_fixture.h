@@ -134,10 +134,16 @@ class EditorTest : public ::testing::Test {
     }
     static bool KeysLeft() { return KeyWaiting(); }
 
-    // One command on TAVREN.TMU (or `menu`) with the keys waiting; gives the changed flag.
+    // One command on TAVREN.TMU (or `menu`) with the keys waiting, the menu shown as the shell
+    // would show it now; gives the changed flag and keeps the message in message_.
     bool Edit(char command, int slot, const std::string& menu = "TAVREN.TMU") {
+        MenuView shown;
+        LoadMenuView(menu.c_str(), shown);
+        return EditShown(command, slot, shown, menu);
+    }
+    bool EditShown(char command, int slot, const MenuView& shown, const std::string& menu = "TAVREN.TMU") {
         bool changed = false;
-        EditMenu(command, String255(menu), int16_t(slot), changed);
+        EditMenu(command, String255(menu), int16_t(slot), shown, changed, message_);
         return changed;
     }
 
@@ -160,6 +166,7 @@ class EditorTest : public ::testing::Test {
         return n;
     }
 
+    String80 message_;  // what the last command had to tell the user
     TempFolder folder_{"taveditor"};
     std::filesystem::path dir_;
 };

@@ -74,8 +74,8 @@ TEST_F(FieldTest, KeysEditTheText) {
         {"case counts for the change", "abc", 5, 3, false, "<Del>A<Enter>", "Abc", 1, 13, true},
         {"a longer text is not cut and typing drops nothing", "abcdefgh", 5, 3, false, "x<Enter>",
          "xabcdefgh", 1, 13, true},
-        {"... and the cursor still stops behind the field", "abcdefgh", 5, 3, false, "<Right*7><Enter>",
-         "abcdefgh", 5, 13, false},
+        {"... and the cursor goes on to its end, behind the field's last cell", "abcdefgh", 5, 3, false,
+         "<Right*9><Enter>", "abcdefgh", 5, 13, false},
         {"other control characters are ignored", "ab", 5, 3, false,
          "\x01"
          "<Tab>\x1f"
@@ -121,15 +121,82 @@ TEST_F(FieldTest, ExtendedKeysWithoutAMeaningBeep) {
     EXPECT_EQ(Beeps(), 0);
 }
 
+// Keys refused together (a paste, a key held down) beep once, not once each: 100 ms a key froze
+// the form for seconds. With the speaker set to silence a beep does not wait at all.
+TEST_F(FieldTest, RefusedKeysThatComeTogetherBeepOnce) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"extended keys", "ab", "<Home*5><End*5><Ins*4><Enter>"},
+        {"typing into a full text", std::string(255, 'a'), "xxxxxxxxxxxxxx<Enter>"},
+        {"refusals with keys between", std::string(255, 'a'), "x<Home>y<Left><Right>z<End><Enter>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::SpeakerClearRecord();
+        Outcome o = Run(c.text, 16, 3, false, c.keys);
+        EXPECT_EQ(o.text, c.text);
+        EXPECT_EQ(Beeps(), 1);
+    }
+    char error[80];
+    ASSERT_TRUE(pc::ApplySettings("speaker=off", error, sizeof error)) << error;
+    pc::SpeakerClearRecord();
+    Run("ab", 5, 3, false, "<Home><Enter>");
+    ASSERT_EQ(pc::SpeakerRecord().size(), 2u);
+    EXPECT_EQ(pc::SpeakerRecord()[0].frequency, 856u);
+    EXPECT_EQ(pc::SpeakerRecord()[1].atMs, pc::SpeakerRecord()[0].atMs);  // no delay
+}
+
 TEST_F(FieldTest, FieldIsDrawnPaddedInWhiteOnMagenta) {
     Outcome o = Run("ab", 5, 3, false, "<Enter>");
     EXPECT_EQ(o.text, "ab");
     EXPECT_EQ(Text(3, kRow, 5), "ab   ");
     for (int col = 3; col < 8; ++col) EXPECT_EQ(At(col, kRow), 0x5F) << col;
     EXPECT_NE(At(8, kRow), 0x5F);
-    // A value longer than the field is written whole.
+    // A value longer than the field shows its start in the field and nothing beyond.
+    FillBlock(kRow, 1, 1, 80, '.', 0x07);
     Run("abcdefghij", 4, 3, false, "<Enter>");
-    EXPECT_EQ(Text(3, kRow, 10), "abcdefghij");
+    EXPECT_EQ(Text(3, kRow, 4), "abcd");
+    EXPECT_EQ(Text(7, kRow, 6), "......");
+}
+
+// A text longer than its field scrolls sideways under the cursor, within the field's cells: the
+// field shows the part around the cursor, and the cursor may stand one cell behind it only at the
+// end of the text.
+TEST_F(FieldTest, ALongTextScrollsThroughTheField) {
+    struct Case {
+        const char* keys;
+        std::string shown;  // the field's 4 cells when editing ended
+        int cursor;         // offset from the field column
+        std::string result;
+    };
+    const Case cases[] = {
+        {"<Enter>", "abcd", 0, "abcdefghij"},
+        {"<Right*3><Enter>", "abcd", 3, "abcdefghij"},
+        {"<Right*4><Enter>", "bcde", 3, "abcdefghij"},
+        {"<Right*6><Enter>", "defg", 3, "abcdefghij"},
+        {"<Right*11><Enter>", "ghij", 4, "abcdefghij"},         // the end: one cell behind
+        {"<Right*9><Left*5><Enter>", "efgh", 0, "abcdefghij"},  // back: the window follows
+        {"<Right*10>xy<Enter>", "ijxy", 4, "abcdefghijxy"},     // typing at the end scrolls on
+        {"<Right*10><BS*3><Enter>", "defg", 4, "abcdefg"},      // shorter: the window closes up
+        {"<Right*8><Del*6><Enter>", "efgh", 4, "abcdefgh"},
+        {"<Right*10><Left*2><Esc>", "abcd", -1, "abcdefghij"},  // Esc shows the start again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FillBlock(kRow, 1, 1, 80, '.', 0x07);
+        Outcome o = Run("abcdefghij", 4, 3, false, c.keys);
+        EXPECT_EQ(o.text, c.result);
+        EXPECT_EQ(Text(3, kRow, 4), c.shown);
+        EXPECT_EQ(Text(1, kRow, 2), "..");  // nothing is written outside the field
+        EXPECT_EQ(Text(8, kRow, 10), "..........");
+        if (c.cursor >= 0) {
+            EXPECT_EQ(o.cursor, 3 + c.cursor);
+        }
+    }
 }
 
 TEST_F(FieldTest, TypingIntoAFullShortStringBeepsInsteadOfCuttingIt) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "common/menuview.h"
 
 namespace {
 
@@ -33,8 +36,10 @@ TEST(MenuFile, SlotsAreTheLinesTheShellNumbers) {
         {"empty file", "", "", {}, ""},
         {"title only, no line end", "Main", "Main", {}, ""},
         {"CR LF lines", "Main\r\nA|x|y|\r\nB\r\n", "Main", {"A|x|y|", "B"}, ""},
-        {"a lone LF is data", "Main\nA\r\nB", "Main\nA", {"B"}, ""},
+        {"a lone LF ends a line", "Main\nA\r\nB", "Main", {"A", "B"}, ""},
+        {"LF line ends of Linux editors", "Main\nA|x|y|\n|h\nB\n", "Main", {"A|x|y|", "B"}, ""},
         {"CR without LF ends a line", "Main\rA\rB\r", "Main", {"A", "B"}, ""},
+        {"LF CR is two line ends", "Main\n\rA\n", "Main", {"A"}, ""},
         {"empty item titles take no slot",
          "M\r\n|hidden\r\nA\r\n\r\n|x|y\r\nB\r\n|tail\r\n",
          "M",
@@ -83,19 +88,56 @@ TEST(MenuFile, WritingBackKeepsEveryByteOfCrLfFiles) {
     }
 }
 
-TEST(MenuFile, LineEndsOfRewrittenLinesBecomeCrLf) {
+// Every line keeps its own line end; a line written anew ends as the file's first line does, or
+// in CR LF when the file has none, and a last line without one gets one only when a line follows.
+TEST(MenuFile, LineEndsOfRewrittenFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string after;  // slot 1 deleted, then "N" inserted at slot 1 and the title set to "T"
+    };
+    const Case cases[] = {
+        {"CR LF", "M\r\nA\r\nB\r\n", "T\r\nN\r\nB\r\n"},
+        {"LF only", "M\nA\nB\n", "T\nN\nB\n"},
+        {"LF only, no end at the end", "M\nA\nB", "T\nN\nB"},
+        {"CR only", "M\rA\rB\r", "T\rN\rB\r"},
+        {"mixed: each keeps its own", "M\nA\r\nB\r", "T\nN\nB\r"},
+        {"no line end at all", "M", "T\r\nN\r\n"},
+        {"empty file", "", "T\r\nN\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuImage m;
+        ParseMenu(c.bytes, m);
+        EXPECT_EQ(MenuBytes(m), c.bytes);  // nothing changed: every byte as it was
+        DeleteSlot(m, 1);
+        InsertSlot(m, 1, "N");
+        SetTitle(m, "T");
+        EXPECT_EQ(MenuBytes(m), c.after);
+    }
+    // An item appended behind a last line without a line end.
     MenuImage m;
-    ParseMenu("Main\rA\rB", m);
-    EXPECT_EQ(MenuBytes(m), "Main\r\nA\r\nB\r\n");
+    ParseMenu("M\nA", m);
+    InsertSlot(m, 2, "B");
+    EXPECT_EQ(MenuBytes(m), "M\nA\nB\n");
+    ParseMenu("M\nA", m);
+    ReplaceSlot(m, 1, "Z");
+    EXPECT_EQ(MenuBytes(m), "M\nZ\n");
 }
 
 TEST(MenuFile, ShellViewOfLongLines) {
     MenuImage m;
     ParseMenu(std::string(300, 't') + "\r\n" + std::string(400, 'i') + "\r\n", m);
-    EXPECT_EQ(MenuTitle(m).Length(), 255u);
-    EXPECT_EQ(SlotLine(m, 1).Length(), 255u);
+    EXPECT_EQ(ScreenTitle(m).Length(), 255u);
+    EXPECT_EQ(ScreenLine(m, 1).Length(), 255u);
     EXPECT_EQ(m.slot[1].line.size(), 400u);
-    EXPECT_TRUE(SlotLine(m, 2).Empty());
+    EXPECT_TRUE(ScreenLine(m, 2).Empty());
+    // UTF-8: the characters, one each, as the shell shows them.
+    ParseMenu("Caf\xC3\xA9\r\n\xE2\x82\xAC " + std::string(300, 'i') + "\r\n", m);
+    EXPECT_EQ(m.encoding, textcode::Encoding::Utf8);
+    EXPECT_EQ(ScreenTitle(m), "Caf\x82");
+    EXPECT_EQ(ScreenLine(m, 1).Length(), 255u);
+    EXPECT_EQ(ScreenLine(m, 1)[0], textcode::kStandIn);
 }
 
 TEST(MenuFile, DeleteKeepsTheUnnumberedLinesAndWhatFollows) {
@@ -161,6 +203,33 @@ TEST(MenuFile, WholeFieldsAndWhatFollowsTheFourth) {
     }
     std::string longField = "T||c|" + std::string(600, 'p') + "|N";
     EXPECT_EQ(WholeField(longField, 4).size(), 600u);
+}
+
+// The editor splits a file as the shell reads it: on files of random lines (every kind of line end,
+// Ctrl-Z, empty item titles, UTF-8 and other bytes) its slots are the shell's items, and a file
+// the command did not change is written back byte for byte.
+TEST(MenuFile, TheEditorReadsAFileAsTheShellDoes) {
+    const char* const pieces[] = {"\r\n",     "\r",           "\n",   "|", "\x1A",
+                                  "\xC3\xA9", "\xE2\x82\xAC", "\x82", " ", "X"};
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::string bytes;
+        size_t length = rng() % 400;
+        while (bytes.size() < length) {
+            uint32_t r = rng() % 10;
+            bytes += r < 4 ? pieces[rng() % 10] : std::string(1, char('a' + rng() % 26));
+            if (rng() % 97 == 0) bytes += std::string(300, 'l');
+        }
+        MenuImage m;
+        ParseMenu(bytes, m);
+        EXPECT_EQ(MenuBytes(m), bytes);
+        MenuView shown;
+        MenuViewOfBytes(bytes, shown);
+        ASSERT_EQ(m.count, shown.count);
+        EXPECT_EQ(String80(ScreenTitle(m)), shown.title);
+        for (int i = 1; i <= m.count; ++i) EXPECT_EQ(ScreenLine(m, i), shown.item[i]) << i;
+    }
 }
 
 }  // namespace

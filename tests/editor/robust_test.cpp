@@ -131,7 +131,9 @@ TEST_F(RobustTest, OddBytesAndLongLinesSurviveARewrite) {
         // empty there, and what is typed into it replaces it; the fields left alone stay whole.
         {"a long item: the fields left alone are kept whole", "M\r\n" + longItem + "\r\n", '3', 1,
          "<Down>C:<Enter>", "M\r\n" + std::string(3000, 'i') + "|C:|CMD|" + std::string(2000, 'p') + "|\r\n"},
-        {"lone LF and CR line ends", "M\nX\rA\rB", '2', 1, "y", "M\nX\r\nB\r\n"},
+        {"lone LF and CR line ends, each kept", "M\nX\rA\rB", '2', 1, "y", "M\nA\rB"},
+        {"Linux line ends: the file stays a Linux text file", "M\nA\nB\n", '4', 2, "N<Enter>",
+         "M\nA\nN||||\nB\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +193,9 @@ TEST_F(RobustTest, ANewMenuNeverTakesANameThatIsThere) {
     EXPECT_TRUE(std::filesystem::is_directory(Host("TAV3.TMU")));
 }
 
-// Writing fails: the run-time error stop, the old file as it was, no temporary file left.
+// A file that cannot be written is refused before any dialog opens, with a message that says why;
+// a write that fails all the same (a full disk) says so too. The old file stays as it was, no
+// temporary file is left behind, and the program goes on.
 class WriteFailureTest : public EditorTest {
    protected:
     void ExpectUntouched(const std::vector<std::string>& files) {
@@ -207,25 +211,41 @@ class WriteFailureTest : public EditorTest {
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);
     }
+    // The command refused with `message`, no dialog left open: the exit code of a child.
+    int Refused(bool changed, std::string_view message) const {
+        if (changed) return 2;
+        if (message_.View() != message) {
+            std::fprintf(stderr, "message: %s\n", message_.CStr());
+            return 3;
+        }
+        if (WindowCount() != 0) return 4;
+        return 0;
+    }
     const std::string menu_ = "Main menu with a title\r\n" + Items(1, 8);
 };
 
-TEST_F(WriteFailureTest, AFullDiskStopsWithErrorOneHundredAndOne) {
+TEST_F(WriteFailureTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     Write("TAVREN.TMU", menu_);
     Keys("M<Enter>");
     EXPECT_EXIT(
         {
             FullDiskAfter(64);
-            Edit('1', 1);
+            bool changed = Edit('1', 1);
+            _exit(Refused(changed, "Menu not saved, write error - 'TAVREN.TMU'!"));
         },
-        testing::ExitedWithCode(101), "");
+        testing::ExitedWithCode(0), "");
     ExpectUntouched({"TAVREN.TMU"});
 }
 
 TEST_F(WriteFailureTest, ANewMenuDoesNotOutliveAFailedWrite) {
     // 4 bytes: the new menu's "Sub" and its line end do not fit; 20: they do, the menu does not.
-    for (rlim_t limit : {rlim_t(4), rlim_t(20)}) {
-        SCOPED_TRACE(limit);
+    struct Case {
+        rlim_t limit;
+        const char* message;
+    };
+    for (const Case& c : {Case{4, "No new menu could be made for the link!"},
+                          Case{20, "Menu not saved, write error - 'TAVREN.TMU'!"}}) {
+        SCOPED_TRACE(c.limit);
         Write("TAVREN.TMU", menu_);
         Keys("Sub");
         Keys("<Down*2>");
@@ -233,36 +253,44 @@ TEST_F(WriteFailureTest, ANewMenuDoesNotOutliveAFailedWrite) {
         Keys("<Enter>");
         EXPECT_EXIT(
             {
-                FullDiskAfter(limit);
-                Edit('4', 1);
+                FullDiskAfter(c.limit);
+                bool changed = Edit('4', 1);
+                _exit(Refused(changed, c.message));
             },
-            testing::ExitedWithCode(101), "");
+            testing::ExitedWithCode(0), "");
         ExpectUntouched({"TAVREN.TMU"});
         pc::BiosFlushKeys();
     }
 }
 
-TEST_F(WriteFailureTest, AMenuThatIsADirectoryOrAPipeStopsWithErrorFive) {
+TEST_F(WriteFailureTest, AMenuThatCannotBeWrittenIsRefusedBeforeTheDialog) {
     std::filesystem::create_directory(Host("TAVREN.TMU"));
     Write("TAVREN.TMU/KEEP", "k");
-    Keys("M<Enter>");
-    EXPECT_EXIT(Edit('1', 1), testing::ExitedWithCode(5), "");
-    ExpectUntouched({"TAVREN.TMU"});
-    EXPECT_EQ(Read("TAVREN.TMU/KEEP"), "k");
-
     ASSERT_EQ(mkfifo(Host("PIPE.TMU").c_str(), 0644), 0);
-    Keys("M<Enter>");
-    EXPECT_EXIT(Edit('1', 1, "PIPE.TMU"), testing::ExitedWithCode(5), "");  // read without blocking
+    struct Case {
+        const char* menu;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"TAVREN.TMU", "Menu file cannot be written - 'TAVREN.TMU'!"},  // a directory
+        {"PIPE.TMU", "Menu file cannot be written - 'PIPE.TMU'!"},      // read without blocking
+        {"NODIR\\X.TMU", "Menu directory not found - 'NODIR\\X.TMU'!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        int frames = FramesDrawn();
+        Keys("M<Enter>");
+        EXPECT_FALSE(Edit('1', 1, c.menu));
+        EXPECT_EQ(message_, c.message);
+        EXPECT_EQ(FramesDrawn(), frames);  // no dialog opened
+        EXPECT_EQ(Beeps(), 0);             // the message box sounds instead
+        pc::BiosFlushKeys();
+    }
+    EXPECT_EQ(Read("TAVREN.TMU/KEEP"), "k");
     struct stat st;
     ASSERT_EQ(lstat(Host("PIPE.TMU").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ExpectUntouched({"PIPE.TMU", "TAVREN.TMU"});
-}
-
-TEST_F(WriteFailureTest, AMenuInAMissingDirectoryStopsWithErrorThree) {
-    Keys("M<Enter>");
-    EXPECT_EXIT(Edit('1', 1, "NODIR\\X.TMU"), testing::ExitedWithCode(3), "");
-    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Files(), (std::vector<std::string>{"PIPE.TMU", "TAVREN.TMU"}));
 }
 
 // Read-only files and directories refuse a user who is not root; as root the test runs the
@@ -273,8 +301,11 @@ class ReadOnlyTest : public EditorTest {
         std::vector<std::string> args = {TAV_BIN_DIR "/../test-programs/edit_menu_run", dir_.string(),
                                          std::string(1, command), "1"};
         for (uint16_t k : keyscript::Script(keys)) args.push_back(std::to_string(k));
+        int out[2];
+        if (pipe(out) != 0) return -1;
         pid_t pid = fork();
         if (pid == 0) {
+            dup2(out[1], 2);
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -282,31 +313,51 @@ class ReadOnlyTest : public EditorTest {
             execv(argv[0], argv.data());
             _exit(127);
         }
+        close(out[1]);
+        output_.clear();
+        char buffer[256];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output_.append(buffer, size_t(n));
+        close(out[0]);
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
     const std::string menu_ = "Main\r\nA\r\n";
+    std::string output_;  // what the command wrote to standard error: its message
 };
 
-TEST_F(ReadOnlyTest, AReadOnlyFileStopsWithErrorFive) {
+TEST_F(ReadOnlyTest, AReadOnlyFileIsRefusedBeforeTheDialog) {
     chmod(dir_.c_str(), 0777);
     Write("TAVREN.TMU", menu_);
     chmod(Host("TAVREN.TMU").c_str(), 0444);
-    EXPECT_EQ(RunAsUser('1', "M<Enter>"), 5);
+    EXPECT_EQ(RunAsUser('1', "M<Enter>"), 12);
+    EXPECT_EQ(output_, "Menu file is read-only - 'TAVREN.TMU'!\n");
     EXPECT_EQ(Read("TAVREN.TMU"), menu_);
     EXPECT_EQ(Files(), (std::vector<std::string>{"TAVREN.TMU"}));
 }
 
-TEST_F(ReadOnlyTest, AReadOnlyDirectoryStopsWithErrorFive) {
+TEST_F(ReadOnlyTest, AReadOnlyDirectoryIsRefusedBeforeTheDialog) {
     Write("TAVREN.TMU", menu_);
     chmod(Host("TAVREN.TMU").c_str(), 0666);
     chmod(dir_.c_str(), 0555);
-    EXPECT_EQ(RunAsUser('1', "M<Enter>"), 5);
+    for (char command : {'1', '2', '3', '4'}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunAsUser(command, "M<Enter>"), 12);
+        EXPECT_EQ(output_, "Menu directory is read-only - 'TAVREN.TMU'!\n");
+    }
     EXPECT_EQ(Read("TAVREN.TMU"), menu_);
     EXPECT_EQ(Files(), (std::vector<std::string>{"TAVREN.TMU"}));
-    // Nothing to write: nothing refused.
-    EXPECT_EQ(RunAsUser('1', "<Enter>"), 10);
+}
+
+// A file the user may write but not read: rewritten from nothing, it would lose what it holds.
+TEST_F(ReadOnlyTest, AFileThatCannotBeReadIsNotRewritten) {
+    chmod(dir_.c_str(), 0777);
+    Write("TAVREN.TMU", menu_);
+    chmod(Host("TAVREN.TMU").c_str(), 0222);
+    EXPECT_EQ(RunAsUser('1', "M<Enter>"), 10);
+    EXPECT_EQ(output_, "");
+    chmod(Host("TAVREN.TMU").c_str(), 0644);
+    EXPECT_EQ(Read("TAVREN.TMU"), menu_);
 }
 
 TEST_F(ReadOnlyTest, TheHelperWritesWhereItMay) {

@@ -1,5 +1,5 @@
-// Menu files of random bytes: line ends of every kind, Ctrl-Z anywhere, bars, binary bytes and
-// lines of thousands of characters, checked against a plain reading of the file rules.
+// Menu files of random bytes: line ends of every kind, Ctrl-Z anywhere, bars, binary bytes, UTF-8
+// and lines of thousands of characters, checked against a plain reading of the file rules.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fields.h"
+#include "common/menuview.h"
 #include "console/console.h"
 #include "shell/menus.h"
 #include "tests/common/tempdir.h"
@@ -38,9 +39,12 @@ struct Expected {
     int longest = 0;
 };
 
+// Lines as the screen shows them: a file of UTF-8 as its characters' glyphs.
 Expected Expect(const std::string& bytes) {
     Expected e;
     std::vector<std::string> lines = Lines(bytes);
+    textcode::Encoding encoding = MenuEncoding(bytes, false);
+    for (std::string& line : lines) line = textcode::ToScreen(line, encoding);
     if (!lines.empty()) e.title = lines[0].substr(0, 80);
     for (size_t i = 1; i < lines.size() && e.items.size() < 10; ++i) {
         std::string line = lines[i].substr(0, 255);
@@ -53,8 +57,13 @@ Expected Expect(const std::string& bytes) {
 }
 
 // Bytes a menu file is made of; `lineLength` steers how long the runs between line ends get.
+// Every other file is UTF-8 text (with characters code page 437 has and lacks), as Linux writes.
 std::string RandomMenu(std::mt19937& rng) {
     static const std::string kSpecial = std::string("\r\n|\x1A \0\xFFxX", 10);
+    static const std::string kSpecialUtf8 = std::string("\r\n|\x1A \0xX", 9);
+    static const char* const kUtf8[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xE2\x95\x94", "\xF0\x9F\x98\x80",
+                                        "\xC2\xA0"};
+    const bool utf8 = rng() % 2 == 0;
     std::string bytes;
     size_t lines = rng() % 16;
     for (size_t l = 0; l < lines; ++l) {
@@ -64,7 +73,9 @@ std::string RandomMenu(std::mt19937& rng) {
         for (size_t i = 0; i < length; ++i) {
             uint32_t r = rng() % 100;
             if (r < 3)
-                bytes += kSpecial[rng() % kSpecial.size()];
+                bytes += utf8 ? kSpecialUtf8[rng() % kSpecialUtf8.size()] : kSpecial[rng() % kSpecial.size()];
+            else if (r < 8 && utf8)
+                bytes += kUtf8[rng() % 5];
             else if (r < 8)
                 bytes += char(rng() & 0xFF);
             else
@@ -85,6 +96,7 @@ class MenusRobustTest : public ::testing::Test {
 };
 
 TEST_F(MenusRobustTest, RandomFilesReadAsTheRulesSay) {
+    int utf8Files = 0;
     for (uint32_t seed = 1; seed <= 800; ++seed) {
         std::mt19937 rng(seed);
         std::string bytes = RandomMenu(rng);
@@ -92,6 +104,7 @@ TEST_F(MenusRobustTest, RandomFilesReadAsTheRulesSay) {
         ResetMenuStack();
         LoadMenu(1);
         Expected e = Expect(bytes);
+        utf8Files += MenuEncoding(bytes, false) == textcode::Encoding::Utf8;
         const MenuTable& m = Menu();
         SCOPED_TRACE("seed " + std::to_string(seed));
         ASSERT_GE(m.count, 1);
@@ -121,6 +134,7 @@ TEST_F(MenusRobustTest, RandomFilesReadAsTheRulesSay) {
             }
         }
     }
+    EXPECT_GT(utf8Files, 100);  // the files of UTF-8 text are read as such
 }
 
 TEST_F(MenusRobustTest, SubMenusOfRandomBytesKeepTheStackInBounds) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/state.h"
+#include "pc/speaker.h"
 #include "shell_fixture.h"
 #include "tests/editor/keyscript.h"
 
@@ -92,24 +93,49 @@ TEST_F(ShellEditorTest, DeleteAndEditPassOverTheExitEntry) {
     EXPECT_EQ(File("TAVREN.TMU"), "Main\r\nAlpha||A|\r\nBeta||B|\r\nZ||||\r\n");
 }
 
-TEST_F(ShellEditorTest, TheFileIsReadAfreshSoAnotherWritersItemsStay) {
-    // Another program adds an item after the shell drew the menu.
-    WriteMenu("TAVREN.TMU", {"Main", "Alpha||A|", "Beta||B|", "Gamma||G|"});
-    PressAll(ShiftF(1), "M<Enter>");
-    EXPECT_EQ(File("TAVREN.TMU"), "MMain\r\nAlpha||A|\r\nBeta||B|\r\nGamma||G|\r\n");
-    EXPECT_EQ(Menu().count, 4);
-    // And takes one away: the bar's item is the file's, not the picture's.
+// Another program changed the menu file after the shell drew it: the bar's number no longer names
+// the item the user sees, so no command changes anything; the menu is drawn anew from the file,
+// with a beep, and the user chooses again.
+TEST_F(ShellEditorTest, ACommandOnAMenuChangedUnderTheShellChangesNothing) {
+    const std::string now = "Main\r\nTwo||B|\r\nThree||C|\r\n";
+    for (uint16_t command : {ShiftF(2), ShiftF(3), ShiftF(4), ShiftF(1)}) {
+        SCOPED_TRACE(command);
+        WriteMenu("TAVREN.TMU", {"Main", "One||A|", "Two||B|", "Three||C|"});
+        Start();
+        ASSERT_EQ(ItemTitle(1), "One");
+        Press(kDown);  // the bar on Two
+        WriteMenu("TAVREN.TMU", {"Main", "Two||B|", "Three||C|"});
+        pc::SpeakerClearRecord();
+        int beeps = 0;
+        PressAll(command, "");
+        for (const pc::ToneEvent& e : pc::SpeakerRecord()) beeps += e.frequency == 856;
+        EXPECT_EQ(File("TAVREN.TMU"), now);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(WindowCount(), 1);  // no dialog: the menu drawn anew from the file
+        EXPECT_EQ(Menu().count, 3);
+        EXPECT_EQ(ItemTitle(1), "Two");
+        EXPECT_EQ(Menu().bar, 1);
+    }
+    // Chosen again on the menu as it is now, the command acts on the item under the bar.
     Press(kDown);
-    Press(kDown);  // Gamma
-    WriteMenu("TAVREN.TMU", {"MMain", "Alpha||A|", "Gamma||G|"});
+    PressAll(ShiftF(2), "y");
+    EXPECT_EQ(File("TAVREN.TMU"), "Main\r\nTwo||B|\r\n");
+}
+
+// The same file as it was read, whatever was not shown of it: a command acts.
+TEST_F(ShellEditorTest, ChangesTheShellDoesNotShowDoNotStopACommand) {
+    // Behind the tenth item, and a line with an empty item title, which the shell passes over.
+    std::initializer_list<std::string> lines = {"Main", "Alpha||A|", "Beta||B|"};
+    WriteMenu("TAVREN.TMU", lines);
+    std::ofstream(dir_ / "TAVREN.TMU", std::ios::app | std::ios::binary) << "|hidden|\r\n";
     PressAll(ShiftF(3), "X<Enter>");
-    EXPECT_EQ(File("TAVREN.TMU"), "MMain\r\nAlpha||A|\r\nGamma||G|\r\nX||||\r\n");
+    EXPECT_EQ(File("TAVREN.TMU"), "Main\r\nXAlpha||A||\r\nBeta||B|\r\n|hidden|\r\n");
 }
 
 TEST_F(ShellEditorTest, ASubMenuIsEditedInItsOwnFile) {
     WriteMenu("TAVREN.TMU", {"Main", "Sub||TAVREN|SUB.TMU"});
     WriteMenu("SUB.TMU", {"Sub menu", "Inner||I|"});
-    PressAll(ShiftF(1), "M<Enter>");  // changed: the root is drawn anew from its file
+    Start();
     ASSERT_EQ(ItemTitle(1), "Sub");
     Press(F(1));
     ASSERT_EQ(Stack().level, 2);

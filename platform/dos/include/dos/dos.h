@@ -29,8 +29,13 @@ constexpr int kErrNotSameDevice = 17;  // rename across drives
 constexpr int kErrNoMoreFiles = 18;
 constexpr int kErrWriteFault = 29;
 constexpr int kErrReadFault = 30;
+constexpr int kErrSharing = 32;     // sharing violation
 constexpr int kErrDiskFull = 39;    // as the run time reports it (101 "disk write error" there)
 constexpr int kErrFileExists = 80;  // create new file: the name is taken
+constexpr int kErrCannotMake = 82;  // cannot make directory entry
+// A replacement refused because the file is no longer the one that was read (DOS's sharing
+// violation: another program has the file).
+constexpr int kErrChangedMeanwhile = kErrSharing;
 
 // Attributes.
 constexpr uint8_t kAttrReadOnly = 0x01;
@@ -137,7 +142,27 @@ int FileRename(const char* fromDos, const char* toDos);  // replaces the target 
 // file. A read-only file (attribute 01h) is refused with error 5 as DOS refuses it; a full disk
 // gives 39 (the run time's 101, "disk write error"), another write failure 29. Returns 0 or the
 // DOS error; nothing is left behind on any failure.
-int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size);
+//
+// With `expected` (the stamp of the file as it was read, GetFileStamp), the file must still be
+// that one when the new one is to take its name: another program's write since, or a new file
+// where there was none, is refused with kErrChangedMeanwhile and nothing is written.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+};
+int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size, const FileStamp* expected = nullptr);
+// The stamp of the file a replacement of dosPath would replace (exists false when there is none
+// yet); a path that cannot be written gives the error ReplaceTextFile would.
+int GetFileStamp(const char* dosPath, FileStamp& stamp);
+// Whether ReplaceTextFile could replace the file now, found without touching it: 0, the error
+// ReplaceTextFile would give for the file itself (5 read-only or not a file of its own, 3 path
+// not found), or kErrCannotMake when its directory takes no new file.
+int CanReplaceTextFile(const char* dosPath);
+// Removes the temporary files of replacements in the current directory that were killed before
+// their rename: only files of this user under the names ReplaceTextFile gives files of the
+// programs' kinds (.TMU, .HLP, .TBL, .OP, .BAK), unwritten for a minute. Gives how many.
+int SweepTemporaryFiles();
 
 // Programs.
 // A command tail split into words at blanks and tabs, as DOS programs see their parameters.

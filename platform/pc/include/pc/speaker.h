@@ -10,6 +10,8 @@ void SpeakerTone(uint32_t frequency);  // requests of 18 Hz or less change nothi
 void SpeakerOff();
 void DelayMs(uint32_t ms);  // a flush point; no real sleep on a headless machine
 void SpeakerBeep();         // the BIOS beep for BEL: a short tone, then silence
+// The speaker setting says silence: a program need not wait for a tone nobody hears.
+bool SpeakerSilent();
 
 // Starts the machine's sound server player now (tavrun, when it makes the machine), when the
 // speaker setting chooses the server; the player is the file tavsound in programDirectory (null:
