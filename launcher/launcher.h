@@ -44,6 +44,7 @@ struct SystemSettings {
     bool applies = true;      // this user is one the file speaks for (the group's member)
 };
 std::string SystemFilePath();
+std::string SystemFilePathFor(const std::string& programDirectory);  // tavrun's own folder
 // The file's text; false with "line N: why" for anything not understood.
 bool ParseSystemFile(std::string_view text, SystemSettings& settings, std::string& error);
 // Reads and parses the file and decides whether it applies to this user; a missing file sets

@@ -73,10 +73,15 @@ bool Member(gid_t gid) {
 }  // namespace
 
 std::string SystemFilePath() {
+    return SystemFilePathFor(SelfDirectory());
+}
+
+std::string SystemFilePathFor(const std::string& programDirectory) {
     // The installation's prefix is the folder above tavrun's own: PREFIX/etc/tavren, except for
     // the system's prefix /usr, whose configuration lives in /etc. An installation unpacked into
     // a scratch root (ROOT/usr/bin/tavrun) reads ROOT/etc.
-    std::string prefix = Parent(SelfDirectory());
+    std::string prefix = Parent(programDirectory);
+    if (prefix == "/") prefix.clear();
     std::string sysconf = prefix.size() >= 4 && prefix.compare(prefix.size() - 4, 4, "/usr") == 0
                               ? prefix.substr(0, prefix.size() - 4) + "/etc"
                               : prefix + "/etc";
