@@ -168,6 +168,10 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
     std::string notePath = dir + "/" + kDefaultsNote;
     Note note = ReadNote(notePath);
     Note before = note;
+    // Only a directory filled from the defaults (its first use, or noted since) follows them; in
+    // a directory of the user's own making (--menus with menus of theirs, or one from before the
+    // note) only missing help files arrive.
+    bool follows = !Exists(dir + "/TAVREN.TMU") || Exists(notePath);
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         std::string from = dataDir + "/" + name;
@@ -177,6 +181,8 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
         if (!ReadWhole(from, installed)) continue;
         std::string wanted = EndsWith(name, ".TMU") ? OfferedItems(installed) : installed;
         std::string to = dir + "/" + name;
+        bool help = EndsWith(name, ".HLP");
+        if (!follows && !help) continue;
         auto noted = note.find(name);
         std::string fingerprint = Fingerprint(wanted);
         // A link an earlier installation made becomes a copy.
@@ -184,12 +190,12 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
         if (!Exists(to)) {
             // New to this installation (or a directory's first use). A menu the user deleted
             // stays deleted; a help file is the system's and comes back.
-            bool bring = link || noted == note.end() || EndsWith(name, ".HLP");
+            bool bring = link || noted == note.end() || help;
             if (bring && WriteWhole(to, wanted)) note[name] = fingerprint;
             continue;
         }
         std::string copy;
-        if (!ReadWhole(to, copy)) continue;
+        if (!follows || !ReadWhole(to, copy)) continue;
         std::string now = Fingerprint(copy);
         if (now == fingerprint) {
             note[name] = fingerprint;  // as installed (a copy from before the note, too)
@@ -198,7 +204,7 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
         }
     }
     closedir(d);
-    if (note != before) WriteWhole(notePath, NoteText(note));
+    if (follows && note != before) WriteWhole(notePath, NoteText(note));
 }
 
 }  // namespace tavrun

@@ -347,6 +347,17 @@ TEST_F(MenuFolderTest, CopiesOfTheDefaultsFollowTheInstallationUntilChanged) {
     ASSERT_TRUE(tavrun::PrepareMenuDirectory(menus, programs_, data_, error)) << error;
     EXPECT_FALSE(fs::is_symlink(menus + "/TAVREN1.HLP"));
     EXPECT_EQ(Read(menus + "/TAVREN1.HLP"), "help 2\r\n");
+    // A directory of the user's own making (its own root menu, no note) gets missing help
+    // files only: no default menus appear in it.
+    std::string own = root_ + "/own";
+    Write(own + "/TAVREN.TMU", "Own\r\n");
+    ASSERT_TRUE(tavrun::PrepareMenuDirectory(own, programs_, data_, error)) << error;
+    EXPECT_EQ(Read(own + "/TAVREN.TMU"), "Own\r\n");
+    EXPECT_EQ(Read(own + "/TAVREN1.HLP"), "help 2\r\n");
+    EXPECT_FALSE(fs::exists(own + "/TAVNEW.TMU"));
+    EXPECT_FALSE(fs::exists(own + "/TAVGEN.TBL"));
+    EXPECT_FALSE(fs::exists(own + "/" + tavrun::kDefaultsNote));
+
     // Nothing half-written is left beside the copies.
     for (const auto& entry : fs::directory_iterator(menus))
         EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
