@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "dos/dos.h"
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 
@@ -31,11 +32,6 @@ bool IsExecutableFile(const std::string& path) {
 bool ResolveExisting(const std::string& dos, std::string& host) {
     struct stat st;
     return pc::ResolvePath(dos.c_str(), host) == pc::kErrNone && stat(host.c_str(), &st) == 0;
-}
-
-std::string RealPath(const std::string& path) {
-    char real[4096];
-    return realpath(path.c_str(), real) ? std::string(real) : std::string();
 }
 
 // The user's shell: $SHELL, else the password entry's; never tavrun itself (the menus as the

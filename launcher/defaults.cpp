@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 
 namespace tavrun {
@@ -21,16 +22,6 @@ namespace {
 bool IsRegular(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 bool ReadWhole(const std::string& path, std::string& text) {
@@ -171,7 +162,7 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
     // Only a directory filled from the defaults (its first use, or noted since) follows them; in
     // a directory of the user's own making (--menus with menus of theirs, or one from before the
     // note) only missing help files arrive.
-    bool follows = !Exists(dir + "/TAVREN.TMU") || Exists(notePath);
+    bool follows = !PathExists(dir + "/TAVREN.TMU") || PathExists(notePath);
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         std::string from = dataDir + "/" + name;
@@ -186,8 +177,8 @@ void FollowDefaults(const std::string& dir, const std::string& dataDir) {
         auto noted = note.find(name);
         std::string fingerprint = Fingerprint(wanted);
         // A link an earlier installation made becomes a copy.
-        bool link = IsLink(to) && unlink(to.c_str()) == 0;
-        if (!Exists(to)) {
+        bool link = IsSymlink(to) && unlink(to.c_str()) == 0;
+        if (!PathExists(to)) {
             // New to this installation (or a directory's first use). A menu the user deleted
             // stays deleted; a help file is the system's and comes back.
             bool bring = link || noted == note.end() || help;

@@ -9,47 +9,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 
 namespace tavrun {
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Parent(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string RealPath(const std::string& path) {
-    char real[4096];
-    return realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
 bool MakeDirectories(const std::string& dir) {
-    if (dir.empty() || Exists(dir)) return true;
-    if (!MakeDirectories(Parent(dir))) return false;
+    if (dir.empty() || PathExists(dir)) return true;
+    if (!MakeDirectories(ParentDirectory(dir))) return false;
     return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 // The directory, made as its kind allows. False with a one-line reason.
 bool MakeMenuDirectory(const std::string& dir, MenuDirectoryKind kind, std::string& error) {
     if (IsDirectory(dir)) return true;
-    if (Exists(dir)) {
+    if (PathExists(dir)) {
         error = "the menu directory " + dir + " is not a directory";
         return false;
     }
@@ -61,8 +36,8 @@ bool MakeMenuDirectory(const std::string& dir, MenuDirectoryKind kind, std::stri
         case MenuDirectoryKind::Named:
             // A typo in --menus must not leave a tree of new folders behind: only the last one
             // is made.
-            if (!IsDirectory(Parent(dir))) {
-                error = "--menus " + dir + ": no such directory " + Parent(dir) +
+            if (!IsDirectory(ParentDirectory(dir))) {
+                error = "--menus " + dir + ": no such directory " + ParentDirectory(dir) +
                         " (tavrun makes only the menu directory itself)";
                 return false;
             }
@@ -86,8 +61,8 @@ bool Reaches(const std::string& entry, const std::string& program) {
 // A link we made is replaced when it points elsewhere (a newer build or installation); a file
 // the user put there is left alone. 0, or the errno of a link that could not be made.
 int LinkInto(const std::string& target, const std::string& link) {
-    if (Exists(link)) {
-        if (!IsLink(link)) return 0;
+    if (PathExists(link)) {
+        if (!IsSymlink(link)) return 0;
         if (RealPath(link) == target) return 0;
         if (unlink(link.c_str()) != 0) return errno;
     }
@@ -101,7 +76,7 @@ std::string SelfDirectory() {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
     path[n] = '\0';
-    return Parent(path);
+    return ParentDirectory(path);
 }
 
 std::string DefaultMenuDirectory() {
@@ -123,7 +98,7 @@ std::string ProgramDirectory() {
 
 std::string DataDirectory() {
     std::string dir = SelfDirectory() + "/../share/tavren";
-    return Exists(dir + "/TAVREN.TMU") ? RealPath(dir) : std::string();
+    return PathExists(dir + "/TAVREN.TMU") ? RealPath(dir) : std::string();
 }
 
 bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
@@ -158,7 +133,7 @@ bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir,
                 "): ln -s " + RealPath(programDir) + "/* " + dir + "/";
         return false;
     }
-    if (!Exists(dir + "/TAVREN")) {
+    if (!PathExists(dir + "/TAVREN")) {
         error = "the menu directory " + dir + " holds no TAVREN program";
         return false;
     }

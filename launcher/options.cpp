@@ -1,19 +1,14 @@
 // The command line of tavrun.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 
 namespace tavrun {
 namespace {
-
-bool IsDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // "--name=value" or "--name value"; false when the option is not `name`.
 bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string& value, bool& missing) {

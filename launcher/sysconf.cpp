@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 
 namespace tavrun {
@@ -25,12 +26,6 @@ std::string Trim(std::string_view text) {
     if (begin == std::string_view::npos) return {};
     size_t end = text.find_last_not_of(" \t\r");
     return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string Parent(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool YesNo(const std::string& value, bool& out) {
@@ -80,7 +75,7 @@ std::string SystemFilePathFor(const std::string& programDirectory) {
     // The installation's prefix is the folder above tavrun's own: PREFIX/etc/tavren, except for
     // the system's prefix /usr, whose configuration lives in /etc. An installation unpacked into
     // a scratch root (ROOT/usr/bin/tavrun) reads ROOT/etc.
-    std::string prefix = Parent(programDirectory);
+    std::string prefix = ParentDirectory(programDirectory);
     if (prefix == "/") prefix.clear();
     std::string sysconf = prefix.size() >= 4 && prefix.compare(prefix.size() - 4, 4, "/usr") == 0
                               ? prefix.substr(0, prefix.size() - 4) + "/etc"
