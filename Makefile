@@ -8,7 +8,7 @@ SOUND_PACKAGES := pulseaudio pulseaudio-utils
 # Building the Debian package, and the tests of the package and of locked menus (lintian, a pager,
 # the manual pages, new users and su).
 PACKAGE_PACKAGES := dpkg-dev file
-PACKAGE_TEST_PACKAGES := $(PACKAGE_PACKAGES) lintian man-db less passwd util-linux
+PACKAGE_TEST_PACKAGES := $(PACKAGE_PACKAGES) lintian man-db less passwd util-linux procps
 BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan

@@ -14,7 +14,7 @@ source=$(cd "$2" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$source/tests/e2e/lib.sh" package
 
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian file readelf; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed (make test installs it when run as root)"
         exit 0
