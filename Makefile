@@ -5,6 +5,10 @@ PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev lib
             libpulse-dev libasound2-dev
 # The speaker tests and benchmark run a sound server of their own.
 SOUND_PACKAGES := pulseaudio pulseaudio-utils
+# Building the Debian package, and the tests of the package and of locked menus (lintian, a pager,
+# the manual pages, new users and su).
+PACKAGE_PACKAGES := dpkg-dev file
+PACKAGE_TEST_PACKAGES := $(PACKAGE_PACKAGES) lintian man-db less passwd util-linux procps
 BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
@@ -17,7 +21,7 @@ TSAN_TESTS := DosAhead|DosWalk|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps bench-deps test-deps build build-asan build-clang build-tsan build-fuzz test fuzz run install bench clean
+.PHONY: all deps bench-deps test-deps package-deps build build-asan build-clang build-tsan build-fuzz test fuzz run install package bench clean
 
 all: build
 
@@ -39,7 +43,10 @@ bench-deps:
 
 # Installed when root; otherwise the tests that need them say so and are skipped.
 test-deps:
-	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES)"; fi
+	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES) $(PACKAGE_TEST_PACKAGES)"; fi
+
+package-deps:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(PACKAGE_PACKAGES)"
 
 $(BUILD)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -88,6 +95,10 @@ run: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of the normal build, in $(BUILD).
+package: package-deps build
+	cd $(BUILD) && cpack -G DEB
 
 bench: bench-deps build
 	@for b in bench/*.sh; do echo "== $$b"; sh $$b $(BUILD) || true; done

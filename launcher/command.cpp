@@ -1,6 +1,7 @@
 // The handed-over program and command tail as a host command. No shell ever sees the tail: it is
 // split into words here and each word becomes one argument, so a file name with blanks, quotes,
 // ";" or "$(...)" in it stays data.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "dos/dos.h"
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 
@@ -32,15 +34,15 @@ bool ResolveExisting(const std::string& dos, std::string& host) {
     return pc::ResolvePath(dos.c_str(), host) == pc::kErrNone && stat(host.c_str(), &st) == 0;
 }
 
+// The user's shell: $SHELL, else the password entry's; never tavrun itself (the menus as the
+// login shell), which would open the menus again where a shell was wanted.
 std::string HostShell() {
-    const char* shell = std::getenv("SHELL");
-    if (shell && shell[0] == '/' && IsExecutableFile(shell)) return shell;
+    std::string self = RealPath("/proc/self/exe");
+    const passwd* user = getpwuid(getuid());
+    for (const char* shell : {std::getenv("SHELL"), user ? user->pw_shell : nullptr}) {
+        if (shell && shell[0] == '/' && IsExecutableFile(shell) && RealPath(shell) != self) return shell;
+    }
     return "/bin/sh";
-}
-
-std::string RealPath(const std::string& path) {
-    char real[4096];
-    return realpath(path.c_str(), real) ? std::string(real) : std::string();
 }
 
 // The program is the command interpreter when it is the file that COMSPEC names.
@@ -92,6 +94,19 @@ bool IsProgramOfOurs(std::string_view dosProgram) {
     for (const std::string& file : ours)
         if (real == file) return true;
     return false;
+}
+
+std::string LockedRefusal(std::string_view program, std::string_view tail) {
+    static constexpr std::string_view kRefused = "The menus are locked: the command interpreter is not run.";
+    std::string host;
+    if (program.empty() || !ResolveExisting(std::string(program), host)) return {};
+    std::string real = RealPath(host);
+    std::string programDir = ProgramDirectory();
+    if (!programDir.empty() && real == RealPath(programDir + "/COMMAND.COM")) return std::string(kRefused);
+    std::vector<std::string> words = pc::SplitCommandTail(tail);
+    bool batch = words.size() >= 2 && Upper(words[0]) == "/C";
+    if (IsCommandInterpreter(host) && !batch) return std::string(kRefused);
+    return {};
 }
 
 std::string BuildHostCommand(std::string_view program, std::string_view tail, HostCommand& command) {

@@ -40,8 +40,8 @@ bool StopsReachAShell() {
 // Waits for the program as a shell waits for a job in front: when it is stopped from the
 // keyboard (Ctrl+Z), the terminal comes back to us and we stop as well, so that the user's shell
 // sees the stop; when we are continued, so is the program, in front again. A program stopped for
-// reading the terminal while we were stopped, or with no shell to see our stop, only gets the
-// terminal back.
+// reading the terminal while we were stopped, or with no shell to see our stop (a login shell
+// has none), only gets the terminal back.
 int WaitInFront(pid_t pid, int terminal) {
     int status = 0;
     for (;;) {
@@ -53,7 +53,7 @@ int WaitInFront(pid_t pid, int terminal) {
         if (!WIFSTOPPED(status)) break;
         PutInFront(terminal, getpgrp());
         int sig = WSTOPSIG(status);
-        if (sig != SIGTTIN && sig != SIGTTOU && StopsReachAShell()) raise(SIGSTOP);
+        if (sig != SIGTTIN && sig != SIGTTOU && !LoginShell() && StopsReachAShell()) raise(SIGSTOP);
         PutInFront(terminal, pid);
         kill(-pid, SIGCONT);
     }

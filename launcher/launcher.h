@@ -20,12 +20,64 @@ struct Options {
     std::string speaker;  // --speaker NAME; empty: the machine's default (server, else the bell)
     std::string menus;    // --menus DIR; empty: the user's own menu directory
     std::string trace;    // --trace FILE, made absolute; empty: no trace
+    bool resume = false;  // --resume: back to the menus that were open, after a program
     bool help = false;
+    bool version = false;
+    bool login = false;  // started as a login shell (argv[0] begins with "-")
+    // -c COMMAND [ARG...]: run as a shell runs it (ssh host COMMAND, su -c, scp, rsync).
+    bool hasCommand = false;
+    std::vector<std::string> command;  // COMMAND and what follows it
 };
 
 // Parses the command line; false with a one-line reason in `error`.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* HelpText();
+const char* VersionText();
+
+// The system file, /etc/tavren/tavrun.conf for an installation in /usr (PREFIX/etc/tavren
+// otherwise), as the administrator wrote it: "NAME = VALUE" lines, "#" comments.
+struct SystemSettings {
+    std::string menus;        // menus = DIR: everybody's menu directory (read-only for them)
+    bool locked = false;      // locked = yes
+    std::string lockedGroup;  // locked-group = NAME: menus and locked only for its members
+    int resume = -1;          // resume = yes|no; -1: not set
+    bool applies = true;      // this user is one the file speaks for (the group's member)
+};
+std::string SystemFilePath();
+std::string SystemFilePathFor(const std::string& programDirectory);  // tavrun's own folder
+// The file's text; false with "line N: why" for anything not understood.
+bool ParseSystemFile(std::string_view text, SystemSettings& settings, std::string& error);
+// Reads and parses the file and decides whether it applies to this user; a missing file sets
+// nothing. False with a one-line reason (the file cannot be read, a bad line, an unknown group).
+bool ReadSystemFile(const std::string& path, SystemSettings& settings, std::string& error);
+
+// What one run goes by: the system file over the options, TAVPC and the environment.
+struct RunSettings {
+    std::string menus;         // the menu directory
+    bool systemMenus = false;  // the administrator's (or the installed defaults): never written
+    bool menusNamed = false;   // named by --menus: created only where its parent exists
+    bool locked = false;
+    bool resume = false;
+    bool resumeFixed = false;  // the system file decided, whatever TAVPC says
+    bool userSettings = true;  // TAVPC from the environment counts
+    std::vector<std::pair<char, std::string>> drives;
+};
+// False with a one-line reason when there is no menu directory to use.
+bool ResolveRunSettings(const Options& options, const SystemSettings& system, const std::string& defaultMenus,
+                        RunSettings& run, std::string& error);
+
+// Locked menus: the environment every program gets, whatever the user's was: the command
+// interpreter is /bin/sh, SHELL a program that only says no, LESSSECURE=1 (pagers and editors
+// that honour them start no shell), and no TAVPC or COMSPEC of the user's.
+void LockEnvironment();
+constexpr const char* kRefusingShell = "/usr/sbin/nologin";
+// -c COMMAND: through /bin/sh -c, as a shell runs it; refused in locked menus. Returns the exit
+// code only when the command could not be started (or was refused).
+int RunShellCommand(const Options& options, bool locked);
+
+// Started as a login shell: there is no shell behind us that a stop could return to.
+void SetLoginShell(bool login);
+bool LoginShell();
 
 // The hand-off buffers: 256 bytes each at 1000:0000 and 1000:0100 of conventional memory.
 constexpr uint16_t kBufferSegment = 0x1000;
@@ -40,12 +92,33 @@ std::string ReadHandoffBuffer(int k);
 // current again after a launch.
 constexpr size_t kStartDirectoryMax = 80;
 std::string DefaultMenuDirectory();  // $XDG_DATA_HOME/tavren or ~/.local/share/tavren
+std::string SelfDirectory();         // where tavrun itself is
 std::string ProgramDirectory();      // where TAVREN, TAVREN.OV3, TAVREN.OV4 and TAVGEN are
 std::string DataDirectory();         // the installed default menus and help, or empty
-// Creates the directory when missing, fills it from the defaults on first use, and links the
-// programs into it under their own names. False with a reason.
+// The programs linked into a menu directory under the names the menus run them by: ours, and
+// COMMAND.COM, the menus' command interpreter (the user's login shell).
+constexpr const char* kMenuPrograms[] = {"TAVREN", "TAVREN.OV3", "TAVREN.OV4", "TAVGEN", "COMMAND.COM"};
+// How a menu directory is prepared.
+enum class MenuDirectoryKind {
+    Default,  // the user's own default: created with its parents, filled from the defaults
+    Named,    // --menus DIR: created only where its parent exists, filled from the defaults
+    System,   // the administrator's (or the installed defaults): never created, filled or changed
+              // beyond the program links, and refused when they are missing and cannot be made
+};
+// Creates the directory when missing (as its kind allows), keeps the user's copies of the
+// default files in step (defaults.cpp), and links the programs into it. False with a reason.
 bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
-                          std::string& error);
+                          std::string& error, MenuDirectoryKind kind = MenuDirectoryKind::Default);
+
+// The user's copies of the default files (menus, help files, the generator table). A copy the
+// user never changed follows the installed file when that changes; a changed copy is kept; a
+// default file new to the installation arrives; one the user deleted stays away. A menu item
+// whose program (a full DOS path) is not on this machine is left out of the copy, so that every
+// item offered runs. The copies the launcher wrote are noted in the directory's kDefaultsNote.
+constexpr const char* kDefaultsNote = ".tavren-defaults";
+void FollowDefaults(const std::string& dir, const std::string& dataDir);
+// The menu file's text with the items whose program is missing left out (needs the machine).
+std::string OfferedItems(std::string_view menuText);
 
 // A handed-over program as the host runs it.
 struct HostCommand {
@@ -67,6 +140,9 @@ std::string BuildHostCommand(std::string_view program, std::string_view tail, Ho
 // Whether the DOS program is one of the system's own (TAVREN, TAVREN.OV3, TAVREN.OV4, TAVGEN, as
 // installed beside tavrun): those run on the launcher's machine.
 bool IsProgramOfOurs(std::string_view dosProgram);
+// In locked menus: why the handed-over program may not run (the command interpreter itself,
+// COMMAND.COM), or empty. A batch file ("/C NAME") runs.
+std::string LockedRefusal(std::string_view program, std::string_view tail);
 // COMSPEC for the shell: the DOS name of the host shell, unless already set.
 void SetCommandInterpreter();
 
@@ -105,6 +181,6 @@ uint8_t* VideoMemory();
 std::string RunTimeErrorLine();
 
 // The launcher's whole life. Returns the exit code.
-int RunLauncher(const Options& options);
+int RunLauncher(const Options& options, const RunSettings& run);
 
 }  // namespace tavrun

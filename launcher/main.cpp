@@ -11,9 +11,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(tavrun::HelpText(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? tavrun::HelpText() : tavrun::VersionText(), stdout);
         return 0;
     }
-    return tavrun::RunLauncher(options);
+    // What the administrator set comes first; a file that cannot be understood stops us rather
+    // than leave the menus open by mistake.
+    tavrun::SystemSettings system;
+    if (!tavrun::ReadSystemFile(tavrun::SystemFilePath(), system, error)) {
+        std::fprintf(stderr, "tavrun: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.hasCommand) return tavrun::RunShellCommand(options, system.applies && system.locked);
+    tavrun::RunSettings run;
+    if (!tavrun::ResolveRunSettings(options, system, tavrun::DefaultMenuDirectory(), run, error)) {
+        std::fprintf(stderr, "tavrun: %s\n", error.c_str());
+        return 1;
+    }
+    return tavrun::RunLauncher(options, run);
 }

@@ -8,83 +8,76 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "launcher/hostfiles.h"
 #include "launcher/launcher.h"
 
 namespace tavrun {
 namespace {
 
-constexpr const char* kPrograms[] = {"TAVREN", "TAVREN.OV3", "TAVREN.OV4", "TAVGEN"};
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+bool MakeDirectories(const std::string& dir) {
+    if (dir.empty() || PathExists(dir)) return true;
+    if (!MakeDirectories(ParentDirectory(dir))) return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+// The directory, made as its kind allows. False with a one-line reason.
+bool MakeMenuDirectory(const std::string& dir, MenuDirectoryKind kind, std::string& error) {
+    if (IsDirectory(dir)) return true;
+    if (PathExists(dir)) {
+        error = "the menu directory " + dir + " is not a directory";
+        return false;
+    }
+    bool made = false;
+    switch (kind) {
+        case MenuDirectoryKind::Default:
+            made = MakeDirectories(dir);
+            break;
+        case MenuDirectoryKind::Named:
+            // A typo in --menus must not leave a tree of new folders behind: only the last one
+            // is made.
+            if (!IsDirectory(ParentDirectory(dir))) {
+                error = "--menus " + dir + ": no such directory " + ParentDirectory(dir) +
+                        " (tavrun makes only the menu directory itself)";
+                return false;
+            }
+            made = mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+            break;
+        case MenuDirectoryKind::System:
+            error = "the menu directory " + dir + " is not there";
+            return false;
+    }
+    if (!made) error = "cannot create the menu directory " + dir + ": " + std::strerror(errno);
+    return made;
 }
 
-std::string Parent(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Whether the entry already runs the program: a link to it, or a copy the administrator put
+// there, whichever way it was made.
+bool Reaches(const std::string& entry, const std::string& program) {
+    std::string real = RealPath(entry);
+    return !real.empty() && (real == program || access(entry.c_str(), X_OK) == 0);
 }
+
+// A link we made is replaced when it points elsewhere (a newer build or installation); a file
+// the user put there is left alone. 0, or the errno of a link that could not be made.
+int LinkInto(const std::string& target, const std::string& link) {
+    if (PathExists(link)) {
+        if (!IsSymlink(link)) return 0;
+        if (RealPath(link) == target) return 0;
+        if (unlink(link.c_str()) != 0) return errno;
+    }
+    return symlink(target.c_str(), link.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 std::string SelfDirectory() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
     path[n] = '\0';
-    return Parent(path);
+    return ParentDirectory(path);
 }
-
-bool MakeDirectories(const std::string& dir) {
-    if (dir.empty() || Exists(dir)) return true;
-    if (!MakeDirectories(Parent(dir))) return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-// A copy that is there whole or not at all: written beside its place, then renamed into it.
-bool CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    std::string temporary = to + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    close(fd);
-    bool ok;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        out.flush();
-        ok = bool(out);
-    }
-    ok = ok && chmod(temporary.c_str(), 0644) == 0 && rename(temporary.c_str(), to.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
-}
-
-// A link we made is replaced when it points elsewhere (a newer build or installation); a file
-// the user put there is left alone.
-bool LinkInto(const std::string& target, const std::string& link) {
-    if (Exists(link)) {
-        if (!IsLink(link)) return true;
-        char now[4096];
-        ssize_t n = readlink(link.c_str(), now, sizeof now - 1);
-        if (n > 0 && std::string(now, size_t(n)) == target) return true;
-        unlink(link.c_str());
-    }
-    return symlink(target.c_str(), link.c_str()) == 0;
-}
-
-bool EndsWith(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-}  // namespace
 
 std::string DefaultMenuDirectory() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -105,48 +98,42 @@ std::string ProgramDirectory() {
 
 std::string DataDirectory() {
     std::string dir = SelfDirectory() + "/../share/tavren";
-    return Exists(dir + "/TAVREN.TMU") ? dir : std::string();
+    return PathExists(dir + "/TAVREN.TMU") ? RealPath(dir) : std::string();
 }
 
 bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
-                          std::string& error) {
-    if (!MakeDirectories(dir)) {
-        error = "cannot create the menu directory " + dir + ": " + std::strerror(errno);
-        return false;
-    }
-    bool firstUse = !Exists(dir + "/TAVREN.TMU");
-    if (!dataDir.empty()) {
-        if (DIR* d = opendir(dataDir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string name = e->d_name;
-                if (name == "." || name == "..") continue;
-                std::string from = dataDir + "/" + name;
-                std::string to = dir + "/" + name;
-                // Menus and the table become the user's own on first use. Help files are copied
-                // like them, and also later when one is missing (a newer installation brought it)
-                // or is a link an earlier installation made; a user's own help file stays.
-                bool help = EndsWith(name, ".HLP");
-                if (help && IsLink(to)) unlink(to.c_str());
-                if ((firstUse || help) && !Exists(to)) CopyFile(from, to);
-            }
-            closedir(d);
-        }
-    }
+                          std::string& error, MenuDirectoryKind kind) {
+    if (!MakeMenuDirectory(dir, kind, error)) return false;
+    if (kind != MenuDirectoryKind::System && !dataDir.empty() && RealPath(dir) != RealPath(dataDir))
+        FollowDefaults(dir, dataDir);
     if (programDir.empty()) {
         error = "cannot find the programs (TAVREN) beside tavrun or in ../libexec/tavren";
         return false;
     }
-    for (const char* name : kPrograms) {
+    std::string missing;
+    int why = 0;
+    for (const char* name : kMenuPrograms) {
         std::string from = programDir + "/" + name;
         if (access(from.c_str(), X_OK) != 0) continue;  // a program not built yet is missed quietly
-        char real[4096];
-        if (realpath(from.c_str(), real)) from = real;
-        if (!LinkInto(from, dir + "/" + name)) {
-            error = "cannot link " + std::string(name) + " into " + dir + ": " + std::strerror(errno);
+        from = RealPath(from);
+        std::string entry = dir + "/" + name;
+        int failed = LinkInto(from, entry);
+        if (failed == 0 || (kind == MenuDirectoryKind::System && Reaches(entry, from))) continue;
+        if (kind != MenuDirectoryKind::System) {
+            error = "cannot link " + std::string(name) + " into " + dir + ": " + std::strerror(failed);
             return false;
         }
+        missing += (missing.empty() ? "" : " ") + std::string(name);
+        why = failed;
     }
-    if (!Exists(dir + "/TAVREN")) {
+    if (!missing.empty()) {
+        // Everybody's directory is the administrator's to set up; say what to do.
+        error = "the menu directory " + dir + " lacks " + missing + " and tavrun cannot link " +
+                (missing.find(' ') == std::string::npos ? "it" : "them") + " in (" + std::strerror(why) +
+                "): ln -s " + RealPath(programDir) + "/* " + dir + "/";
+        return false;
+    }
+    if (!PathExists(dir + "/TAVREN")) {
         error = "the menu directory " + dir + " holds no TAVREN program";
         return false;
     }

@@ -1,5 +1,6 @@
 // The launcher's life: machine, buffers, the menu directory, and the loop that starts the shell
 // and runs what it hands over.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,12 +31,16 @@ void ChangeToDos(const std::string& dos) {
     pc::ChangeDir(dos.c_str());
 }
 
+constexpr uint16_t kResumeNoteOffset = 0x0200;  // after the two hand-off buffers
+
 // The machine with the options' settings. False with a one-line reason.
-bool StartLaunchersMachine(const Options& options, std::string& error) {
+bool StartLaunchersMachine(const Options& options, const RunSettings& run, std::string& error) {
     // tavrun always makes its own machine, even when started from a program inside another one.
     unsetenv("TAVPC_FD");
+    // In locked menus the user's settings count for nothing.
+    if (!run.userSettings) unsetenv("TAVPC");
     pc::StartMachine();
-    for (const auto& [letter, root] : options.drives) {
+    for (const auto& [letter, root] : run.drives) {
         if (!pc::MapDrive(letter, root.c_str())) {
             error = std::string("--drive ") + letter + "=" + root + ": cannot map it";
             return false;
@@ -60,7 +65,21 @@ bool StartLaunchersMachine(const Options& options, std::string& error) {
         error = settingsError;
         return false;
     }
+    pc::MachineState& m = pc::Machine();
+    // TAVPC's resume counts unless the system file decided.
+    m.settings.resume = run.resumeFixed ? run.resume : run.resume || m.settings.resume;
+    m.settings.locked = run.locked;
+    if (m.settings.resume) {
+        // The shell's note of where it was lives in the launcher's memory, across its runs.
+        m.handoff.resume = pc::Linear(kBufferSegment, kResumeNoteOffset);
+        std::memset(pc::MemoryAt(m.handoff.resume), 0, pc::kResumeNoteSize);
+    }
     return true;
+}
+
+MenuDirectoryKind KindOf(const RunSettings& run) {
+    if (run.systemMenus) return MenuDirectoryKind::System;
+    return run.menusNamed ? MenuDirectoryKind::Named : MenuDirectoryKind::Default;
 }
 
 // The menu directory as the shell's start directory. False with a one-line reason.
@@ -124,6 +143,14 @@ std::string RunOnMachine(std::string_view dosProgram, std::string_view tail, boo
 std::string RunHandedOver(bool direct) {
     std::string program = ReadHandoffBuffer(0);
     std::string tail = ReadHandoffBuffer(1);
+    if (pc::Machine().settings.locked) {
+        // The shell refuses these itself; a shell that did not is no way out either.
+        if (std::string message = LockedRefusal(program, tail); !message.empty()) {
+            if (direct) ClearScreenMemory();
+            ScreenMessage(message);
+            return message;
+        }
+    }
     if (IsProgramOfOurs(program)) return RunOnMachine(program, tail, direct);
     HostCommand command;
     std::string message = BuildHostCommand(program, tail, command);
@@ -134,28 +161,36 @@ std::string RunHandedOver(bool direct) {
     return direct ? RunDirect(command) : RunPassThrough(command);
 }
 
-int RunLauncher(const Options& options) {
+int RunLauncher(const Options& options, const RunSettings& run) {
     if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) {
         std::fprintf(stderr, "tavrun: needs a terminal, and standard input or output is not one\n");
         return 1;
     }
-    std::string menus = options.menus.empty() ? DefaultMenuDirectory() : options.menus;
-    if (menus.empty()) {
-        std::fprintf(stderr, "tavrun: no menu directory: HOME is not set; name one with --menus DIR\n");
-        return 1;
-    }
+    std::string menus = run.menus;
     std::string error;
-    if (!PrepareMenuDirectory(menus, ProgramDirectory(), DataDirectory(), error)) {
+    // The machine first: the default menus offer only the items whose programs its drives hold.
+    if (!StartLaunchersMachine(options, run, error) ||
+        !PrepareMenuDirectory(menus, ProgramDirectory(), DataDirectory(), error, KindOf(run))) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
     }
     char real[4096];
     if (realpath(menus.c_str(), real)) menus = real;
+    // Locked menus in a directory the user may write are no lock: a generated menu, or one
+    // written by any program of the menus, would offer a shell.
+    if (run.locked && getuid() != 0 && access(menus.c_str(), W_OK) == 0) {
+        std::fprintf(stderr,
+                     "tavrun: the menus are locked, but you may change the menu directory %s: it must be "
+                     "the administrator's alone\n",
+                     menus.c_str());
+        return 1;
+    }
     std::string startDirectory;
-    if (!StartLaunchersMachine(options, error) || !EnterMenuDirectory(menus, startDirectory, error)) {
+    if (!EnterMenuDirectory(menus, startDirectory, error)) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
     }
+    if (run.locked) LockEnvironment();
     // The speaker's player starts with the run, so the first sound finds it ready.
     pc::StartSpeakerServer(ProgramDirectory().c_str());
     SetCommandInterpreter();
@@ -166,6 +201,10 @@ int RunLauncher(const Options& options) {
         return 1;
     }
     InstallEndSignals();
+    // A login shell has no shell behind it to stop into: a stop is ignored (a hang-up still
+    // ends everything).
+    SetLoginShell(options.login);
+    if (options.login) signal(SIGTSTP, SIG_IGN);
 
     for (;;) {
         ProvideHandoffBuffers();

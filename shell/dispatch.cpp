@@ -8,9 +8,11 @@
 #include "common/fields.h"
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/fieldedit.h"
 #include "pc/keycodes.h"
 #include "screen/windows.h"
 #include "shell/launch.h"
+#include "shell/locked.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 
@@ -98,6 +100,10 @@ void MoveBar(int step) {
 }
 
 void EditorCommand(char command) {
+    if (MenusAreLocked()) {
+        Beep();  // the administrator's menus are not the user's to change
+        return;
+    }
     const MenuTable& menu = Menu();
     if ((command == '2' || command == '3') && menu.bar == menu.count) return;
     bool changed = false;

@@ -12,7 +12,9 @@
 #include "pc/ports.h"
 #include "program/program.h"
 #include "screen/mouse.h"
+#include "shell/locked.h"
 #include "shell/menus.h"
+#include "shell/resume.h"
 #include "shell/shell.h"
 
 namespace {
@@ -167,6 +169,7 @@ bool PrepareParameters(Launch& launch) {
         launch.parameters = "";
     }
     CursorVisible(true);
+    NoteOpenMenus();
     WriteHandoff(launch.program, launch.parameters);
     pc::ExitProgram(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
 }
@@ -201,6 +204,10 @@ void LaunchItem(int item) {
     TextBackground(0);
     if (!EnterItemDirectory(launch)) return;
     if (!FindItemProgram(launch)) return;
+    if (LockedRefusesItem(launch.program, launch.parameters.View())) {
+        ChangeBackToStart(launch);
+        return;
+    }
     if (!PrepareParameters(launch)) return;
     HandOff(launch);
 }

@@ -7,6 +7,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shell/menus.h"
+#include "shell/resume.h"
 #include "shell/shell.h"
 
 namespace {
@@ -90,4 +91,5 @@ void StartShell(int count, std::string_view argument1, std::string_view argument
     DrawStatusLines(ShiftHeld());
     SetColours(0, 15);
     shell.redraw = true;  // the main loop draws the root menu first
+    if (shell.launcherMode && ReopenNotedMenus()) shell.redraw = false;
 }

@@ -3,10 +3,12 @@
 // opens one level up like a link item, and only when the file is there, so an installation
 // without it sees no empty menu.
 #include "dos/dos.h"
+#include "shell/locked.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 
 void OpenUtilitiesMenu() {
+    if (MenusAreLocked()) return;  // it builds menus and starts a shell: not for locked menus
     MenuStack& stack = Stack();
     if (stack.level < 1 || stack.level >= kMaxLevel) return;
     pc::SearchRec found;

@@ -283,6 +283,14 @@ uint32_t HandoffBuffer(int k) {
     return k == 0 || k == 1 ? Machine().handoff.linear[k] : 0;
 }
 
+uint32_t ResumeNote() {
+    return Machine().handoff.resume;
+}
+
+bool MenusLocked() {
+    return Machine().settings.locked;
+}
+
 uint8_t* MemoryAt(uint32_t linear) {
     return Machine().memory + (linear & (kMemorySize - 1));
 }

@@ -66,6 +66,8 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
         } else if (item.rfind("trace=", 0) == 0) {
             if (item.size() - 6 >= sizeof m.settings.tracePath) return bad("path too long");
             std::snprintf(m.settings.tracePath, sizeof m.settings.tracePath, "%s", item.c_str() + 6);
+        } else if (item == "resume") {
+            m.settings.resume = true;
         } else if (item.rfind("cd=", 0) == 0) {
             if (ChangeDir(item.c_str() + 3) != kErrNone) return bad("no such DOS directory");
         } else {

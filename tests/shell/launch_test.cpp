@@ -613,3 +613,60 @@ TEST_F(FileMaskTest, QuestionMarkIsJudgedAfterTheExpansion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Locked menus: every item that would start the command interpreter is refused with a message
+// box before anything is asked or handed over; batch files and other programs run as written.
+TEST_F(LaunchTest, LockedMenusRefuseTheCommandInterpreter) {
+    Make("C/SHELL.EXE");
+    Make("C/COMMAND.COM");
+    Make("C/SAVE.BAT");
+    Make("C/BIN/LS.EXE");
+    // Another name of the interpreter's file: a link, through another drive.
+    fs::create_directories(root_ + "/D/ALIAS");
+    fs::create_symlink(root_ + "/C/SHELL.EXE", root_ + "/D/ALIAS/SH.EXE");
+    setenv("COMSPEC", "C:\\SHELL.EXE", 1);
+    pc::Machine().settings.locked = true;
+    const std::string kRefused = "The menus are locked - no command shell!";
+    struct Case {
+        const char* line;
+        bool refused;
+        const char* program;  // handed over when not refused
+    };
+    const Case cases[] = {
+        {"Shell||C:\\BIN\\LS|*", true, ""},
+        {"Shell||COMMAND|*", true, ""},
+        {"Shell||COMMAND|", true, ""},
+        {"Shell||C:\\SHELL.EXE|", true, ""},
+        {"Shell||C:\\SHELL|-i", true, ""},
+        {"Shell|D:\\ALIAS|SH|", true, ""},
+        {"Shell||D:\\ALIAS\\SH.EXE|?", true, ""},
+        {"Backup||SAVE|A:", false, "C:\\SHELL.EXE"},
+        {"List||C:\\BIN\\LS|-l", false, "C:\\BIN\\LS.EXE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FillBuffer(kBuffer1, "untouched-1");
+        SetItems({c.line});
+        Outcome outcome = Launch(1);
+        if (c.refused) {
+            EXPECT_TRUE(outcome.returned());
+            ASSERT_EQ(outcome.messages.size(), 1u);
+            EXPECT_EQ(outcome.messages[0], kRefused);
+            EXPECT_EQ(Buffer(kBuffer1), "untouched-1");
+            EXPECT_EQ(pc::GetCurrentDir(), "C:\\");  // back where it started
+        } else {
+            EXPECT_EQ(outcome.exitCode, 122);
+            EXPECT_TRUE(outcome.messages.empty());
+            EXPECT_EQ(Buffer(kBuffer1), c.program);
+        }
+    }
+    // Unlocked, the same "*" item runs.
+    pc::Machine().settings.locked = false;
+    SetItems({"Shell||COMMAND|*"});
+    EXPECT_EQ(Launch(1).exitCode, 122);
+    EXPECT_EQ(Buffer(kBuffer1), "COMMAND.COM");
+}
+
+}  // namespace

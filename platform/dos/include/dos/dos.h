@@ -63,6 +63,8 @@ int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFou
 int ResolvePath(const char* dosPath, std::string& hostPath);
 bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
 std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+// Whether two DOS paths name the same existing host file, whatever links or drives lead there.
+bool SameFile(const char* dosPathA, const char* dosPathB);
 // A file name DOS allows: one to eight name characters, optionally a dot and one to three
 // extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
 bool ValidFileName(std::string_view name);

@@ -54,6 +54,13 @@ uint8_t* MemoryAt(uint32_t linear);  // direct pointer; callers keep inside kMem
 bool PlainOutput();
 // The linear address of the launcher's hand-off buffer k (0 or 1), 0 when it provided none.
 uint32_t HandoffBuffer(int k);
+// The linear address of the launcher's resume note (kResumeNoteSize bytes), 0 when the launcher
+// keeps none: there the shell notes the menus it leaves for a program and finds them next time.
+constexpr uint32_t kResumeNoteSize = 256;
+uint32_t ResumeNote();
+// The administrator locked the menus for this user: no editing, no command interpreter, no
+// utilities menu.
+bool MenusLocked();
 
 // The machine's settings as a TAVPC list (drive map, adapter, pacing, speaker, trace), for a
 // program that will make a machine of its own: with it in TAVPC, it sees the same drives. A drive

@@ -17,6 +17,8 @@ struct Settings {
     char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
     char speaker[16] = {};              // "server", "record", "wav", "bell", "off"; empty: default
     char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
+    bool resume = false;                // resume: the shell comes back to the menus it left
+    bool locked = false;                // the administrator locked the menus (set by the launcher)
 };
 
 struct DriveState {
@@ -115,6 +117,9 @@ struct SpeakerState {
 // addresses that fall inside these.
 struct HandoffState {
     uint32_t linear[2] = {0, 0};  // 0: not provided
+    // The shell's note of the menus it left for a program, kept across its runs (resume); 0
+    // when the launcher keeps none.
+    uint32_t resume = 0;
 };
 
 // The programs of the machine that run now, outermost first: Exec enters its child and, when the
