@@ -19,6 +19,7 @@
 #include "host/decoder.h"
 #include "host/display.h"
 #include "host/terminal.h"
+#include "host/terminfo.h"
 #include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
@@ -51,8 +52,13 @@ struct ModuleState {
     int emptyPolls = 0;
     ScreenStamp lastPoll;  // the screen as the previous poll saw it
     bool probed = false;
-    bool linuxTerm = false;     // TERM=linux: the console's key strings
+    DecoderOptions decoding;    // this terminal's convention and key strings
     bool consoleShift = false;  // the terminal is a Linux virtual console: Shift by ioctl
+    // The terminal is smaller than the screen (measured again after each resize): what the user
+    // types waits in the terminal, so that no key acts on menus that cannot be seen.
+    bool tooSmall = false;
+    bool sizeKnown = false;
+    unsigned sizeChanges = 0;
     uint64_t lastShiftPollUs = 0;
     bool terminalGone = false;  // end of input: nothing more will ever come
     dev_t goneDevice = 0;       // ... on this file (standard input may be given another)
@@ -63,8 +69,8 @@ ModuleState state;
 void Probe(int fd) {
     if (state.probed) return;
     state.probed = true;
-    const char* term = std::getenv("TERM");
-    state.linuxTerm = term && std::strncmp(term, "linux", 5) == 0;
+    state.decoding.convention = KeyConventionFor(std::getenv("TERM"));
+    state.decoding.strings = &TerminalKeyStrings();
     char arg = 6;  // TIOCLINUX subcode 6: the keyboard's shift state; fails on anything but a VT
     state.consoleShift = ioctl(fd, TIOCLINUX, &arg) == 0;
     if (state.consoleShift) Machine().keyboard.shiftFromTerminal = true;
@@ -302,8 +308,7 @@ bool PumpInput(uint64_t waitUs) {
         arrived = true;
     }
 
-    DecoderOptions options;
-    options.linuxConsole = state.linuxTerm;
+    DecoderOptions options = state.decoding;
     options.escDisambiguated = k.kittyProtocol;
     // Bytes still waiting in the terminal may finish a sequence: no timeout runs out meanwhile.
     uint64_t idle = drained ? NowUs() - k.pendingSinceUs : 0;
