@@ -139,6 +139,10 @@ int RunLauncher(const Options& options) {
         std::fprintf(stderr, "tavrun: needs a terminal, and standard input or output is not one\n");
         return 1;
     }
+    if (const char* why = pc::TerminalUnfit()) {
+        std::fprintf(stderr, "tavrun: %s\n", why);
+        return 1;
+    }
     std::string menus = options.menus.empty() ? DefaultMenuDirectory() : options.menus;
     if (menus.empty()) {
         std::fprintf(stderr, "tavrun: no menu directory: HOME is not set; name one with --menus DIR\n");

@@ -18,6 +18,7 @@ struct ViewerState {
     bool mousePresent = false;
     uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
     uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
+    uint16_t cursorShape = 0;              // and its shape: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 

@@ -31,6 +31,7 @@ struct ModuleState {
 constexpr uint8_t kBce = 1, kRep = 2, kEch = 4, kEl = 8;
 static_assert(sizeof(DisplayState::capsClear) == sizeof(TerminalCaps::clear));
 static_assert(sizeof(KeyStrings) <= sizeof(DisplayState::keyStrings));
+static_assert(sizeof(DisplayState::keypadOn) == sizeof(TerminalEntry::keypadOn));
 ModuleState state;
 
 std::string Expanded(const char* capability, int a, int b) {
@@ -70,6 +71,12 @@ bool ReadEntry(const char* term, TerminalCaps& caps, KeyStrings* keys, TerminalE
     int colours = tigetnum("colors");
     facts.colours = colours > 0 ? colours : -1;
     if (keys) BuildKeyStrings(KeyConventionFor(term), Lookup, nullptr, *keys);
+    // Taken only when it fits whole: half a mode switch would be worse than none.
+    std::string on = Plain("smkx"), off = Plain("rmkx");
+    if (on.size() < sizeof facts.keypadOn && off.size() < sizeof facts.keypadOff) {
+        std::memcpy(facts.keypadOn, on.c_str(), on.size() + 1);
+        std::memcpy(facts.keypadOff, off.c_str(), off.size() + 1);
+    }
     caps.backgroundErase = tigetflag("bce") > 0;
     caps.repeat = Expanded("rep", 'x', 5) == "x\x1b[4b";
     caps.eraseChars = Expanded("ech", 7, 0) == "\x1b[7X";
@@ -84,12 +91,11 @@ bool ReadEntry(const char* term, TerminalCaps& caps, KeyStrings* keys, TerminalE
 }
 
 // The entry as this process knows it: the machine keeps what its first program read; programs
-// without one read for themselves.
+// without one read for themselves (and hand it to the machine, should they make one later).
 void ReadOnce() {
-    if (state.read) return;
-    state.read = true;
     DisplayState* d = MachineStarted() ? &Machine().display : nullptr;
-    if (d && d->capsRead) {
+    if (!state.read && d && d->capsRead) {
+        state.read = true;
         state.caps.backgroundErase = d->caps & kBce;
         state.caps.repeat = d->caps & kRep;
         state.caps.eraseChars = d->caps & kEch;
@@ -102,10 +108,17 @@ void ReadOnce() {
         state.entry.known = d->entryKnown;
         state.entry.placesCursor = d->placesCursor;
         state.entry.colours = d->colours;
+        std::memcpy(state.entry.keypadOn, d->keypadOn, sizeof state.entry.keypadOn);
+        std::memcpy(state.entry.keypadOff, d->keypadOff, sizeof state.entry.keypadOff);
+        state.entry.keypadOn[sizeof state.entry.keypadOn - 1] = '\0';
+        state.entry.keypadOff[sizeof state.entry.keypadOff - 1] = '\0';
         return;
     }
-    ReadEntry(std::getenv("TERM"), state.caps, &state.keys, state.entry);
-    if (d) {
+    if (!state.read) {
+        state.read = true;
+        ReadEntry(std::getenv("TERM"), state.caps, &state.keys, state.entry);
+    }
+    if (d && !d->capsRead) {
         d->caps = uint8_t((state.caps.backgroundErase ? kBce : 0) | (state.caps.repeat ? kRep : 0) |
                           (state.caps.eraseChars ? kEch : 0) | (state.caps.eraseLine ? kEl : 0));
         std::memcpy(d->capsClear, state.caps.clear, sizeof d->capsClear);
@@ -113,6 +126,8 @@ void ReadOnce() {
         d->entryKnown = state.entry.known;
         d->placesCursor = state.entry.placesCursor;
         d->colours = int16_t(state.entry.colours);
+        std::memcpy(d->keypadOn, state.entry.keypadOn, sizeof d->keypadOn);
+        std::memcpy(d->keypadOff, state.entry.keypadOff, sizeof d->keypadOff);
         d->capsRead = true;
     }
 }

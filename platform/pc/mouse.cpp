@@ -43,6 +43,13 @@ uint16_t ButtonBit(uint16_t button) {
     }
 }
 
+// What this program was last given by a read: a read that gives something else is no idle poll.
+struct ModuleState {
+    uint16_t buttons = 0;
+    int16_t x = -1, y = -1;
+};
+ModuleState state;
+
 MouseState& Mouse() {
     MachineState& m = Machine();
     // The terminal's owner enabled mouse reporting when it opened the terminal; its children
@@ -91,9 +98,9 @@ void MouseDriverHide() {
 
 void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     bool arrived = Host().pumpInput(0);
-    Host().idlePoll(arrived);
     MouseState& s = Mouse();
     if (!s.available) {
+        Host().idlePoll(arrived);
         buttons = 0, x = 0, y = 0;
         return;
     }
@@ -106,6 +113,11 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     x = s.x;
     y = s.y;
+    // A movement another read of this poll took in (the Shift read's, say) is news to the program
+    // all the same: the poll that hands it over must not be the one that goes to sleep on it.
+    bool news = buttons != state.buttons || x != state.x || y != state.y;
+    state.buttons = buttons, state.x = x, state.y = y;
+    Host().idlePoll(arrived || news);
 }
 
 void MouseDriverMoveTo(int16_t x, int16_t y) {

@@ -11,6 +11,10 @@ struct TerminalEntry {
     bool known = false;        // TERM names an entry of the terminfo database
     bool placesCursor = true;  // cup: an entry without it (dumb) cannot show a screen
     int colours = -1;          // colors; -1 when the entry names none (a monochrome terminal)
+    // smkx and rmkx: the keypad's application mode on and off, in which the keys send what the
+    // entry's key strings say (st sends Delete as CSI P outside it).
+    char keypadOn[16] = {};
+    char keypadOff[16] = {};
 };
 
 // From the entry of `term`; `keys` (when given) receives its key strings, numbered as the

@@ -80,12 +80,14 @@ struct DisplayState {
     uint8_t caps = 0;         // kCap... bits
     char capsClear[16] = {};  // the whole-screen clear
     // Read with them: the key strings of the entry (the decoder's KeyStrings, kept as bytes: the
-    // machine knows nothing of the terminal), its colours (-1: it names none) and whether it can
-    // place the cursor.
+    // machine knows nothing of the terminal), its colours (-1: it names none), whether it can
+    // place the cursor, and how its keypad's application mode is switched on and off.
     alignas(4) uint8_t keyStrings[kKeyStringsSize] = {};
     int16_t colours = -1;
     bool entryKnown = false;
     bool placesCursor = true;
+    char keypadOn[16] = {};
+    char keypadOff[16] = {};
 };
 constexpr uint8_t kProbeUnknown = 0, kProbeAsked = 1, kProbeRepeats = 2, kProbeDoesNot = 3;
 
