@@ -3,7 +3,9 @@
 // The terminal reports the real pointer's cell; it cannot be moved from here. So the driver
 // follows the cell until a program moves the pointer itself (function 4); from then on it moves
 // the position it was given by the real pointer's movement, so that the program sees no jump to
-// where the real pointer happens to be.
+// where the real pointer happens to be. A button is pressed or let go where the user sees the
+// pointer: that report gives the real cell again, and the driver follows it from there (the
+// file selector's click on an entry lands on that entry, wherever it moved the pointer to).
 #include "pc/mouse.h"
 
 #include <atomic>
@@ -153,6 +155,7 @@ void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask) {
 void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool motion) {
     MouseState& s = Machine().mouse;
     ++s.reports;
+    if (!motion) s.relative = false;
     if (!s.relative) {
         s.x = Clamp(col * kUnitsPerCell, -32768, 32767);
         s.y = Clamp(row * kUnitsPerCell, -32768, 32767);
