@@ -47,15 +47,6 @@ wait_file "$WORK/display" 10 || {
 DISPLAY=":$(head -1 "$WORK/display")"
 export DISPLAY
 
-key_count() { grep -c "input: key" "$1" 2>/dev/null; }
-wait_keys() {  # trace n
-    local deadline=$((SECONDS + 10))
-    while ((SECONDS < deadline)); do
-        (($(key_count "$1") >= $2)) && return 0
-        sleep 0.02
-    done
-    return 1
-}
 wait_trace() {  # trace pattern [seconds]: until the trace has a line matching it (grep -E)
     local deadline=$((SECONDS + ${3:-10}))
     while ((SECONDS < deadline)); do
@@ -121,12 +112,7 @@ for spec in "${terminals[@]}"; do
     expected+=("011B")
     names+=("Escape")
     wait_file "$WORK/done-$tried" || fail "$name: Esc did not end the viewer"
-    mapfile -t got < <(sed -n 's/.*input: key \([0-9A-F]*\).*/\1/p' "$trace")
-    for i in "${!expected[@]}"; do
-        [[ "${got[$i]:-none}" == "${expected[$i]}" ]] ||
-            fail "$name: ${names[$i]} gave ${got[$i]:-nothing}, not ${expected[$i]}"
-    done
-    ((${#got[@]} == ${#expected[@]})) || fail "$name: ${#got[@]} keys for ${#expected[@]} pressed"
+    check_keys "$trace" "$name" expected names
     echo "$name: ${#expected[@]} keys pressed"
 done
 ((tried > 0)) || {

@@ -12,17 +12,6 @@ TABLE="$(dirname "$0")/terminal_keys.tsv"
 printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 printf 'A page to look at.\r\n' >"$WORK/PAGE.TXT"
 
-key_count() { grep -c "input: key" "$1" 2>/dev/null; }
-# Until the trace holds n keys.
-wait_keys() {  # trace n
-    local deadline=$((SECONDS + 10))
-    while ((SECONDS < deadline)); do
-        (($(key_count "$1") >= $2)) && return 0
-        sleep 0.02
-    done
-    return 1
-}
-
 runs=0
 total=0
 for term in $(grep -v '^#' "$TABLE" | cut -f1 | uniq); do
@@ -58,12 +47,7 @@ for term in $(grep -v '^#' "$TABLE" | cut -f1 | uniq); do
     expected+=("011B")
     names+=("Escape")
     wait_file "$WORK/rc-$term" || fail "$term: Esc did not end the viewer"
-    mapfile -t got < <(sed -n 's/.*input: key \([0-9A-F]*\).*/\1/p' "$trace")
-    for i in "${!expected[@]}"; do
-        [[ "${got[$i]:-none}" == "${expected[$i]}" ]] ||
-            fail "$term: ${names[$i]} gave ${got[$i]:-nothing}, not ${expected[$i]}"
-    done
-    ((${#got[@]} == ${#expected[@]})) || fail "$term: ${#got[@]} keys for ${#expected[@]} typed"
+    check_keys "$trace" "$term" expected names
     total=$((total + ${#expected[@]}))
     tmux -L "$SOCKET" kill-server >/dev/null 2>&1
 done
