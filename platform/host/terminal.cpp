@@ -95,11 +95,12 @@ struct ModuleState {
     int wakePipe[2] = {-1, -1};
     // This terminal's ways in and out, made once (signal handlers write them as they stand).
     bool modesMade = false;
-    bool mouse = true;            // mouse reports asked for
-    char enter[256] = {};         // the menus' modes, from the user's terminal
-    char leave[384] = {};         // everything entering changed, undone, and every mode reset
-    char reportingOff[128] = {};  // for a program on the pass-through: the terminal as the user has it
-    char reportingOn[128] = {};   // and back, but for the keyboard protocol's flags
+    bool mouse = true;                // mouse reports asked for
+    char enter[256] = {};             // the menus' modes, from the user's terminal
+    char leave[384] = {};             // everything entering changed, undone, and every mode reset
+    char reportingOff[128] = {};      // for a program on the pass-through: the terminal as the user has it
+    char reportingOn[128] = {};       // and back, but for the keyboard protocol's flags
+    char reportingOnAgain[128] = {};  // the same after a reset of every mode, which keeps Alt
 };
 ModuleState state;
 
@@ -324,17 +325,17 @@ void MakeModes() {
     state.mouse = !screen;
     const char* mouseOn = state.mouse ? kMouseOn : "";
     const char* mouseOff = state.mouse ? kMouseOff : "";
-    char* enter = state.enter;
-    size_t enterSize = sizeof state.enter;
     for (const char* part :
          {kEnterScreen, mouseOn, kKeyboardProtocolOn, entry.keypadOn, metaOn, kCursorHidden})
-        Append(enter, enterSize, part);
+        Append(state.enter, sizeof state.enter, part);
     for (const char* part : {kKeyboardProtocolOff, metaOff, entry.keypadOff, kResetModes})
         Append(state.leave, sizeof state.leave, part);
     for (const char* part : {mouseOff, kKeyboardProtocolOff, entry.keypadOff, metaOff, kCursorShown})
         Append(state.reportingOff, sizeof state.reportingOff, part);
     for (const char* part : {mouseOn, entry.keypadOn, metaOn})
         Append(state.reportingOn, sizeof state.reportingOn, part);
+    for (const char* part : {mouseOn, entry.keypadOn})
+        Append(state.reportingOnAgain, sizeof state.reportingOnAgain, part);
 }
 
 }  // namespace
@@ -464,29 +465,6 @@ void RestoreTerminal() {
 }
 
 namespace {
-bool ReportingOurs();
-void ReportingOn();
-}  // namespace
-
-void ResetTerminalModes() {
-    WriteAll(kOutputFd, kResetModes, sizeof kResetModes - 1);
-    // The scroll region's reset took the cursor home: the next frame places it anew.
-    DisplayState& d = Machine().display;
-    d.shownCursorCol = d.shownCursorRow = -1;
-    // The menus go on in their own modes, unless a program of the pass-through still runs or the
-    // terminal is handed to one: those come back when it does.
-    if (!state.paused && ReportingOurs()) ReportingOn();
-}
-
-void SuspendTerminal() {
-    if (!state.open || state.suspended) return;
-    WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
-    DrainReplies(false);
-    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
-    state.suspended = 1;
-}
-
-namespace {
 
 // The terminal is in the menus' modes: this program opened it, or it is a child of the program
 // that did and draws on the same terminal.
@@ -497,16 +475,40 @@ bool ReportingOurs() {
 }
 
 // Mouse reports, the keyboard protocol with the flags the input side settled on with this
-// terminal, the keypad and Alt as the menus have them, the cursor hidden.
-void ReportingOn() {
+// terminal, the keypad and Alt as the menus have them, the cursor hidden. Back from a pause, the
+// keyboard protocol's entry is pushed again and Alt asked for again (the pause gave back the
+// user's setting); after a reset of the modes, which leaves both in place, the entry only gets
+// its flags back.
+void ReportingOn(bool fromPause) {
     MakeModes();
     int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
     char text[192];
-    int n = std::snprintf(text, sizeof text, "%s\x1b[>%du%s", state.reportingOn, flags, kCursorHidden);
+    int n = fromPause
+                ? std::snprintf(text, sizeof text, "%s\x1b[>%du%s", state.reportingOn, flags, kCursorHidden)
+                : std::snprintf(text, sizeof text, "%s\x1b[=%d;1u%s", state.reportingOnAgain, flags,
+                                kCursorHidden);
     WriteAll(kOutputFd, text, size_t(std::min(n, int(sizeof text) - 1)));
 }
 
 }  // namespace
+
+void ResetTerminalModes() {
+    WriteAll(kOutputFd, kResetModes, sizeof kResetModes - 1);
+    // The scroll region's reset took the cursor home: the next frame places it anew.
+    DisplayState& d = Machine().display;
+    d.shownCursorCol = d.shownCursorRow = -1;
+    // The menus go on in their own modes, unless a program of the pass-through still runs or the
+    // terminal is handed to one: those come back when it does.
+    if (!state.paused && ReportingOurs()) ReportingOn(false);
+}
+
+void SuspendTerminal() {
+    if (!state.open || state.suspended) return;
+    WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
+    DrainReplies(false);
+    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
+    state.suspended = 1;
+}
 
 void PauseReporting() {
     if (!ReportingOurs()) return;
@@ -518,7 +520,7 @@ void PauseReporting() {
 void ResumeReporting() {
     if (!ReportingOurs()) return;
     state.paused = 0;
-    ReportingOn();
+    ReportingOn(true);
     // A program that wrote had the PC's screen drawn first and the next flush draws everything;
     // one that wrote nothing left the menus' frame as it was, with the cursor now hidden.
     Machine().display.shownCursorVisible = false;
