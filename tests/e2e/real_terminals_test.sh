@@ -143,15 +143,27 @@ echo \"rc=\$?\" >'$WORK/rc-mouse'"
         cell_w=$(((WIDTH - 4) / 80))
         cell_h=$(((HEIGHT - 4) / 25))
         point() { xdotool mousemove --window "$w" $((2 + cell_w * ($1 - 1) + cell_w / 2)) $((2 + cell_h * ($2 - 1) + cell_h / 2)); }
+        # Until the menus have taken in every report and shown what came of it: the trace's
+        # last frame comes after its last input.
+        settle() {
+            local deadline=$((SECONDS + 10))
+            while ((SECONDS < deadline)); do
+                [[ "$(grep -E "input:|frame:" "$trace" | tail -1)" == *frame:* ]] && return 0
+                sleep 0.05
+            done
+        }
         button() {  # 1 left, 3 right
             xdotool click "$1"
-            sleep 0.3
+            sleep 0.2
+            settle
         }
         opens() { grep -c "DOS open SUB.TMU" "$trace"; }
         point 40 12  # where the pointer is: the first report
-        sleep 0.3
+        sleep 0.2
+        settle
         point 40 13  # one row down: the bar from Echo to Sub menu
-        sleep 0.3
+        sleep 0.2
+        settle
         button 1
         wait_trace "$trace" "DOS open SUB.TMU" || fail "a movement and the left button did not open the sub-menu"
         button 3     # back to the root menu, the bar still on Sub menu
@@ -163,10 +175,13 @@ echo \"rc=\$?\" >'$WORK/rc-mouse'"
         # left button saves.
         xdotool key shift+F3
         sleep 0.5
+        settle
         point 40 14
-        sleep 0.3
+        sleep 0.2
+        settle
         xdotool type "Z:"
-        sleep 0.3
+        sleep 0.2
+        settle
         button 1
         for _ in $(seq 1 100); do grep -q "Sub menu|Z:|TAVREN" "$MENUS/TAVREN.TMU" && break; sleep 0.05; done
         grep -q "Sub menu|Z:|TAVREN" "$MENUS/TAVREN.TMU" ||
@@ -180,8 +195,11 @@ echo \"rc=\$?\" >'$WORK/rc-mouse'"
         # The file selector: the list starts at row 4, the second file in its second column.
         xdotool key F3
         wait_trace "$trace" "exec .*TAVREN.OV4" || fail "F3 started no file selector"
-        sleep 0.8
+        sleep 0.5
+        settle
         point 35 4
+        sleep 0.2
+        settle
         button 1
         sleep 0.3
         grep -q "run .*picked" "$trace" && fail "a click off the bar picked"
