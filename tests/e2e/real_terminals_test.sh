@@ -79,7 +79,7 @@ for spec in "${terminals[@]}"; do
         echo "$name skipped: $program is not installed"
         continue
     fi
-    if [[ "$name" == GNU* ]] && ! command -v screen >/dev/null 2>&1; then
+    if [[ "$name" == GNU* ]] && ! type -P screen >/dev/null; then
         echo "$name skipped: screen is not installed"
         continue
     fi

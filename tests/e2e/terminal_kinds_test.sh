@@ -192,7 +192,8 @@ fi
 stop
 
 # 6. GNU screen: a lone Esc acts at once, Alt+U opens the utilities menu.
-if command -v screen >/dev/null 2>&1; then
+# (lib.sh's screen is the pane's text: GNU screen is the program on the PATH.)
+if type -P screen >/dev/null; then
     start xterm-256color "screen -q -c /dev/null -S tav-kinds-$$ $TAVRUN"
     if wait_for "eXit to Dos" 15; then
         keys F1
@@ -207,7 +208,7 @@ if command -v screen >/dev/null 2>&1; then
     else
         fail "no menus in GNU screen: $(cat "$WORK/err")"
     fi
-    screen -S "tav-kinds-$$" -X quit >/dev/null 2>&1
+    command screen -S "tav-kinds-$$" -X quit >/dev/null 2>&1
     stop
 else
     echo "GNU screen part skipped: screen is not installed"
