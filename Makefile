@@ -9,6 +9,9 @@ SOUND_PACKAGES := pulseaudio pulseaudio-utils
 # the manual pages, new users and su).
 PACKAGE_PACKAGES := dpkg-dev file
 PACKAGE_TEST_PACKAGES := $(PACKAGE_PACKAGES) lintian man-db less passwd util-linux procps
+# The tests in real terminals: a virtual display, keys and pointer for it, the terminals, their
+# terminfo entries and fonts, and GNU screen.
+TERMINAL_PACKAGES := xvfb xdotool xterm rxvt-unicode stterm ncurses-term xfonts-base screen
 BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
@@ -41,9 +44,12 @@ deps:
 bench-deps:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 
-# Installed when root; otherwise the tests that need them say so and are skipped.
+# Installed when root; otherwise the tests that need them say so and are skipped. The terminals
+# may be missing from a machine's package sources: then their tests are skipped too.
 test-deps:
 	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES) $(PACKAGE_TEST_PACKAGES)"; fi
+	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(TERMINAL_PACKAGES)" || \
+	  echo "Could not install$(TERMINAL_PACKAGES): the tests in real terminals are skipped"; fi
 
 package-deps:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(PACKAGE_PACKAGES)"

@@ -39,14 +39,15 @@ Pointer StartPointer() {
 // Until a key waits, a button is down or the mouse stands on another row than at the start.
 void WaitForInput(Pointer& p) {
     CursorVisible(true);
+    // Without a mouse the key read that follows is the wait, with the cursor where typing goes.
     if (Editor().mouseInUse) {
         int16_t x = 0;
         for (;;) {
             MouseRead(p.buttons, x, p.y);
             if (KeyWaiting() || p.buttons != 0 || p.y != p.startY) break;
         }
+        CursorVisible(false);
     }
-    CursorVisible(false);
 }
 
 // The field's cells show the text from `first` on, `width` characters of it.

@@ -116,10 +116,13 @@ std::string EmulatorScreenBytes(VTerm* vt, VTermScreen* screen) {
 }  // namespace
 
 // The real terminal shows the PC's screen too, at the top-left, scrolling in its 25 rows (setting
-// the region homes the cursor; the presenter places it where the BIOS has it).
+// the region homes the cursor; the presenter places it where the BIOS has it). The program gets
+// the terminal in its default colours, as from a shell prompt: what it writes in them shows
+// whatever the user's colours are, and rows it scrolls in take none of the screen's.
 void SeedRealTerminal(bool scrollRegion) {
     if (scrollRegion) pc::WriteTerminal("\x1b[1;25r", 7);
     pc::PresentForHostProgram();
+    pc::WriteTerminal("\x1b[0m", 4);
 }
 
 namespace {

@@ -166,6 +166,10 @@ int RunLauncher(const Options& options, const RunSettings& run) {
         std::fprintf(stderr, "tavrun: needs a terminal, and standard input or output is not one\n");
         return 1;
     }
+    if (const char* why = pc::TerminalUnfit()) {
+        std::fprintf(stderr, "tavrun: %s\n", why);
+        return 1;
+    }
     std::string menus = run.menus;
     std::string error;
     // The machine first: the default menus offer only the items whose programs its drives hold.

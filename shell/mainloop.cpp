@@ -29,6 +29,7 @@ bool Poll(Pointer& pointer) {
     if (shift != Shell().shiftShown) DrawStatusLines(shift);
     MenuCorners c = MenuWindowCorners(Stack().displayLevel);
     SetTextRegion(c.left + 1, c.top + 1, c.right, c.bottom);
+    GotoXY(9, Menu().bar + 1);  // the hidden cursor on the bar's title, for screen readers
     if (Shell().mousePresent) {
         pointer = ReadPointer();
     } else {

@@ -92,6 +92,7 @@ void ShowHelpPage() {
     WriteText(v.top + kHelpPageLines - 1 < store.lineCount ? "Pg Dn" : "     ");
     GotoXY(20, kStatusRow);
     WriteText(v.top != 1 ? "Pg Up" : "     ");
+    GotoXY(2, 2);  // the hidden cursor on the first line shown, for screen readers
 }
 
 void RestoreHelpBox() {

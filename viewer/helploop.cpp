@@ -70,6 +70,8 @@ bool StartViewer() {
     v.mousePresent = status == -1;
     v.top = 1;
     pc::BiosGetCursorPos(v.cursorCol, v.cursorRow);
+    v.cursorShape = pc::BiosGetCursorShape();
+    CursorVisible(false);
     return DrawHelpBox();
 }
 
@@ -96,6 +98,7 @@ void QuitHelp() {
     // The cursor is the machine's too: the caller finds it where it was.
     const ViewerState& v = Viewer();
     pc::BiosSetCursorPos(v.cursorCol, v.cursorRow);
+    pc::BiosSetCursorShape(v.cursorShape);
     // The right button that closed the help is let go before the caller looks at the mouse, so
     // it does not reach it as an Esc of its own. (A key ends the wait too: it is thrown away
     // below, and a terminal that hung up reads as keys.)

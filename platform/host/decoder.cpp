@@ -67,11 +67,10 @@ DecodeOutput ExtendedOutput(ExtendedKey key, unsigned mods, size_t consumed) {
     return KeyOutput(ExtendedKeyWord(key, mods), consumed);
 }
 
-// CSI n ~ : editing and function keys. 23~ and 24~ are F11 and F12 on xterm-alikes and the Linux
-// console alike; the VT220's F13.. (25~ 26~ 28~ 29~ ...) stand for Shift+F1.., which is what the
-// Linux console sends for them. (rxvt sends 23~ for Shift+F1 too, but reading F12 as an editor
-// command on every xterm-alike would be the worse mistake.)
-bool TildeKey(int n, ExtendedKey& key, unsigned& mods) {
+// CSI n ~ : editing and function keys. The function keys are numbered as the VT220 numbered
+// them (11~ to 15~ F1 to F5, 17~ to 21~ F6 to F10, 23~ F11, 24~ F12, 25~ F13 ... 34~ F20); the
+// numbers past a row of the terminal's function keys stand for Shift with F1 and up.
+bool TildeKey(int n, int perRow, ExtendedKey& key, unsigned& mods) {
     switch (n) {
         case 1:
         case 7:
@@ -93,37 +92,21 @@ bool TildeKey(int n, ExtendedKey& key, unsigned& mods) {
         case 6:
             key = ExtendedKey::PageDown;
             return true;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            key = FunctionKey(n - 10);
-            return true;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            key = FunctionKey(n - 11);
-            return true;
         default:
             break;
     }
-    // The Shift row: F11 upwards as numbered by the terminal.
-    static constexpr int kShiftRow[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    int index = -1;
-    for (int i = 0; i < 10; ++i) {
-        if (kShiftRow[i] == n) index = i;
+    static constexpr int kFunctionCodes[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
+                                             23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+    int number = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (kFunctionCodes[i] == n) number = i + 1;
     }
-    if (index < 0) return false;
-    if (index < 2) {
-        key = FunctionKey(11 + index);
-        return true;
+    if (number == 0) return false;
+    if (number > perRow) {
+        number -= perRow;
+        mods |= kModShift;
     }
-    index -= 2;
-    key = FunctionKey(index + 1);
-    mods |= kModShift;
+    key = FunctionKey(number);
     return true;
 }
 
@@ -162,6 +145,15 @@ bool LetterKey(uint8_t final, ExtendedKey& key) {
         default:
             return false;
     }
+}
+
+// rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d).
+bool RxvtArrow(uint8_t final, ExtendedKey& key) {
+    if (final < 'a' || final > 'd') return false;
+    static constexpr ExtendedKey kArrows[] = {ExtendedKey::Up, ExtendedKey::Down, ExtendedKey::Right,
+                                              ExtendedKey::Left};
+    key = kArrows[final - 'a'];
+    return true;
 }
 
 // A Unicode character typed as text: ASCII with its scan code, the rest in code page 437.
@@ -267,7 +259,7 @@ DecodeOutput SgrMouse(const Params& p, uint8_t final, size_t consumed) {
     return out;
 }
 
-DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
+DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed, const DecoderOptions& options) {
     if (p.privateMark == '<' && (final == 'M' || final == 'm') && !p.intermediate) {
         return SgrMouse(p, final, consumed);
     }
@@ -283,9 +275,16 @@ DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
     unsigned mods = Mods(p.Get(1, 0, 1));
     if (p.Get(1, 1, 1) == 3) return Ignore(consumed);  // a key released (kitty event types)
     ExtendedKey key;
+    int perRow = FunctionKeysPerRow(options.convention);
     switch (final) {
         case '~':
-            if (!TildeKey(p.Get(0, 0, 0), key, mods)) return Ignore(consumed);
+            if (!TildeKey(p.Get(0, 0, 0), perRow, key, mods)) return Ignore(consumed);
+            return ExtendedOutput(key, mods, consumed);
+        case '$':  // rxvt: Shift, Ctrl, Ctrl+Shift as the final byte
+        case '^':
+        case '@':
+            if (p.count != 1 || !TildeKey(p.Get(0, 0, 0), perRow, key, mods)) return Ignore(consumed);
+            mods |= final == '$' ? kModShift : final == '^' ? kModCtrl : kModCtrl | kModShift;
             return ExtendedOutput(key, mods, consumed);
         case 'Z':
             return KeyOutput(kKeyShiftTab, consumed);
@@ -304,12 +303,19 @@ DecodeOutput CsiComplete(const Params& p, uint8_t final, size_t consumed) {
         default:
             break;
     }
+    if (options.convention == KeyConvention::St) {
+        // Outside the keypad's application mode (a program before us may have left it).
+        if (final == 'P' && p.count == 0) return ExtendedOutput(ExtendedKey::Delete, 0, consumed);
+        if ((final == 'h' || final == 'l') && p.count == 1 && p.Get(0) == 4)
+            return ExtendedOutput(ExtendedKey::Insert, final == 'l' ? kModShift : 0, consumed);
+    }
+    if (p.count == 0 && RxvtArrow(final, key)) return ExtendedOutput(key, kModShift, consumed);
     if (!LetterKey(final, key)) return Ignore(consumed);
     return ExtendedOutput(key, mods, consumed);
 }
 
 // ESC [ ... ; `i` indexes the byte after "ESC [".
-DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut) {
+DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut, const DecoderOptions& options) {
     size_t i = 2;
     if (length == 2) {
         return timedOut ? KeyOutput(AltKeyWord('['), 2) : Output(DecodeResult::NeedMore, 0);
@@ -355,11 +361,15 @@ DecodeOutput Csi(const uint8_t* b, size_t length, bool timedOut) {
         } else if (c == ':') {
             ++sub;
             any = true;
+        } else if (c == '$' && options.convention == KeyConvention::Rxvt && !p.privateMark &&
+                   !p.intermediate && any) {
+            p.count = param < kMaxParams ? param + 1 : kMaxParams;
+            return CsiComplete(p, c, i + 1, options);
         } else if (c >= 0x20 && c <= 0x2F) {
             p.intermediate = true;
         } else if (c >= 0x40 && c <= 0x7E) {
             p.count = any ? (param < kMaxParams ? param + 1 : kMaxParams) : 0;
-            return CsiComplete(p, c, i + 1);
+            return CsiComplete(p, c, i + 1, options);
         } else {
             return Ignore(i);  // a broken sequence: drop what came of it
         }
@@ -384,6 +394,7 @@ DecodeOutput Ss3(const uint8_t* b, size_t length, bool timedOut) {
     if (c < 0x40 || c > 0x7E) return i == 2 ? KeyOutput(AltKeyWord('O'), 2) : Ignore(i);
     ExtendedKey key;
     if (LetterKey(c, key)) return ExtendedOutput(key, Mods(modParam), consumed);
+    if (i == 2 && RxvtArrow(c, key)) return ExtendedOutput(key, kModCtrl, consumed);
     if (c == 'M') return KeyOutput(KeypadKeyWord('\r'), consumed);
     if (c == 'X') return KeyOutput(KeyWordForByte('='), consumed);
     if (c >= 'j' && c <= 'y') {
@@ -406,7 +417,39 @@ DecodeOutput ControlString(const uint8_t* b, size_t length, bool timedOut) {
     return Output(DecodeResult::NeedMore, 0);
 }
 
-DecodeOutput Utf8(const uint8_t* b, size_t length, bool timedOut) {
+// The longest of the terminal's own key strings at the front of `b`. NeedMore while the bytes are
+// the start of one and may still grow; Reject when none fits (the conventions decide then).
+DecodeOutput TerminalString(const uint8_t* b, size_t length, bool timedOut, const KeyStrings& strings) {
+    size_t best = 0;
+    uint16_t word = 0;
+    bool prefix = false;
+    for (size_t i = 0; i < strings.count && i < kMaxKeyStrings; ++i) {
+        const KeyString& k = strings.entry[i];
+        if (k.length <= length) {
+            if (k.length > best && std::memcmp(b, k.bytes, k.length) == 0) {
+                best = k.length;
+                word = k.word;
+            }
+        } else if (!timedOut && std::memcmp(b, k.bytes, length) == 0) {
+            prefix = true;
+        }
+    }
+    if (best > 0) return KeyOutput(word, best);
+    return Output(prefix ? DecodeResult::NeedMore : DecodeResult::Reject, 0);
+}
+
+// xterm sends Alt (its Meta) as the character with bit 7 set unless asked for ESC first (a
+// terminal in between, GNU screen or tmux, may not pass that request on): Alt+U arrives as U+00F5.
+// Of those characters, the ones the PC cannot show are taken as Alt with their key; the others
+// (e acute for Alt+I) are typed text.
+uint16_t EightBitAlt(uint32_t codePoint) {
+    if (codePoint < 0xC0 || codePoint > 0xFE) return 0;
+    int ch = UnicodeToCp437(codePoint);
+    if (ch != '?' && ch > 0 && ch <= 0xFF) return 0;
+    return AltKeyWord(uint8_t(codePoint & 0x7F));
+}
+
+DecodeOutput Utf8(const uint8_t* b, size_t length, bool timedOut, const DecoderOptions& options) {
     uint8_t lead = b[0];
     size_t need;
     uint32_t cp;
@@ -427,7 +470,27 @@ DecodeOutput Utf8(const uint8_t* b, size_t length, bool timedOut) {
     }
     bool overlong = (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Output(DecodeResult::Reject, 1);
+    if (options.convention == KeyConvention::Xterm) {
+        if (uint16_t alt = EightBitAlt(cp); alt != 0) return KeyOutput(alt, need);
+    }
     return CharacterOutput(cp, need);
+}
+
+// ESC, then ESC again: Alt with the key whose sequence follows (rxvt sends Alt+F1 so, as do
+// terminals whose Meta key sends ESC first), otherwise Esc typed and the rest anew.
+DecodeOutput EscBeforeKey(const uint8_t* bytes, size_t length, uint64_t idleUs,
+                          const DecoderOptions& options) {
+    if (options.escDisambiguated) return KeyOutput(kKeyEsc, 1);
+    if (length == 2) {
+        return idleUs >= kEscTimeoutUs ? KeyOutput(kKeyEsc, 1) : Output(DecodeResult::NeedMore, 0);
+    }
+    if (bytes[2] == kEsc) return KeyOutput(kKeyEsc, 1);
+    DecodeOutput inner = DecodeKey(bytes + 1, length - 1, idleUs, options);
+    if (inner.result == DecodeResult::NeedMore) return inner;
+    uint16_t alt = 0;
+    if (inner.result == DecodeResult::Accept && inner.event.kind == KeyEventKind::Key)
+        alt = AltFormOf(inner.event.word);
+    return alt != 0 ? KeyOutput(alt, 1 + inner.consumed) : KeyOutput(kKeyEsc, 1);
 }
 
 }  // namespace
@@ -438,16 +501,20 @@ DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, con
     uint8_t b0 = bytes[0];
     if (b0 != kEsc) {
         if (b0 < 0x80) return KeyOutput(KeyWordForByte(b0), 1);
-        return Utf8(bytes, length, timedOut);
+        return Utf8(bytes, length, timedOut, options);
     }
     if (length == 1) {
         if (timedOut || options.escDisambiguated) return KeyOutput(kKeyEsc, 1);
         return Output(DecodeResult::NeedMore, 0);
     }
     uint8_t b1 = bytes[1];
+    if (options.strings && b1 != kEsc) {
+        DecodeOutput own = TerminalString(bytes, length, timedOut, *options.strings);
+        if (own.result != DecodeResult::Reject) return own;
+    }
     switch (b1) {
         case '[':
-            return Csi(bytes, length, timedOut);
+            return Csi(bytes, length, timedOut, options);
         case 'O':
             return Ss3(bytes, length, timedOut);
         case 'P':
@@ -456,12 +523,16 @@ DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, con
         case '^':
             return ControlString(bytes, length, timedOut);
         case kEsc:
-            return KeyOutput(kKeyEsc, 1);  // Esc typed twice: the second starts anew
+            return EscBeforeKey(bytes, length, idleUs, options);
         case 0x7F:
         case 0x08:
             return KeyOutput(0x0E00, 2);  // Alt+Backspace
         case 0x0D:
             return KeyOutput(0x1C00, 2);  // Alt+Enter
+        case '\t':
+            // The Linux console's Shift+Tab; elsewhere Esc, then Tab.
+            if (options.convention == KeyConvention::Linux) return KeyOutput(kKeyShiftTab, 2);
+            break;
         default:
             break;
     }

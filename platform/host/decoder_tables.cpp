@@ -6,6 +6,7 @@
 #include "host/decoder.h"
 #include "host/display.h"
 #include "pc/cp437.h"
+#include "pc/keycodes.h"
 
 namespace pc {
 namespace {
@@ -59,6 +60,17 @@ uint16_t ExtendedKeyWord(ExtendedKey key, unsigned mods) {
         scan = c.shift;
     }
     return uint16_t(scan << 8);
+}
+
+uint16_t AltFormOf(uint16_t word) {
+    if ((word & 0xFF) != 0) return 0;
+    uint8_t scan = uint8_t(word >> 8);
+    if (word == kKeyShiftTab) return kKeyAltTab;
+    for (const ExtendedCodes& c : kExtended) {
+        if (scan == c.ctrl) return word;
+        if (scan == c.normal || scan == c.shift || scan == c.alt) return uint16_t(c.alt << 8);
+    }
+    return 0;
 }
 
 ExtendedKey FunctionKey(int n) {

@@ -36,6 +36,9 @@ enum class ExtendedKey : uint8_t {
 constexpr unsigned kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
 
 uint16_t ExtendedKeyWord(ExtendedKey key, unsigned mods);
+// The same key with Alt (ESC before its sequence): 0 for words that are no extended key. A key
+// with Ctrl keeps its word, as the PC has no scan code for Ctrl and Alt together.
+uint16_t AltFormOf(uint16_t word);
 ExtendedKey FunctionKey(int n);  // 1..12
 
 // The scan code of the key that types an ASCII character (0 when none).

@@ -19,7 +19,7 @@ void Bell() {
 
 void ConnectTerminal() {
     ConnectHost(HostServices{PresentFrame, FrameChanged, MaybePresentFrame, PumpInput, IdlePoll,
-                             TerminalInputEnded, HasInput, TerminalOpen, Bell});
+                             TerminalInputEnded, HasInput, TerminalReportsMouse, Bell});
 }
 
 }  // namespace pc

@@ -19,6 +19,7 @@
 #include "host/decoder.h"
 #include "host/display.h"
 #include "host/terminal.h"
+#include "host/terminfo.h"
 #include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
@@ -51,8 +52,13 @@ struct ModuleState {
     int emptyPolls = 0;
     ScreenStamp lastPoll;  // the screen as the previous poll saw it
     bool probed = false;
-    bool linuxTerm = false;     // TERM=linux: the console's key strings
+    DecoderOptions decoding;    // this terminal's convention and key strings
     bool consoleShift = false;  // the terminal is a Linux virtual console: Shift by ioctl
+    // The terminal is smaller than the screen (measured again after each resize): what the user
+    // types waits in the terminal, so that no key acts on menus that cannot be seen.
+    bool tooSmall = false;
+    bool sizeKnown = false;
+    unsigned sizeChanges = 0;
     uint64_t lastShiftPollUs = 0;
     bool terminalGone = false;  // end of input: nothing more will ever come
     dev_t goneDevice = 0;       // ... on this file (standard input may be given another)
@@ -63,8 +69,8 @@ ModuleState state;
 void Probe(int fd) {
     if (state.probed) return;
     state.probed = true;
-    const char* term = std::getenv("TERM");
-    state.linuxTerm = term && std::strncmp(term, "linux", 5) == 0;
+    state.decoding.convention = KeyConventionFor(std::getenv("TERM"));
+    state.decoding.strings = &TerminalKeyStrings();
     char arg = 6;  // TIOCLINUX subcode 6: the keyboard's shift state; fails on anything but a VT
     state.consoleShift = ioctl(fd, TIOCLINUX, &arg) == 0;
     if (state.consoleShift) Machine().keyboard.shiftFromTerminal = true;
@@ -205,11 +211,10 @@ int WaitLimitMs(const MachineState& m) {
 }
 
 // Waits for input on the terminal (or a resize) for at most timeoutMs (-1: no limit). True when
-// the terminal has bytes. With no room for keys the terminal is not waited on: it would wake us
-// at once, again and again, with bytes we may not take.
+// the terminal has bytes. With no room for keys the terminal is not waited on for bytes: it would
+// wake us at once, again and again, with bytes we may not take; only its hang-up is noted.
 bool WaitForInput(int fd, int timeoutMs, bool room) {
-    // The terminal's descriptor, left out as -1 (which poll passes over) when there is no room.
-    pollfd p[2] = {{room ? fd : -1, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
+    pollfd p[2] = {{fd, short(room ? POLLIN : 0), 0}, {TerminalWakeFd(), POLLIN, 0}};
     int r = poll(p, 2, timeoutMs);
     if (r <= 0) return false;
     if (p[1].fd >= 0 && (p[1].revents & POLLIN)) {
@@ -217,7 +222,30 @@ bool WaitForInput(int fd, int timeoutMs, bool room) {
         while (read(p[1].fd, drain, sizeof drain) > 0) {
         }
     }
+    if (!room && (p[0].revents & (POLLHUP | POLLERR))) NoteHangUp(fd);
     return room && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// While the terminal is too small for the screen the notice stands in for it, and what the user
+// types waits in the terminal: no key may act on menus that cannot be seen. The size is looked at
+// again after each resize.
+bool ScreenHidden(const MachineState& m) {
+    if (m.settings.plainOutput) return false;
+    WatchTerminalResize();
+    unsigned changes = TerminalChangeCount();
+    if (!state.sizeKnown || changes != state.sizeChanges) {
+        state.sizeKnown = true;
+        state.sizeChanges = changes;
+        int cols, rows;
+        TerminalSize(cols, rows);
+        state.tooSmall = cols < kColumns || rows < kRows;
+    }
+    return state.tooSmall;
+}
+
+// Bytes may be read now: there is room for the keys they give, and the screen can be seen.
+bool MayRead(const MachineState& m) {
+    return ReadRoom(m.keyboard) > 0 && !ScreenHidden(m);
 }
 
 // A wait in microseconds as a poll timeout: -1 for one too long to tell from for ever.
@@ -259,8 +287,12 @@ bool PumpInput(uint64_t waitUs) {
     MachineState& m = Machine();
     KeyboardState& k = m.keyboard;
     Probe(fd);
-    AskWhetherTerminalRepeats();
     bool arrived = PollConsoleShift(fd, m);
+    if (ScreenHidden(m)) {
+        if (waitUs > 0) WaitForInput(fd, TimeoutMs(waitUs), false);
+        return arrived;
+    }
+    AskWhetherTerminalRepeats();
 
     uint8_t buffer[sizeof k.pending + kReadChunk];
     size_t length = k.pendingLength > sizeof k.pending ? 0 : k.pendingLength;
@@ -302,8 +334,7 @@ bool PumpInput(uint64_t waitUs) {
         arrived = true;
     }
 
-    DecoderOptions options;
-    options.linuxConsole = state.linuxTerm;
+    DecoderOptions options = state.decoding;
     options.escDisambiguated = k.kittyProtocol;
     // Bytes still waiting in the terminal may finish a sequence: no timeout runs out meanwhile.
     uint64_t idle = drained ? NowUs() - k.pendingSinceUs : 0;
@@ -347,7 +378,7 @@ void IdlePoll(bool somethingHappened) {
     Probe(fd);
     PresentFrame();  // about to sleep: the user sees what was drawn
     SpeakerIdle();
-    WaitForInput(fd, WaitLimitMs(m), ReadRoom(m.keyboard) > 0);
+    WaitForInput(fd, WaitLimitMs(m), MayRead(m));
     // Still idle unless the next poll finds something: it waits again at once.
     state.emptyPolls = kEmptyPollsBeforeWait - 1;
 }

@@ -352,8 +352,14 @@ constexpr int kMaxGap = 8;
 // Below this many changed cells a clear first is never cheaper, and is not tried.
 constexpr int kClearWorthTrying = kCells / 8;
 
+// The cursor stands on the screen's cell it is given, shown or hidden: screen readers and braille
+// displays follow it either way.
+bool CursorPlaced(int col, int row) {
+    return col >= 0 && col < kColumns && row >= 0 && row < kRows;
+}
+
 bool CursorShown(int col, int row, bool visible) {
-    return visible && col >= 0 && col < kColumns && row >= 0 && row < kRows;
+    return visible && CursorPlaced(col, row);
 }
 
 // Writes one frame over a model of what the terminal shows, cell by cell, keeping track of the
@@ -518,11 +524,11 @@ class Writer {
     }
 
     void PlaceCursor(const Frame& to, bool wasShown) {
-        if (!CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible)) return;
+        if (!CursorPlaced(to.cursorCol, to.cursorRow)) return;
         if (!at.known || at.row != to.cursorRow || at.col != to.cursorCol)
             AppendMove(out, at, to.cursorRow, to.cursorCol,
                        BestMove(at, to.cursorRow, to.cursorCol, o_.rawOutput));
-        if (!wasShown) out += "\x1b[?25h";
+        if (to.cursorVisible && !wasShown) out += "\x1b[?25h";
     }
 
     Pen pen;
@@ -673,6 +679,8 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     }
     bool wasShown =
         shown && cursorKnown && CursorShown(shown->cursorCol, shown->cursorRow, shown->cursorVisible);
+    // The last frame left the cursor where it placed it, shown or not.
+    bool wasPlaced = shown && cursorKnown && CursorPlaced(shown->cursorCol, shown->cursorRow);
     bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
     // Hide first, so that a terminal without synchronized output shows no cursor running about.
     const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
@@ -689,7 +697,7 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
             if (clear) {
                 w.Clear();
             } else {
-                if (wasShown) w.at = {shown->cursorRow, shown->cursorCol, true};
+                if (wasPlaced) w.at = {shown->cursorRow, shown->cursorCol, true};
                 std::copy(std::begin(model), std::end(model), std::begin(w.model));
             }
             if (byRendition)

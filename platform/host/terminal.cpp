@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,18 +17,32 @@
 
 #include "host/decoder.h"
 #include "host/display.h"
+#include "host/terminfo.h"
 #include "pc/machine_state.h"
 
 namespace pc {
 namespace {
 
 // Alternate screen (the user's shell screen comes back on the way out), no scroll region (a host
-// program may have left one), no bracketed paste, mouse reports for every motion in the SGR form,
-// the keyboard protocol pushed and queried, cursor hidden until the first frame places it.
-constexpr char kEnterModes[] =
-    "\x1b[?1049h\x1b[r\x1b[?2004l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
-    "\x1b[>1u\x1b[?u\x1b[?25l";
-static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
+// program may have left one), no bracketed paste; then mouse reports, the keyboard protocol pushed
+// and queried, the keypad and Alt as below; the cursor hidden until the first frame places it.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[r\x1b[?2004l";
+constexpr char kCursorHidden[] = "\x1b[?25l";
+constexpr char kCursorShown[] = "\x1b[?25h";
+// Mouse reports for every motion, in the SGR form.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr char kKeyboardProtocolOn[] = "\x1b[>1u\x1b[?u";
+constexpr char kKeyboardProtocolOff[] = "\x1b[<u";
+static_assert(kKeyboardProtocolFlags == 1, "kKeyboardProtocolOn pushes flags 1");
+// xterm sends Alt (its Meta) as a character with bit 7 set unless asked to send ESC first
+// (metaSendsEscape, its mode 1036): the user's setting is saved (XTSAVE) and given back
+// (XTRESTORE). Inside GNU screen, which keeps the mode to itself, the request goes through its
+// pass-through of device control strings to the terminal around it.
+constexpr char kMetaOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaOff[] = "\x1b[?1036r";
+constexpr char kScreenMetaOn[] = "\x1bP\x1b[?1036s\x1b[?1036h\x1b\\";
+constexpr char kScreenMetaOff[] = "\x1bP\x1b[?1036r\x1b\\";
 
 // Every mode a program can leave behind, back at its default: synchronized output, cursor keys,
 // reverse video, origin, every mouse and focus report, bracketed paste (DEC modes off), wrap and
@@ -35,20 +50,12 @@ static_assert(kKeyboardProtocolFlags == 1, "kEnterModes pushes flags 1");
 // region, no keyboard protocol flags (kitty's, and modifyOtherKeys), plain colours. One mode per
 // sequence: some terminals (libvterm) take only the first of several. The palette is left alone:
 // a user's theme may have set it.
-#define TAV_RESET_MODES                                                             \
-    "\x1b[?2026l\x1b[?1l\x1b[?5l\x1b[?6l\x1b[?9l\x1b[?66l"                          \
-    "\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l" \
-    "\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[4l"                     \
-    "\x1b>\x1b(B\x0f\x1b[r\x1b[=0;1u\x1b[>4m\x1b[0m"
-constexpr char kResetModes[] = TAV_RESET_MODES;
-// Everything OpenTerminal changed, undone (our keyboard protocol entry popped), and every mode
-// reset; written as it stands from signal handlers.
-constexpr char kLeaveModes[] = "\x1b[<u" TAV_RESET_MODES;
-#undef TAV_RESET_MODES
+constexpr char kResetModes[] =
+    "\x1b[?2026l\x1b[?1l\x1b[?5l\x1b[?6l\x1b[?9l\x1b[?66l"
+    "\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l"
+    "\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[4l"
+    "\x1b>\x1b(B\x0f\x1b[r\x1b[=0;1u\x1b[>4m\x1b[0m";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
-// What a program on the pass-through must not get from the terminal: mouse reports and our
-// keyboard protocol (popped); the cursor shows again.
-constexpr char kReportingOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[?25h";
 // Back from a stop while a program runs on the pass-through: its screen, without our reports.
 constexpr char kEnterPaused[] = "\x1b[?1049h\x1b[?25h";
 // Terminals answer in order: once the answer to this arrives, every earlier reply is in.
@@ -86,6 +93,14 @@ struct ModuleState {
     bool watching = false;
     volatile sig_atomic_t changes = 0;
     int wakePipe[2] = {-1, -1};
+    // This terminal's ways in and out, made once (signal handlers write them as they stand).
+    bool modesMade = false;
+    bool mouse = true;                // mouse reports asked for
+    char enter[256] = {};             // the menus' modes, from the user's terminal
+    char leave[384] = {};             // everything entering changed, undone, and every mode reset
+    char reportingOff[128] = {};      // for a program on the pass-through: the terminal as the user has it
+    char reportingOn[128] = {};       // and back, but for the keyboard protocol's flags
+    char reportingOnAgain[128] = {};  // the same after a reset of every mode, which keeps Alt
 };
 ModuleState state;
 
@@ -161,7 +176,7 @@ void DrainReplies(bool askFirst) {
 void Restore(bool gentle) {
     if (!state.open || getpid() != state.ownerPid) return;
     state.open = 0;
-    WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
+    WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
     WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
     if (gentle && !state.suspended)
         DrainReplies(true);
@@ -217,7 +232,7 @@ void OnResize(int) {
 void OnStop(int) {
     int savedErrno = errno;
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
-        WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
+        WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
         WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
         tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
     }
@@ -233,7 +248,7 @@ void OnContinue(int) {
             // The launcher draws the program's screen again when it sees the change below.
             WriteAll(kOutputFd, kEnterPaused, sizeof kEnterPaused - 1);
         } else {
-            WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+            WriteAll(kOutputFd, state.enter, std::strlen(state.enter));
             // Entering the alternate screen cleared it: the child of the machine in front (it
             // continues as we do, and knows nothing of it) draws its whole screen anew, after us.
             pid_t front = ProgramInFront();
@@ -282,7 +297,58 @@ int DetectColourDepth() {
     return 16;
 }
 
+bool Starts(const char* text, const char* prefix) {
+    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// GNU screen (not tmux, which also answers to TERM=screen, but says so in TMUX) holds a lone Esc
+// for as long as its window asks for mouse reports, until the next key comes: there the menus
+// take no mouse, so that Esc works.
+bool InsideGnuScreen() {
+    return Starts(std::getenv("TERM"), "screen") && std::getenv("TMUX") == nullptr;
+}
+
+void Append(char* to, size_t size, const char* text) {
+    size_t at = std::strlen(to);
+    std::snprintf(to + at, size - at, "%s", text);
+}
+
+// The modes for this terminal: its keypad switch from terminfo, Alt as ESC where xterm (or the
+// terminal around GNU screen) would send 8-bit characters, mouse reports unless they cost Esc.
+void MakeModes() {
+    if (state.modesMade) return;
+    state.modesMade = true;
+    const TerminalEntry& entry = TerminalEntryFacts();
+    bool screen = InsideGnuScreen();
+    const char* metaOn = screen ? kScreenMetaOn : Starts(std::getenv("TERM"), "xterm") ? kMetaOn : "";
+    const char* metaOff = screen ? kScreenMetaOff : *metaOn ? kMetaOff : "";
+    state.mouse = !screen;
+    const char* mouseOn = state.mouse ? kMouseOn : "";
+    const char* mouseOff = state.mouse ? kMouseOff : "";
+    for (const char* part :
+         {kEnterScreen, mouseOn, kKeyboardProtocolOn, entry.keypadOn, metaOn, kCursorHidden})
+        Append(state.enter, sizeof state.enter, part);
+    for (const char* part : {kKeyboardProtocolOff, metaOff, entry.keypadOff, kResetModes})
+        Append(state.leave, sizeof state.leave, part);
+    for (const char* part : {mouseOff, kKeyboardProtocolOff, entry.keypadOff, metaOff, kCursorShown})
+        Append(state.reportingOff, sizeof state.reportingOff, part);
+    for (const char* part : {mouseOn, entry.keypadOn, metaOn})
+        Append(state.reportingOn, sizeof state.reportingOn, part);
+    for (const char* part : {mouseOn, entry.keypadOn})
+        Append(state.reportingOnAgain, sizeof state.reportingOnAgain, part);
+}
+
 }  // namespace
+
+const char* TerminalUnfit() {
+    static char why[160];
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return nullptr;  // unknown: taken for one that speaks ANSI
+    const TerminalEntry& entry = TerminalEntryFacts();
+    if (std::strcmp(term, "dumb") != 0 && (!entry.known || entry.placesCursor)) return nullptr;
+    std::snprintf(why, sizeof why, "needs a terminal that can place the cursor, and TERM=%s cannot", term);
+    return why;
+}
 
 bool StdoutIsTerminal() {
     return isatty(kOutputFd) == 1;
@@ -290,6 +356,10 @@ bool StdoutIsTerminal() {
 
 bool TerminalOpen() {
     return state.open;
+}
+
+bool TerminalReportsMouse() {
+    return state.open && state.mouse;
 }
 
 int TerminalInputFd() {
@@ -329,7 +399,7 @@ int TerminalWakeFd() {
 
 bool OpenTerminal() {
     if (state.open) return true;
-    if (!isatty(kOutputFd)) return false;
+    if (!isatty(kOutputFd) || TerminalUnfit()) return false;
     if (!isatty(STDIN_FILENO) && state.inputFd == STDIN_FILENO) {
         int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (tty < 0) return false;
@@ -366,12 +436,17 @@ bool OpenTerminal() {
         std::atexit(RestoreAtExit);
         state.atexitInstalled = true;
     }
+    MakeModes();
     if (tcsetattr(state.inputFd, TCSANOW, &raw) != 0) return false;
     state.suspended = 0;
     state.open = 1;
-    WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+    WriteAll(kOutputFd, state.enter, std::strlen(state.enter));
 
     MachineState& m = Machine();
+    // The programs of the machine find the mouse driver where the terminal reports the mouse.
+    m.mouse.available = state.mouse;
+    // A terminal whose entry names no colours (vt100, vt220, xterm-mono) is a monochrome display.
+    if (TerminalEntryFacts().known && TerminalEntryFacts().colours < 0) SetMono(m, true);
     m.display.colourDepth = uint16_t(DetectColourDepth());
     int cols, rows;
     TerminalSize(cols, rows);
@@ -389,18 +464,6 @@ void RestoreTerminal() {
     Restore(true);
 }
 
-void ResetTerminalModes() {
-    WriteAll(kOutputFd, kResetModes, sizeof kResetModes - 1);
-}
-
-void SuspendTerminal() {
-    if (!state.open || state.suspended) return;
-    WriteAll(kOutputFd, kLeaveModes, sizeof kLeaveModes - 1);
-    DrainReplies(false);
-    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
-    state.suspended = 1;
-}
-
 namespace {
 
 // The terminal is in the menus' modes: this program opened it, or it is a child of the program
@@ -411,23 +474,53 @@ bool ReportingOurs() {
     return !MachineOwner() && !m.settings.headless && !m.settings.plainOutput && isatty(kOutputFd);
 }
 
+// Mouse reports, the keyboard protocol with the flags the input side settled on with this
+// terminal, the keypad and Alt as the menus have them, the cursor hidden. Back from a pause, the
+// keyboard protocol's entry is pushed again and Alt asked for again (the pause gave back the
+// user's setting); after a reset of the modes, which leaves both in place, the entry only gets
+// its flags back.
+void ReportingOn(bool fromPause) {
+    MakeModes();
+    int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
+    char text[192];
+    int n = fromPause
+                ? std::snprintf(text, sizeof text, "%s\x1b[>%du%s", state.reportingOn, flags, kCursorHidden)
+                : std::snprintf(text, sizeof text, "%s\x1b[=%d;1u%s", state.reportingOnAgain, flags,
+                                kCursorHidden);
+    WriteAll(kOutputFd, text, size_t(std::min(n, int(sizeof text) - 1)));
+}
+
 }  // namespace
+
+void ResetTerminalModes() {
+    WriteAll(kOutputFd, kResetModes, sizeof kResetModes - 1);
+    // The scroll region's reset took the cursor home: the next frame places it anew.
+    DisplayState& d = Machine().display;
+    d.shownCursorCol = d.shownCursorRow = -1;
+    // The menus go on in their own modes, unless a program of the pass-through still runs or the
+    // terminal is handed to one: those come back when it does.
+    if (!state.paused && ReportingOurs()) ReportingOn(false);
+}
+
+void SuspendTerminal() {
+    if (!state.open || state.suspended) return;
+    WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
+    DrainReplies(false);
+    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
+    state.suspended = 1;
+}
 
 void PauseReporting() {
     if (!ReportingOurs()) return;
-    WriteAll(kOutputFd, kReportingOff, sizeof kReportingOff - 1);
+    MakeModes();
+    WriteAll(kOutputFd, state.reportingOff, std::strlen(state.reportingOff));
     state.paused = 1;
 }
 
 void ResumeReporting() {
     if (!ReportingOurs()) return;
     state.paused = 0;
-    // The keyboard protocol goes back with the flags the input side settled on with this terminal.
-    int flags = Machine().keyboard.kittyProtocol ? kKittyFlagsInUse : kKeyboardProtocolFlags;
-    char text[96];
-    int n = std::snprintf(text, sizeof text, "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>%du\x1b[?25l",
-                          flags);
-    WriteAll(kOutputFd, text, size_t(n));
+    ReportingOn(true);
     // A program that wrote had the PC's screen drawn first and the next flush draws everything;
     // one that wrote nothing left the menus' frame as it was, with the cursor now hidden.
     Machine().display.shownCursorVisible = false;
@@ -437,7 +530,7 @@ void ResumeTerminal() {
     if (!state.open || !state.suspended) return;
     tcsetattr(state.inputFd, TCSANOW, &state.raw);
     state.suspended = 0;
-    WriteAll(kOutputFd, kEnterModes, sizeof kEnterModes - 1);
+    WriteAll(kOutputFd, state.enter, std::strlen(state.enter));
     // The host program drew over the screen: the next flush draws every cell.
     Machine().display.shownValid = false;
 }

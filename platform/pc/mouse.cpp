@@ -3,7 +3,9 @@
 // The terminal reports the real pointer's cell; it cannot be moved from here. So the driver
 // follows the cell until a program moves the pointer itself (function 4); from then on it moves
 // the position it was given by the real pointer's movement, so that the program sees no jump to
-// where the real pointer happens to be.
+// where the real pointer happens to be. A button is pressed or let go where the user sees the
+// pointer: that report gives the real cell again, and the driver follows it from there (the
+// file selector's click on an entry lands on that entry, wherever it moved the pointer to).
 #include "pc/mouse.h"
 
 #include <atomic>
@@ -42,6 +44,13 @@ uint16_t ButtonBit(uint16_t button) {
             return 0;
     }
 }
+
+// What this program was last given by a read: a read that gives something else is no idle poll.
+struct ModuleState {
+    uint16_t buttons = 0;
+    int16_t x = -1, y = -1;
+};
+ModuleState state;
 
 MouseState& Mouse() {
     MachineState& m = Machine();
@@ -91,9 +100,9 @@ void MouseDriverHide() {
 
 void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     bool arrived = Host().pumpInput(0);
-    Host().idlePoll(arrived);
     MouseState& s = Mouse();
     if (!s.available) {
+        Host().idlePoll(arrived);
         buttons = 0, x = 0, y = 0;
         return;
     }
@@ -106,6 +115,11 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     x = s.x;
     y = s.y;
+    // A movement another read of this poll took in (the Shift read's, say) is news to the program
+    // all the same: the poll that hands it over must not be the one that goes to sleep on it.
+    bool news = buttons != state.buttons || x != state.x || y != state.y;
+    state.buttons = buttons, state.x = x, state.y = y;
+    Host().idlePoll(arrived || news);
 }
 
 void MouseDriverMoveTo(int16_t x, int16_t y) {
@@ -141,6 +155,7 @@ void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask) {
 void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool motion) {
     MouseState& s = Machine().mouse;
     ++s.reports;
+    if (!motion) s.relative = false;
     if (!s.relative) {
         s.x = Clamp(col * kUnitsPerCell, -32768, 32767);
         s.y = Clamp(row * kUnitsPerCell, -32768, 32767);

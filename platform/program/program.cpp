@@ -85,6 +85,10 @@ void StartInteractiveProgram(int argc, char** argv, const char* name, size_t hea
         std::fprintf(stderr, "%s: needs a terminal, and standard output is not one\n", name);
         std::exit(1);
     }
+    if (const char* why = MachineOwner() ? TerminalUnfit() : nullptr) {
+        std::fprintf(stderr, "%s: %s\n", name, why);
+        std::exit(1);
+    }
     if (MachineOwner() && !OpenTerminal()) {
         std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
         std::exit(1);

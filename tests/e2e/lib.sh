@@ -64,6 +64,27 @@ wait_file() {  # path [seconds]: until the file is there and not empty
 
 expect() { wait_for "$1" || fail "expected '$1' ($2)"; }
 
+# Keys as a program's trace shows them (TAVPC trace=, tavrun --trace): the BIOS key words in order.
+trace_keys() { sed -n 's/.*input: key \([0-9A-F]*\).*/\1/p' "$1" 2>/dev/null; }
+wait_keys() {  # trace n [seconds]: until the trace holds n keys
+    local deadline=$((SECONDS + ${3:-10}))
+    while ((SECONDS < deadline)); do
+        (($(trace_keys "$1" | wc -l) >= $2)) && return 0
+        sleep 0.02
+    done
+    return 1
+}
+# The trace against the keys typed: the names of two arrays, their key words and their names.
+check_keys() {  # trace label words names
+    local -n want=$3 said=$4
+    local got i
+    mapfile -t got < <(trace_keys "$1")
+    for i in "${!want[@]}"; do
+        [[ "${got[$i]:-none}" == "${want[$i]}" ]] || fail "$2: ${said[$i]} gave ${got[$i]:-nothing}, not ${want[$i]}"
+    done
+    ((${#got[@]} == ${#want[@]})) || fail "$2: ${#got[@]} keys for ${#want[@]} typed"
+}
+
 finish() {  # what passed
     if ((failures != 0)); then
         echo "$failures failure(s)"

@@ -1,16 +1,39 @@
-// The key decoder on any byte stream, at any idle time: every call consumes within the bytes it
-// was given, makes progress unless it asks for more, and a stream always drains.
+// The key decoder on any byte stream, at any idle time, in every convention, with and without a
+// terminal's own key strings: every call consumes within the bytes it was given, makes progress
+// unless it asks for more, and a stream always drains.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "host/decoder.h"
 #include "tests/fuzz/fuzz_drive.h"
 
+namespace {
+
+// Key strings as terminfo entries have them, the odd ones among them: rxvt's modifier finals and
+// lower-case arrows, the Linux console's ESC [ [ and ESC Tab, xterm's modifier parameters.
+const char* Lookup(const char* name, void*) {
+    static const char* const kEntry[][2] = {
+        {"kf1", "\x1b[[A"},     {"kf2", "\x1bOQ"},    {"kf11", "\x1b[23~"}, {"kf13", "\x1b[1;2P"},
+        {"kcbt", "\x1b\t"},     {"kDC", "\x1b[3$"},   {"kUP", "\x1b[a"},    {"kUP5", "\x1bOa"},
+        {"kRIT5", "\x1b[1;5C"}, {"khome", "\x1b[7~"}, {"kdch1", "\x1b[3~"}, {"kf25", "\x1b[11^"},
+    };
+    for (const auto& e : kEntry) {
+        if (std::strcmp(e[0], name) == 0) return e[1];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    static pc::KeyStrings strings;
+    if (strings.count == 0) pc::BuildKeyStrings(pc::KeyConvention::Xterm, Lookup, nullptr, strings);
     pc::DecoderOptions options;
-    options.linuxConsole = data[0] & 1;
-    options.escDisambiguated = data[0] & 2;
+    options.convention = pc::KeyConvention(data[0] & 3);
+    options.escDisambiguated = data[0] & 4;
+    options.strings = data[0] & 8 ? &strings : nullptr;
     uint64_t idleUs = uint64_t(data[1]) * 1000;  // 0 to 255 ms: both sides of the Esc timeout
     data += 2;
     size -= 2;

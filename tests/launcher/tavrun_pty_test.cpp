@@ -257,6 +257,12 @@ TEST_F(TavrunTest, ModesAProgramLeavesAreResetAfterItAndAtTheEnd) {
     ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
     tavrun.Settle(100);
     std::string menus = tavrun.ScreenText();
+    // The menus' own modes (the keypad's application mode, Alt as ESC among them) are in force
+    // again after the program, and nothing more.
+    ptytest::TerminalModes menuModes = ptytest::ModesAfter(tavrun.output);
+    menuModes.styled = false;
+    std::string own = menuModes.NotDefault(kMenuModes, true);
+    EXPECT_NE(own.find("application keypad"), std::string::npos) << own;
     for (const char* key : {kF1, kF2}) {
         SCOPED_TRACE(key == kF1 ? "pass-through" : "direct");
         ASSERT_TRUE(tavrun.Send(key));
@@ -267,7 +273,7 @@ TEST_F(TavrunTest, ModesAProgramLeavesAreResetAfterItAndAtTheEnd) {
         tavrun.Settle(100);
         ptytest::TerminalModes modes = ptytest::ModesAfter(tavrun.output);
         modes.styled = false;  // the menus draw in colour
-        EXPECT_EQ(modes.NotDefault(kMenuModes, true), "");
+        EXPECT_EQ(modes.NotDefault(kMenuModes, true), own);
         ASSERT_TRUE(tavrun.Send("x"));
         ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
         tavrun.Settle(100);

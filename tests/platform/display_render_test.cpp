@@ -225,20 +225,49 @@ TEST(RenderDiff, SmallChangesCostFewBytes) {
         "%zu (cursor shown)\n",
         full.size(), diff.size(), diff16.size(), cursorKept.size());
     EXPECT_LE(diff.size(), 64u);
-    EXPECT_LE(diff16.size(), 40u);
+    EXPECT_LE(diff16.size(), 44u);
     EXPECT_LE(cursorKept.size(), 50u);
-    EXPECT_EQ(CursorMoves(diff16), 1);
+    // To the cell, and back to where the cursor stands hidden (screen readers follow it).
+    EXPECT_EQ(CursorMoves(diff16), 2);
     EXPECT_GT(withCursor.size(), diff16.size());
 
     // A run of changed cells on a row is written in one go, gaps of a few cells are written over.
     std::vector<uint16_t> run = cells;
     for (int col = 10; col < 30; ++col) run[7 * 80 + col] = 0x7041;
     run[7 * 80 + 32] = 0x7042;
-    EXPECT_EQ(CursorMoves(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false)), 1);
+    EXPECT_EQ(CursorMoves(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false)), 2);
     Screen screen;
     screen.Feed(Full(frame, 16));
     screen.Feed(pc::RenderFrameDiff(&frame, FrameOf(run, 5, 5, false), 16, false));
     EXPECT_TRUE(Shows(screen, run.data(), 16, false));
+}
+
+// Shown or hidden, the cursor ends every frame on the BIOS cursor's cell, where screen readers and
+// braille displays look; the next frame starts from there. One off the screen is left alone.
+TEST(RenderDiff, TheHiddenCursorStandsOnItsCell) {
+    std::vector<uint16_t> cells = Filled(0x1FB0);
+    pc::Frame frame = FrameOf(cells, 5, 5, false);
+    Screen screen;
+    screen.Feed(Full(frame, 16));
+    EXPECT_FALSE(screen.CursorVisible());
+    EXPECT_EQ(screen.Cursor().row, 5);
+    EXPECT_EQ(screen.Cursor().col, 5);
+    std::vector<uint16_t> moved = cells;
+    moved[20 * 80 + 70] = 0x4E2A;
+    const struct { int col, row; } places[] = {{12, 9}, {12, 9}, {0, 0}, {79, 24}, {30, 3}};
+    pc::Frame from = frame;
+    for (const auto& p : places) {
+        pc::Frame to = FrameOf(moved, p.col, p.row, false);
+        screen.Feed(pc::RenderFrameDiff(&from, to, 16, false));
+        EXPECT_TRUE(Shows(screen, moved.data(), 16, false)) << p.col << "," << p.row;
+        EXPECT_FALSE(screen.CursorVisible());
+        EXPECT_EQ(screen.Cursor().row, p.row) << "hidden cursor to " << p.col << "," << p.row;
+        EXPECT_EQ(screen.Cursor().col, p.col) << "hidden cursor to " << p.col << "," << p.row;
+        from = to;
+    }
+    EXPECT_EQ(pc::RenderFrameDiff(&from, from, 16, false), "") << "where it stands: nothing to write";
+    pc::Frame off = FrameOf(moved, 80, 30, false);
+    EXPECT_EQ(pc::RenderFrameDiff(&from, off, 16, false), "") << "off the screen: left where it is";
 }
 
 // What a terminal can do, in every combination the renderer distinguishes.

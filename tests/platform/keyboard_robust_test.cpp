@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/decoder.h"
+#include "host/terminfo.h"
 
 namespace pc {
 namespace {
@@ -96,10 +97,11 @@ Fed Feed(const std::string& stream, std::mt19937& rng, size_t maxChunk, Quiet qu
 // string terminators, UTF-8 leads and continuations, long digit runs.
 std::string Piece(std::mt19937& rng) {
     static const char* const kPieces[] = {
-        "\x1b",   "\x1b[",  "\x1bO",  "\x1b]",  "\x1bP", "\x1b_", "\x1b^",    "\x1b[[",   "\x1b[M",
-        "\x1b[<", "\x1b[?", "\x1b[>", ";",      ":",     "~",     "u",        "M",        "m",
-        "A",      "R",      "\x07",   "\x1b\\", "\xc3",  "\xa9",  "\xe2\x94", "\xf0\x9f", "\x80",
-        "\xff",   "\r",     "\x7f",   " ",      "1;2",   "57441",
+        "\x1b",     "\x1b[",  "\x1bO",  "\x1b\x1b", "$",      "^",     "@",      "a",
+        "c",        "4h",     "\x1b]",  "\x1bP",    "\x1b_",  "\x1b^", "\x1b[[", "\x1b[M",
+        "\x1b[<",   "\x1b[?", "\x1b[>", ";",        ":",      "~",     "u",      "M",
+        "m",        "A",      "R",      "\x07",     "\x1b\\", "\xc3",  "\xa9",   "\xe2\x94",
+        "\xf0\x9f", "\x80",   "\xff",   "\r",       "\x7f",   " ",     "1;2",    "57441",
     };
     uint32_t kind = rng() % 10;
     if (kind < 6) return kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
@@ -109,14 +111,18 @@ std::string Piece(std::mt19937& rng) {
 }
 
 TEST(DecoderRobust, RandomStreamsAreConsumedWhole) {
+    // Every convention, with and without the key strings of a terminfo entry that has many.
+    static KeyStrings rxvt;
+    ReadTerminalEntry("rxvt-unicode-256color", &rxvt);
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
         std::mt19937 rng(seed);
         std::string stream;
         size_t want = rng() % 400;
         while (stream.size() < want) stream += Piece(rng);
         DecoderOptions options;
-        options.linuxConsole = (seed & 1) != 0;
-        options.escDisambiguated = (seed & 2) != 0;
+        options.convention = KeyConvention(seed % 4);
+        options.strings = (seed & 4) != 0 ? &rxvt : nullptr;
+        options.escDisambiguated = (seed & 8) != 0;
         uint32_t quietOneIn = 1 + rng() % 8;
         Fed fed = Feed(
             stream, rng, 1 + rng() % 64, [&] { return rng() % quietOneIn == 0; }, options,

@@ -1,11 +1,15 @@
 // The decoder, from terminal bytes to events, table by table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/decoder.h"
+#include "host/terminfo.h"
 
 namespace pc {
 namespace {
@@ -230,7 +234,7 @@ TEST(Decoder, XtermKeysGiveTheirBiosWords) {
 
 TEST(Decoder, LinuxConsoleKeysGiveTheirBiosWords) {
     DecoderOptions console;
-    console.linuxConsole = true;
+    console.convention = KeyConvention::Linux;
     for (const KeyCase& c : kConsoleKeys) {
         EXPECT_EQ(Keys(c.bytes, console), std::vector<uint16_t>{c.word}) << c.name;
     }
@@ -255,6 +259,166 @@ TEST(Decoder, EveryExtendedScanCodeTheProgramsUseIsReachable) {
         for (const KeyCase& c : kXtermKeys) found |= c.word == uint16_t(scan << 8);
         EXPECT_TRUE(found) << "scan code " << int(scan);
     }
+}
+
+// A row of the table of keys as the real terminals send them.
+struct TerminalKey {
+    std::string term, key, bytes, text;
+    uint16_t word;
+};
+
+// \e, \r, \t, \\ and \xNN as in the table.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        char c = text[++i];
+        if (c == 'e') {
+            out += '\x1b';
+        } else if (c == 'r') {
+            out += '\r';
+        } else if (c == 't') {
+            out += '\t';
+        } else if (c == 'x' && i + 2 < text.size() + 1) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<TerminalKey> TerminalKeys() {
+    std::vector<TerminalKey> rows;
+    std::ifstream in(TAV_SOURCE_DIR "/tests/e2e/terminal_keys.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        TerminalKey row;
+        size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        if (c == std::string::npos) continue;
+        row.term = line.substr(0, a);
+        row.key = line.substr(a + 1, b - a - 1);
+        row.text = line.substr(b + 1, c - b - 1);
+        row.bytes = Unescape(row.text);
+        row.word = uint16_t(std::stoi(line.substr(c + 1), nullptr, 16));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Each terminal's keys, decoded by its convention and its own terminfo entry's key strings, as
+// the input pump decodes them under that TERM. Typed one at a time, a lone ESC is the Esc key once
+// the terminal has been quiet.
+TEST(Decoder, EachTerminalsKeysGiveTheirBiosWords) {
+    std::vector<TerminalKey> rows = TerminalKeys();
+    ASSERT_GT(rows.size(), 100u) << "the table of terminal keys is missing";
+    std::map<std::string, KeyStrings> entries;
+    for (const TerminalKey& row : rows) {
+        if (!entries.count(row.term)) ReadTerminalEntry(row.term.c_str(), &entries[row.term]);
+        DecoderOptions options;
+        options.convention = KeyConventionFor(row.term.c_str());
+        options.strings = &entries[row.term];
+        EXPECT_EQ(Keys(row.bytes, options, kEscTimeoutUs), std::vector<uint16_t>{row.word})
+            << row.term << " " << row.key << " " << row.text;
+        // Without the entry (a TERM the terminfo database lacks) the convention alone still reads it.
+        options.strings = nullptr;
+        EXPECT_EQ(Keys(row.bytes, options, kEscTimeoutUs), std::vector<uint16_t>{row.word})
+            << row.term << " " << row.key << " " << row.text << " by the convention alone";
+    }
+}
+
+TEST(Decoder, TheConventionFollowsTerm) {
+    struct Case {
+        const char* term;
+        KeyConvention convention;
+    };
+    const Case cases[] = {
+        {"xterm", KeyConvention::Xterm},
+        {"xterm-256color", KeyConvention::Xterm},
+        {"rxvt", KeyConvention::Rxvt},
+        {"rxvt-unicode-256color", KeyConvention::Rxvt},
+        {"st-256color", KeyConvention::St},
+        {"st", KeyConvention::St},
+        {"stterm-256color", KeyConvention::Xterm},
+        {"linux", KeyConvention::Linux},
+        {"linux-16color", KeyConvention::Linux},
+        {"screen.xterm-256color", KeyConvention::Xterm},
+        {"tmux-256color", KeyConvention::Xterm},
+        {"vt220", KeyConvention::Xterm},
+        {"", KeyConvention::Xterm},
+        {nullptr, KeyConvention::Xterm},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyConventionFor(c.term), c.convention) << (c.term ? c.term : "unset");
+}
+
+// What a terminfo entry lists is read as it says, whatever the conventions would make of it, and
+// the function keys are numbered by the terminal's rows.
+TEST(Decoder, TheEntrysKeyStringsComeFirst) {
+    static const char* const kEntry[][2] = {{"kf1", "\x1b[11~"},   {"kf11", "\x1b[23~"}, {"kf13", "\x1b[25~"},
+                                            {"kdch1", "\x1b[P"},   {"kcbt", "\x1b\t"},   {"kUP5", "\x1bOa"},
+                                            {"kf25", "\x1b[1;5P"}, {"kbs", "\x7f"},      {"kich1", "\x1b[2"}};
+    CapabilityLookup lookup = [](const char* name, void*) -> const char* {
+        for (const auto& e : kEntry) {
+            if (std::strcmp(e[0], name) == 0) return e[1];
+        }
+        return nullptr;
+    };
+    KeyStrings twelve, ten;
+    BuildKeyStrings(KeyConvention::Xterm, lookup, nullptr, twelve);
+    BuildKeyStrings(KeyConvention::Rxvt, lookup, nullptr, ten);
+    DecoderOptions options;
+    options.strings = &twelve;
+    EXPECT_EQ(Keys("\x1b[P", options), std::vector<uint16_t>{0x5300}) << "CSI P is this terminal's Delete";
+    EXPECT_EQ(Keys("\x1b\t", options), std::vector<uint16_t>{0x0F00}) << "ESC Tab is its Shift+Tab";
+    EXPECT_EQ(Keys("\x1bOa", options), std::vector<uint16_t>{0x8D00}) << "Ctrl+Up";
+    EXPECT_EQ(Keys("\x1b[23~", options), std::vector<uint16_t>{0x8500}) << "kf11 is F11 in rows of 12";
+    EXPECT_EQ(Keys("\x1b[25~", options), std::vector<uint16_t>{0x5400}) << "kf13 is Shift+F1 in rows of 12";
+    EXPECT_EQ(Keys("\x1b[1;5P", options), std::vector<uint16_t>{0x5E00}) << "kf25 is Ctrl+F1";
+    EXPECT_EQ(Keys("\x1b[23~", DecoderOptions{KeyConvention::Rxvt, &ten}), std::vector<uint16_t>{0x5400})
+        << "kf11 is Shift+F1 in rows of 10";
+    // A string that is no complete sequence (kich1 above) or a single byte is not taken: the
+    // keys it would shadow still decode.
+    EXPECT_EQ(Keys("\x1b[23~\x7f", options), (std::vector<uint16_t>{0x8500, 0x0E08}));
+    EXPECT_EQ(Keys("\x1b[2~", options), std::vector<uint16_t>{0x5200});
+    // The start of a string waits for the rest.
+    EXPECT_EQ(One("\x1bO", options).result, DecodeResult::NeedMore);
+    EXPECT_EQ(Keys("\x1b[1;5", options, kEscTimeoutUs), std::vector<uint16_t>{});
+}
+
+// ESC before a key's sequence is Alt with that key; Esc typed twice, or before something that is
+// no key, is Esc.
+TEST(Decoder, EscBeforeAKeyIsAlt) {
+    EXPECT_EQ(Keys("\x1b\x1bOP"), std::vector<uint16_t>{0x6800}) << "Alt+F1";
+    EXPECT_EQ(Keys("\x1b\x1b[1;2P"), std::vector<uint16_t>{0x6800}) << "Alt+Shift+F1";
+    EXPECT_EQ(Keys("\x1b\x1b[A"), std::vector<uint16_t>{0x9800}) << "Alt+Up";
+    EXPECT_EQ(Keys("\x1b\x1b[1;5C"), std::vector<uint16_t>{0x7400}) << "Ctrl+Alt+Right keeps Ctrl";
+    EXPECT_EQ(Keys("\x1b\x1b[Z"), std::vector<uint16_t>{0xA500}) << "Alt+Shift+Tab";
+    EXPECT_EQ(One("\x1b\x1b").result, DecodeResult::NeedMore) << "may be the start of Alt+F1";
+    EXPECT_EQ(One("\x1b\x1b[1").result, DecodeResult::NeedMore);
+    EXPECT_EQ(Keys("\x1b\x1b", {}, kEscTimeoutUs), (std::vector<uint16_t>{0x011B, 0x011B}));
+    EXPECT_EQ(Keys("\x1b\x1b\x1b", {}, kEscTimeoutUs), (std::vector<uint16_t>{0x011B, 0x011B, 0x011B}));
+    EXPECT_EQ(Keys("\x1b\x1bx"), (std::vector<uint16_t>{0x011B, 0x2D00})) << "Esc, then Alt+X";
+    EXPECT_EQ(Keys("\x1b\x1b[<0;3;4M"), (std::vector<uint16_t>{0x011B, 0xFFFF})) << "Esc, then a click";
+    EXPECT_EQ(Keys("\x1b\x1b[?1u"), (std::vector<uint16_t>{0x011B, 0xFFFF})) << "Esc, then an answer";
+    DecoderOptions kitty;
+    kitty.escDisambiguated = true;
+    EXPECT_EQ(Keys("\x1b\x1b[A", kitty), (std::vector<uint16_t>{0x011B, 0x4800}));
+}
+
+// Characters with bit 7 set that the PC cannot show are xterm's Meta keys; the ones it can show
+// are text, and other conventions take none of them as Alt.
+TEST(Decoder, EightBitMetaCharactersThePcLacksAreAlt) {
+    EXPECT_EQ(Keys("\xc3\xb5"), std::vector<uint16_t>{0x1600}) << "o tilde: Alt+U";
+    EXPECT_EQ(Keys("\xc3\x95"), std::vector<uint16_t>{0x1600}) << "O tilde: Alt+Shift+U";
+    EXPECT_EQ(Keys("\xc3\xa9"), std::vector<uint16_t>{0x0082}) << "e acute stays e acute";
+    EXPECT_EQ(Keys("\xc3\xb7"), std::vector<uint16_t>{0x00F6}) << "the division sign is in code page 437";
+    EXPECT_EQ(Keys("\xc3\xb5", DecoderOptions{KeyConvention::Rxvt, nullptr}), std::vector<uint16_t>{});
 }
 
 TEST(Decoder, KeysInARowDecodeInOrder) {
@@ -319,8 +483,7 @@ TEST(Decoder, LoneEscWaitsForTheTimeoutUnlessDisambiguated) {
     DecodeOutput at = One("\x1b", kitty, 0);
     EXPECT_EQ(at.result, DecodeResult::Accept);
     EXPECT_EQ(at.event.word, 0x011B);
-    // Esc typed twice, and Esc before a control code: each Esc is the key.
-    EXPECT_EQ(Keys("\x1b\x1b", {}, kEscTimeoutUs), (std::vector<uint16_t>{0x011B, 0x011B}));
+    // Esc before a control code: each Esc is the key.
     EXPECT_EQ(Keys("\x1b\x03"), (std::vector<uint16_t>{0x011B, 0x2E03}));
 }
 

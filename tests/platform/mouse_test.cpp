@@ -117,6 +117,27 @@ TEST_F(MouseDriver, MoveToBeforeAnyReportTakesNoStepOnTheFirstReport) {
     EXPECT_EQ(Read().y, 24);
 }
 
+// A press or release happens where the user sees the pointer: after a move by the program, the
+// click lands on the real pointer's cell, and the driver follows the cell from there.
+TEST_F(MouseDriver, AClickAfterMoveToIsWhereTheRealPointerIs) {
+    Move(40, 20);
+    MouseDriverMoveTo(16, 24);
+    Move(34, 3);  // the user goes to an entry far from where the program put the pointer
+    Reading r = Read();
+    EXPECT_EQ(r.x, 0);  // 16 - 6 cells: held at the left edge
+    EXPECT_EQ(r.y, 0);
+    MouseReport(34, 3, kLeft, true, false);
+    r = Read();
+    EXPECT_EQ(r.buttons, 1);
+    EXPECT_EQ(r.x, 34 * 8);
+    EXPECT_EQ(r.y, 3 * 8);
+    MouseReport(34, 3, kLeft, false, false);
+    Move(35, 4);
+    r = Read();
+    EXPECT_EQ(r.x, 35 * 8);
+    EXPECT_EQ(r.y, 4 * 8);
+}
+
 TEST_F(MouseDriver, ConfinementHoldsThePointerInsideItsRectangle) {
     MouseDriverConfineX(80, 160);
     MouseDriverConfineY(16, 40);

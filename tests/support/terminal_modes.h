@@ -11,8 +11,9 @@
 namespace ptytest {
 
 struct TerminalModes {
-    std::map<int, bool> dec;  // DEC private modes as last set (true) or reset (false)
-    bool insert = false;      // ANSI mode 4
+    std::map<int, bool> dec;   // DEC private modes as last set (true) or reset (false)
+    std::map<int, int> saved;  // as saved by XTSAVE (CSI ? Pm s): 1 set, 0 reset, -1 never touched
+    bool insert = false;       // ANSI mode 4
     bool keypadApplication = false;
     char g0 = 'B';  // designated character sets
     bool shiftedOut = false;
@@ -93,6 +94,20 @@ inline void Csi(TerminalModes& m, char marker, const std::string& text, char fin
     if (marker == '?' && (final == 'h' || final == 'l')) {
         for (int mode : p)
             if (mode >= 0) m.dec[mode] = final == 'h';
+    } else if (marker == '?' && final == 's') {
+        for (int mode : p) {
+            auto it = m.dec.find(mode);
+            if (mode >= 0) m.saved[mode] = it == m.dec.end() ? -1 : it->second;
+        }
+    } else if (marker == '?' && final == 'r') {
+        for (int mode : p) {
+            auto it = m.saved.find(mode);
+            if (it == m.saved.end()) continue;
+            if (it->second < 0)
+                m.dec.erase(mode);
+            else
+                m.dec[mode] = it->second == 1;
+        }
     } else if (marker == 0 && (final == 'h' || final == 'l')) {
         for (int mode : p)
             if (mode == 4) m.insert = final == 'h';

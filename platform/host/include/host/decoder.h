@@ -37,13 +37,53 @@ struct DecodeOutput {
     KeyEvent event;
 };
 
+// Where terminals differ in the bytes of a key, each follows one of these conventions, chosen by
+// TERM (KeyConventionFor); what its terminfo entry lists comes on top (KeyStrings).
+enum class KeyConvention : uint8_t {
+    // xterm and the terminals that follow it (VTE, tmux, GNU screen, kitty, the VT220): the
+    // function keys above F12 (25~ 26~ 28~ ...) stand for Shift+F1 and up.
+    Xterm,
+    // rxvt and rxvt-unicode: Shift+F1 to F10 send F11 to F20 (23~ 24~ 25~ ...), so F11 and F12
+    // cannot be told from Shift+F1 and F2; Shift, Ctrl and both end the editing and function keys
+    // as $, ^ and @ instead of ~.
+    Rxvt,
+    // st outside the keypad's application mode: Delete as CSI P, Insert as CSI 4 h.
+    St,
+    // The Linux console: ESC [ [ A to E for F1 to F5; its keymaps for 12-key keyboards give
+    // Shift+F1 and up as F13 and up, as xterm's numbering has them.
+    Linux,
+};
+KeyConvention KeyConventionFor(const char* term);
+// Function keys a row of the terminal's numbering holds before the Shift row begins: 10 on rxvt
+// (kf11 is Shift+F1), 12 elsewhere (kf13 is Shift+F1, kf25 Ctrl+F1, kf49 Alt+F1).
+int FunctionKeysPerRow(KeyConvention convention);
+
+// The key strings of the terminal's terminfo entry, with the BIOS word each stands for, tried
+// before the conventions: whatever a terminal's entry says its keys send is read as those keys.
+struct KeyString {
+    uint8_t length = 0;
+    uint8_t bytes[13] = {};
+    uint16_t word = 0;
+};
+constexpr size_t kMaxKeyStrings = 160;
+struct KeyStrings {
+    uint16_t count = 0;
+    KeyString entry[kMaxKeyStrings];
+};
+// Fills `out` from a terminfo entry: `lookup` gives the string of a capability by its name
+// (nullptr when the entry has none). Function keys are numbered as `convention` numbers them.
+using CapabilityLookup = const char* (*)(const char* name, void* context);
+void BuildKeyStrings(KeyConvention convention, CapabilityLookup lookup, void* context, KeyStrings& out);
+
 struct DecoderOptions {
-    bool linuxConsole = false;      // TERM=linux: ESC [ [ A.. are F1-F5, ESC [ 25~.. Shift+F1..
-    bool escDisambiguated = false;  // kitty protocol: a lone ESC byte is always the Esc key
+    KeyConvention convention = KeyConvention::Xterm;
+    const KeyStrings* strings = nullptr;  // the terminal's own, when known
+    bool escDisambiguated = false;        // kitty protocol: a lone ESC byte is always the Esc key
 };
 
 // Decodes the front of `bytes`. `idleUs` is the time since the last byte arrived; a lone ESC (or
 // an incomplete sequence) older than kEscTimeoutUs is taken as the Esc key (then Alt+key rules).
+// ESC before a key's sequence is Alt with that key, as terminals that send Alt as a prefix do.
 constexpr uint64_t kEscTimeoutUs = 25000;
 DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, const DecoderOptions& options);
 

@@ -13,6 +13,10 @@ void ConnectTerminal();
 // restore on exit, signals and crashes. Only the machine's owner does this, once. False when
 // standard input/output is not a terminal.
 bool OpenTerminal();
+// Why this terminal cannot show the screen (TERM=dumb, or an entry that cannot place the cursor),
+// as the end of a line that starts with the program's name; nullptr when it can. OpenTerminal
+// refuses such a terminal, writing nothing to it.
+const char* TerminalUnfit();
 void RestoreTerminal();  // idempotent; resets every mode, drains pending terminal replies
 // Resets every mode a program can leave the terminal in (insert, wrap, origin, reverse video,
 // cursor keys and keypad, character sets, scroll region, bracketed paste, mouse and focus
@@ -25,6 +29,7 @@ void ResumeTerminal();   // back to raw mode after it
 void PauseReporting();
 void ResumeReporting();
 bool TerminalOpen();
+bool TerminalReportsMouse();  // this program opened it and asked for mouse reports
 bool StdoutIsTerminal();
 void TerminalSize(int& cols, int& rows);
 void WriteTerminal(const char* bytes, size_t length);  // all of it, retrying on EINTR

@@ -60,6 +60,8 @@ struct KeyboardState {
     bool shiftFromTerminal = false;  // the Shift bits follow the terminal
 };
 
+constexpr size_t kKeyStringsSize = 2576;
+
 struct DisplayState {
     uint16_t shown[kRows * kColumns] = {};  // cells the terminal shows now (char | attr << 8)
     bool shownValid = false;                // false: the next flush redraws every cell
@@ -79,6 +81,15 @@ struct DisplayState {
     bool capsRead = false;
     uint8_t caps = 0;         // kCap... bits
     char capsClear[16] = {};  // the whole-screen clear
+    // Read with them: the key strings of the entry (the decoder's KeyStrings, kept as bytes: the
+    // machine knows nothing of the terminal), its colours (-1: it names none), whether it can
+    // place the cursor, and how its keypad's application mode is switched on and off.
+    alignas(4) uint8_t keyStrings[kKeyStringsSize] = {};
+    int16_t colours = -1;
+    bool entryKnown = false;
+    bool placesCursor = true;
+    char keypadOn[16] = {};
+    char keypadOff[16] = {};
 };
 constexpr uint8_t kProbeUnknown = 0, kProbeAsked = 1, kProbeRepeats = 2, kProbeDoesNot = 3;
 
