@@ -23,7 +23,7 @@ struct ViewerState {
     std::string hostArgument;              // argument 1 as the host gave it
     int handle = -1;                       // the help file, open until it is loaded
     textcode::Encoding encoding = textcode::Encoding::Cp437;
-    uint16_t cursorShape = 0;              // and its shape: the viewer keeps it hidden
+    uint16_t cursorShape = 0;  // and its shape: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 

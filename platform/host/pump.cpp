@@ -31,6 +31,8 @@ namespace {
 
 constexpr size_t kReadChunk = 512;
 constexpr int kEmptyPollsBeforeWait = 3;
+// Polls that keys waiting in the buffer keep awake, for a program on its way to reading them.
+constexpr int kKeyWaitPolls = 16;
 // The Linux console's Shift state cannot wake us; it is looked at this often while idle.
 constexpr uint64_t kConsoleShiftPollUs = 100000;
 constexpr uint8_t kShiftBits = 0x03;
@@ -50,6 +52,7 @@ struct ScreenStamp {
 
 struct ModuleState {
     int emptyPolls = 0;
+    int keyWaitPolls = 0;  // polls in a row that found keys waiting in the buffer
     ScreenStamp lastPoll;  // the screen as the previous poll saw it
     bool probed = false;
     DecoderOptions decoding;    // this terminal's convention and key strings
@@ -366,10 +369,17 @@ bool TerminalInputEnded() {
 // A poll is empty when nothing arrived and the program drew nothing since the poll before: a
 // program that draws between its polls (the shell's start-up reads the mouse, the keys and Shift
 // on the way to its first menu) is at work, not idle, and must not sleep before its screen is up.
+// Nor is it empty, for a few polls, while keys wait in the buffer: they came in before (typed
+// ahead of a child program, say), and a poll of Shift or the mouse that slept on them would keep
+// the program from reading them. A program that leaves them there on purpose (while a button is
+// held) sleeps again after those few.
 void IdlePoll(bool somethingHappened) {
     int fd = InputFd();
     if (fd < 0) return;  // headless: tests drive the machine, nothing to wait for
     MachineState& m = Machine();
+    bool keysWaiting = BiosKeysWaiting();
+    state.keyWaitPolls = keysWaiting ? state.keyWaitPolls + 1 : 0;
+    if (keysWaiting && state.keyWaitPolls <= kKeyWaitPolls) somethingHappened = true;
     if (DrewSinceLastPoll(m) || somethingHappened) {
         state.emptyPolls = 0;
         return;

@@ -117,6 +117,10 @@ bool BiosKeyAvailable() {
     return waiting;
 }
 
+bool BiosKeysWaiting() {
+    return !BufferEmpty() || Machine().keyboard.queueLength > 0;
+}
+
 bool BiosKeyAvailableBusy() {
     Host().pumpInput(0);
     Refill();

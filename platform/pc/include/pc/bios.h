@@ -36,6 +36,8 @@ void BiosFlushKeys();             // drops every waiting key, those queued behin
 // program reads loses nothing; the buffer is refilled from the queue as keys are read. False when
 // the queue is full too (the PC beeps then). KeysRoom: how many more keys can be taken now.
 bool BiosTypeKey(uint16_t word);
+// Keys wait in the buffer or the queue behind it; takes nothing in from the terminal.
+bool BiosKeysWaiting();
 int KeysRoom();
 
 }  // namespace pc
