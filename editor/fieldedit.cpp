@@ -11,12 +11,12 @@
 #include "console/console.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "pc/mouse.h"
 #include "screen/mouse.h"
 
 namespace {
 
 constexpr int16_t kHelpKey = '?';
-constexpr uint16_t kLeftButtonAlone = 1;
 constexpr size_t kMaxText = String255::MaxLength();
 
 struct Pointer {
@@ -122,7 +122,7 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
         GotoXY(int(column + (at - first)), row);
         refusals.BeforeWait();
         WaitForInput(pointer);
-        if (pointer.buttons != 0) key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+        if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kKeyEnter : kKeyEsc;
         if (inForm && pointer.y != pointer.startY) {
             key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
             break;
@@ -195,7 +195,7 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
         GotoXY(column, row);
         WaitForInput(pointer);
         if (pointer.buttons != 0) {
-            key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+            key = pointer.buttons == pc::kMouseLeft ? kKeyEnter : kKeyEsc;
             return;
         }
         if (pointer.y != pointer.startY) {

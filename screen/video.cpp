@@ -17,12 +17,12 @@ constexpr int kScreenRows = 25;
 constexpr uint32_t kMonoBuffer = 0xB0000000u;    // B000:0000
 constexpr uint32_t kColourBuffer = 0xB0008000u;  // B000:8000, the colour buffer at B8000h
 
+}  // namespace
+
 textui::Page VideoPage() {
     return textui::Page{uint16_t(VideoBuffer >> 16), uint16_t(VideoBuffer & 0xFFFF), ScreenColumns,
                         VideoMode == pc::kModeMono};
 }
-
-}  // namespace
 
 void SetupVideo() {
     const uint16_t equipment = pc::PeekWord(0x0040, pc::kBdaEquipment);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textui/cursor.h"
 #include "viewer/helptext.h"
 
 // The box: columns 17 to 64, rows 3 to 22.
@@ -18,12 +19,11 @@ struct ViewerState {
     HelpStore store;
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
-    uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
-    uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
-    std::string hostArgument;              // argument 1 as the host gave it
-    int handle = -1;                       // the help file, open until it is loaded
+    uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+    std::string hostArgument;           // argument 1 as the host gave it
+    int handle = -1;                    // the help file, open until it is loaded
     textcode::Encoding encoding = textcode::Encoding::Cp437;
-    uint16_t cursorShape = 0;  // and its shape: the viewer keeps it hidden
+    textui::CursorState cursor;  // as the caller left it: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 
