@@ -122,9 +122,9 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
         GotoXY(int(column + (at - first)), row);
         refusals.BeforeWait();
         WaitForInput(pointer);
-        if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kKeyEnter : kKeyEsc;
+        if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
         if (inForm && pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             break;
         }
         if (key == 0) key = ReadKeyChar();
@@ -141,8 +141,8 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                 case pc::kScanDel:
                     Erase(text, at);
                     break;
-                case kKeyUp:
-                case kKeyDown:
+                case kEndByUp:
+                case kEndByDown:
                     done = inForm;
                     break;
                 default:
@@ -152,10 +152,10 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
             continue;
         }
         switch (key) {
-            case kKeyEnter:
+            case kEndByEnter:
                 done = true;
                 break;
-            case kKeyEsc:
+            case kEndByEsc:
                 text = saved;
                 WriteField(text, 0, width, column, row);
                 done = true;
@@ -195,24 +195,24 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
         GotoXY(column, row);
         WaitForInput(pointer);
         if (pointer.buttons != 0) {
-            key = pointer.buttons == pc::kMouseLeft ? kKeyEnter : kKeyEsc;
+            key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
             return;
         }
         if (pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             return;
         }
         key = int16_t(uint8_t(UpperAscii(char(ReadKeyChar()))));
         if (key == 0) {
             key = ReadKeyChar();
-            if (key == kKeyUp || key == kKeyDown) return;
+            if (key == kEndByUp || key == kEndByDown) return;
             continue;
         }
-        if (key == kKeyYes || key == kKeyNo) {
+        if (key == kEndByYes || key == kEndByNo) {
             Editor().changed = true;
             return;
         }
-        if (key == kKeyEnter || key == kKeyEsc) return;
+        if (key == kEndByEnter || key == kEndByEsc) return;
         if (key == kHelpKey) RunEditorHelp();
     }
 }

@@ -23,6 +23,7 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 #include "tests/golden/transcript.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
@@ -34,14 +35,7 @@
 namespace golden {
 namespace {
 
-constexpr uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kUp = 0x4800, kDown = 0x5000, kRight = 0x4D00;
-constexpr uint16_t kPgDn = 0x5100, kF1 = 0x3B00, kEnd = 0x4F00;
-constexpr uint16_t F(int n) {
-    return uint16_t((58 + n) << 8);
-}
-constexpr uint16_t ShiftF(int n) {
-    return uint16_t((83 + n) << 8);
-}
+using namespace keys;
 
 void Keys(std::initializer_list<uint16_t> keys) {
     for (uint16_t key : keys) EXPECT_TRUE(pc::BiosPushKey(key)) << std::hex << key;
