@@ -1,7 +1,6 @@
 #include "generator/generator.h"
 
 #include "console/console.h"
-#include "program/program.h"
 
 namespace {
 
@@ -24,6 +23,5 @@ int RunGenerator() {
     SearchDrives();
     SetTextRegion(1, 1, 80, 25);
     DropAndFoldLinks();
-    if (int error = WriteMenuFiles(); error != 0) pc::RunError(error);
-    return 0;
+    return WriteMenuFiles();
 }

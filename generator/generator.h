@@ -38,10 +38,12 @@ bool ReadTableFromBytes(const void* bytes, size_t size);  // the same for a tabl
 bool ResolveLinks();
 void SearchDrives();  // C:\, D:\, E:\, F:\, each fully before the next
 void DropAndFoldLinks();
-// Writes every menu that has items; each file is replaced whole or not at all. Gives 0, or the
-// run-time error number to stop with (the DOS error of a create or rename, 101 for a write).
+// Writes every menu that has items, each file whole or not at all, and keeps each menu file it
+// replaces as NAME.BAK. Every file is checked before the first is written; a failure is reported
+// by a "TAVGEN: " line and leaves every file as it was. Gives 0, or the exit code of the failure
+// (the DOS error, 101 for a full disk or a failed write).
 int WriteMenuFiles();
 
-// The whole program after start-up: clear screen to last file. Gives the exit code (always 0;
-// a write failure stops with the run-time error before it returns).
+// The whole program after start-up: clear screen to last file. Gives the exit code: 0, also
+// after a table error; the code of WriteMenuFiles when the menus could not be written.
 int RunGenerator();

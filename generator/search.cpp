@@ -30,6 +30,7 @@ struct SearchState {
     // index with its first find, since later finds change nothing.
     std::unordered_map<std::string, std::vector<Wanted>> wanted;
     std::string line;  // reused for the progress lines
+    std::string file;  // the DOS path of a find
 };
 SearchState state;
 
@@ -45,12 +46,22 @@ void BuildIndex() {
     }
 }
 
+bool IsRoot(const std::string& path) {
+    return path.size() == 3;
+}
+
 void RecordFind(const char* name, const std::string& path) {
     auto found = state.wanted.find(name);
     if (found == state.wanted.end()) return;
     // An item holds 80 characters of directory; a longer one cut short names a directory that is
     // not there. Such a find is passed over, so that a later one of the same name that fits counts.
     if (path.size() > String80::MaxLength()) return;
+    // Nor is a file of the name that the host cannot run (an empty file, a document with the
+    // executable bit): its item would only fail when chosen.
+    state.file.assign(path);
+    if (!IsRoot(path)) state.file.push_back('\\');
+    state.file.append(name);
+    if (!pc::HostCanRun(state.file.c_str())) return;
     std::deque<GenMenu>& menus = GenMenus();
     for (const Wanted& w : found->second) {
         GenMenu& menu = menus[size_t(w.menu)];
@@ -66,10 +77,6 @@ void RecordFind(const char* name, const std::string& path) {
         WriteLine(state.line);
     }
     state.wanted.erase(found);
-}
-
-bool IsRoot(const std::string& path) {
-    return path.size() == 3;
 }
 
 // Matches the files of one directory and lists its subdirectories. One listing with the file and

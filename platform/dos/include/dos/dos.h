@@ -122,6 +122,16 @@ int FileRename(const char* fromDos, const char* toDos);  // replaces the target 
 // gives 39 (the run time's 101, "disk write error"), another write failure 29. Returns 0 or the
 // DOS error; nothing is left behind on any failure.
 int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size);
+// Whether ReplaceTextFile could replace (or create) the file now, by the same rules, with a
+// trial of making a file in its directory; nothing is changed. 0 or the DOS error it would give
+// (a full disk cannot be foreseen).
+int CheckReplaceTextFile(const char* dosPath);
+
+// Whether the host can run the file the DOS path names as a program: a regular file (after
+// links), executable for the user, not empty, and beginning as a format the host runs (ELF, or
+// "#!" for a script). A batch file (.BAT), which runs as a script of the command interpreter,
+// needs only to be a readable regular file that is not empty. Reads the first bytes of the file.
+bool HostCanRun(const char* dosPath);
 
 // Programs.
 // A command tail split into words at blanks and tabs, as DOS programs see their parameters.
