@@ -5,6 +5,9 @@ PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev lib
             libpulse-dev libasound2-dev
 # The speaker tests and benchmark run a sound server of their own.
 SOUND_PACKAGES := pulseaudio pulseaudio-utils
+# Packages that ship desktop entries, for the generator's tests: terminal programs (htop, mc,
+# vim-tiny) and one for the desktop (xterm), started detached on a display of Xvfb.
+DESKTOP_PACKAGES := htop mc vim-tiny xterm xvfb
 BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
@@ -39,7 +42,7 @@ bench-deps:
 
 # Installed when root; otherwise the tests that need them say so and are skipped.
 test-deps:
-	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES)"; fi
+	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES) $(DESKTOP_PACKAGES)"; fi
 
 $(BUILD)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -21,7 +21,9 @@ int RunGenerator() {
     // A table error ends the run before the disks are searched; nothing is written.
     if (!ReadTable() || !ResolveLinks()) return 0;
     SearchDrives();
+    AddDesktopItems();
     SetTextRegion(1, 1, 80, 25);
     DropAndFoldLinks();
+    SplitLongMenus();
     return WriteMenuFiles();
 }

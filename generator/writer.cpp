@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/textcode.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "generator/generator.h"
@@ -32,6 +33,10 @@ std::string MenuText(const GenMenu& menu) {
     for (const GenItem& item : menu.items) {
         if (item.kind == ' ') continue;
         if (item.directory.Empty() && item.kind != 'L') continue;  // a program that was not found
+        if (item.kind == 'D') {
+            AppendLine(text, item.itemLine);
+            continue;
+        }
         std::string line(item.title.View());
         line.append("|").append(item.directory.View());
         line.append("|").append(item.command.View());
@@ -211,7 +216,7 @@ int WriteMenuFiles() {
         return w.code;
     }
     for (const auto& [menu, text] : plan) {
-        Report("TAVGEN: Writing " + menu->title.Str() + ".");
+        Report("TAVGEN: Writing " + textcode::ToScreen(menu->title.View(), TableEncoding()) + ".");
         std::string name = menu->name.Str() + ".TMU";
         FileState& file = StateOf(w, name);
         // What the file holds now: as it was, or what this run wrote (two menus of one name).

@@ -125,6 +125,7 @@ std::string RunHandedOver(bool direct) {
     std::string program = ReadHandoffBuffer(0);
     std::string tail = ReadHandoffBuffer(1);
     if (IsProgramOfOurs(program)) return RunOnMachine(program, tail, direct);
+    if (std::string entry; IsDesktopEntry(program, entry)) return RunDesktopEntry(entry, tail, direct);
     HostCommand command;
     std::string message = BuildHostCommand(program, tail, command);
     if (!message.empty()) {

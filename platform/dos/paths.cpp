@@ -267,6 +267,28 @@ bool ForEachHostComponent(std::string_view path, F&& f) {
 
 }  // namespace
 
+namespace dosimpl {
+
+char DriveHolding(std::string_view path, size_t& rootLength) {
+    // The drive with the longest root that holds the path; the earlier letter on a tie.
+    char best = 0;
+    rootLength = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!DriveMapped(letter)) continue;
+        std::string_view root = DriveRoot(letter);
+        size_t length = root == "/" ? 0 : root.size();
+        bool holds = root == "/" || (path.compare(0, root.size(), root) == 0 &&
+                                     (path.size() == root.size() || path[root.size()] == '/'));
+        if (holds && (best == 0 || length > rootLength)) {
+            best = letter;
+            rootLength = length;
+        }
+    }
+    return best;
+}
+
+}  // namespace dosimpl
+
 bool HostToDos(const char* hostPath, std::string& dosPath) {
     if (!hostPath || !*hostPath) return false;
     std::string path;
@@ -282,20 +304,8 @@ bool HostToDos(const char* hostPath, std::string& dosPath) {
         path = real;  // drive roots are kept canonical too
     else
         return false;
-    // The drive with the longest root that holds the path; the earlier letter on a tie.
-    char best = 0;
     size_t bestLength = 0;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!dosimpl::DriveMapped(letter)) continue;
-        std::string_view root = dosimpl::DriveRoot(letter);
-        size_t length = root == "/" ? 0 : root.size();
-        bool holds = root == "/" || (path.compare(0, root.size(), root) == 0 &&
-                                     (path.size() == root.size() || path[root.size()] == '/'));
-        if (holds && (best == 0 || length > bestLength)) {
-            best = letter;
-            bestLength = length;
-        }
-    }
+    char best = dosimpl::DriveHolding(path, bestLength);
     if (!best) return false;
     std::string dos(1, best);
     dos += ":\\";

@@ -3,6 +3,9 @@
 # utilities menu under tavrun: the menus it replaces are kept as NAME.BAK and it says so; a file
 # of a wanted name that Linux cannot run is passed over for the program further on; a menu file it
 # may not write is reported by line before anything is written, and every menu stays as it was.
+# The desktop's entries of the packages installed for the tests (htop, mc, xterm) make menus, in
+# the user's language; a terminal program starts on the terminal, and where a display is (Xvfb)
+# a desktop program starts detached from it and outlives the menus.
 #   bash generator_test.sh BIN_DIR SOURCE_DIR
 set -u
 BIN_DIR=$(cd "$1" && pwd)
@@ -104,5 +107,122 @@ else
     fail "Build menus did not run TAVGEN"
 fi
 stop
+
+# 4. Desktop entries. The packages installed for the tests bring them; without them this part
+# cannot run.
+for entry in htop mc debian-xterm; do
+    if [[ ! -f "/usr/share/applications/$entry.desktop" ]]; then
+        echo "skipped the desktop entries: /usr/share/applications/$entry.desktop is not installed"
+        finish generator_test
+        exit 0
+    fi
+done
+# The F-key of the item with this title in the menu in front (the last label on its row).
+item_key() { screen | grep -F -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
+xvfb=""
+detached=""
+cleanup() {
+    [[ -n "$detached" ]] && kill "$detached" 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+    e2e_cleanup
+}
+trap cleanup EXIT
+rm -f "$MENUS"/*.TMU "$MENUS"/*.BAK
+cp "$SOURCE_DIR/install/\$TAVUTE.TMU" "$MENUS/"
+printf '%s\r\n' "Main menu" >"$MENUS/TAVREN.TMU"
+# The user's own entry, in their language: alone in its category, it takes the main menu's link to
+# it. Its command has a quoted argument, which no item's parameters can say: the item names the
+# entry, and tavrun runs the command as the entry has it.
+mkdir -p "$WORK/data/applications"
+printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Clock' 'Name[af]=Horlosie' \
+    "Exec=sh -c \"echo ran >$WORK/ran\"" 'Terminal=true' 'Categories=Education;' >"$WORK/data/applications/clock.desktop"
+DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY LANG=af_ZA.UTF-8 XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share"
+
+# 4a. No display: the terminal programs' entries only; Htop runs on the whole terminal.
+start "$DESKTOP_ENV $TAVRUN"
+if wait_for "eXit to Dos" && build_menus; then
+    keys Space
+    if wait_for "Horlosie"; then
+        key=$(item_key "Horlosie")
+        keys "${key:-F1}"
+        wait_file "$WORK/ran" || fail "the user's entry did not run its command"
+        wait_for "eXit to Dos" || fail "the menus did not come back after the user's entry"
+    else
+        fail "no item for the user's own entry"
+    fi
+    key=$(item_key "System")
+    keys "${key:-F1}"
+    if wait_for "eXit to Tavren Menus"; then
+        wait_for "Middernag Kommandeur" || fail "mc's entry is not in the user's language"
+        screen | grep -q "XTerm" && fail "a desktop program is offered without a display"
+        key=$(item_key "Htop")
+        keys "${key:-F1}"
+        wait_for "Load average" 20 || fail "Htop did not start on the terminal"
+        keys q
+        wait_for "eXit to Dos" || fail "the menus did not come back after Htop"
+    else
+        fail "the System menu did not open"
+    fi
+    grep -q 'Horlosie|' "$MENUS/EDUCATIO.TMU" 2>/dev/null || grep -q 'Horlosie|' "$MENUS/TAVREN.TMU" ||
+        fail "the user's own entry is not in the menus"
+else
+    fail "Build menus did not run TAVGEN"
+fi
+stop
+
+# 4b. A display: XTerm's entry is offered and starts detached; the menus are back at once, and it
+# outlives them.
+for n in $(seq 150 199); do
+    [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
+    display=":$n"
+    break
+done
+if command -v Xvfb >/dev/null 2>&1 && [[ -n "${display:-}" ]]; then
+    Xvfb "$display" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+        sleep 0.05
+    done
+    start "env LANG=C DISPLAY=$display XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share $TAVRUN"
+    if wait_for "eXit to Dos" && build_menus; then
+        keys Space
+        wait_for "System" || fail "no System menu"
+        key=$(item_key "System")
+        keys "${key:-F1}"
+        if wait_for "XTerm"; then
+            key=$(item_key " XTerm")
+            keys "$key"
+            for _ in $(seq 200); do
+                for pid in $(pgrep -x xterm); do
+                    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$display" && detached=$pid
+                done
+                [[ -n "$detached" ]] && break
+                sleep 0.05
+            done
+            if [[ -n "$detached" ]]; then
+                wait_for "eXit to Dos" || fail "the menus did not come back while XTerm runs"
+                read -r ppid sid tty < <(ps -o ppid=,sid=,tty= -p "$detached")
+                tavrun_sid=$(ps -o sid= -p "$(pgrep -f -n "$BIN_DIR/tavrun")")
+                [[ "$tty" == "?" ]] || fail "XTerm has the controlling terminal $tty"
+                [[ "$sid" != "$tavrun_sid" ]] || fail "XTerm is in the menus' session"
+                [[ "$ppid" == 1 || "$(ps -o comm= -p "$ppid")" != tavrun ]] || fail "XTerm is tavrun's child"
+                [[ "$(readlink "/proc/$detached/fd/0")" == /dev/null ]] || fail "XTerm's input is not /dev/null"
+                keys Escape
+                wait_file "$WORK/rc" || fail "the menus did not end"
+                kill -0 "$detached" 2>/dev/null || fail "XTerm did not outlive the menus"
+            else
+                fail "XTerm did not start"
+            fi
+        else
+            fail "no XTerm item with a display"
+        fi
+    else
+        fail "Build menus did not run TAVGEN"
+    fi
+    stop
+else
+    echo "skipped the detached start: Xvfb is not installed or no display number is free"
+fi
 
 finish generator_test

@@ -106,9 +106,12 @@ TEST_F(GeneratorTest, OnlyFilesTheHostCanRunAreFound) {
     chmod(Host("c/T/text").c_str(), 0755);
     WriteFile("c/T/elf", elf);
     chmod(Host("c/T/elf").c_str(), 0755);
+    // Two menus, so that neither goes on to a continuation menu.
     std::vector<std::string> table = {"MENU|M|M"};
-    std::string expected = "M\r\n";
+    std::string expected[2] = {"M\r\n", "N\r\n"};
     for (const Case& c : cases) {
+        size_t menu = &c - cases.data() < 6 ? 0 : 1;
+        if (&c == &cases[6]) table.push_back("MENU|N|N");
         if (std::string(c.host).starts_with("lnk")) {
             std::filesystem::create_directories(Host("c/A"));
             ASSERT_EQ(
@@ -119,13 +122,14 @@ TEST_F(GeneratorTest, OnlyFilesTheHostCanRunAreFound) {
             chmod(Host(std::string("c/A/") + c.host).c_str(), c.mode);
         }
         Program(std::string("c/B/") + c.host);
-        table.push_back(std::string("CMD|") + c.host + "|" + c.host +
-                        "|X");  // the table upper-cases the file
-        expected += std::string(c.host) + (c.runnable ? "|C:\\A|X|\r\n" : "|C:\\B|X|\r\n");
+        // The table upper-cases the file to look for.
+        table.push_back(std::string("CMD|") + c.host + "|" + c.host + "|X");
+        expected[menu] += std::string(c.host) + (c.runnable ? "|C:\\A|X|\r\n" : "|C:\\B|X|\r\n");
     }
     Table(table);
     RunGenerator();
-    EXPECT_EQ(Work("M.TMU"), expected);
+    EXPECT_EQ(Work("M.TMU"), expected[0]);
+    EXPECT_EQ(Work("N.TMU"), expected[1]);
 }
 
 // Hidden and system entries (dot files, FIFOs, sockets, links to directories) are never found,

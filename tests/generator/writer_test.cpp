@@ -172,19 +172,14 @@ TEST_F(WriterTest, ARefusedFileIsFoundBeforeAnyWrite) {
 }
 
 // A full disk: at once (nothing fits), and after the root menu and its kept copy were written
-// (the large second menu does not fit). Either way every file is as it was, nothing is left
-// beside them, the line says why, and the run ends with the run time's 101.
+// (two pages of the small disk left: the second menu does not fit). Either way every file is as
+// it was, nothing is left beside them, the line says why, and the run ends with the run time's 101.
 TEST_F(WriterTest, FullDiskLeavesEveryMenuAsItWasAndEndsWith101) {
     if (!testdisk::SmallDiskPossible()) GTEST_SKIP() << "no small file system can be mounted here";
-    for (size_t roomLeft : {size_t(0), size_t(3 * 4096)}) {
+    for (size_t roomLeft : {size_t(0), size_t(2 * 4096)}) {
         auto run = [&] {
             if (!testdisk::MountSmallDisk(Host("inst"), 64 * 1024)) _exit(2);
             Files();  // the folder is empty now: the table and the old menus again
-            std::vector<std::string> table = {"MENU|Root|TAVREN", "CMD|VI.EXE|Vi|VI", "LINK|Tools|TOOLS",
-                                              "MENU|Tools|TOOLS"};
-            for (int i = 0; i < 120; ++i)  // about 11 KB: three pages of the small disk
-                table.push_back("CMD|LS.EXE|" + std::string(70, 'x') + std::to_string(i) + "|LS");
-            Table(table);
             testdisk::FillDisk(Host("inst"));
             std::filesystem::resize_file(Host("inst/filler.bin"),
                                          std::filesystem::file_size(Host("inst/filler.bin")) - roomLeft);
