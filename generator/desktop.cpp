@@ -13,6 +13,7 @@
 #include "dos/desktop.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -51,11 +52,41 @@ std::string DirName(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The DOS paths of one reading's directories, each worked out once (the entries of a machine
+// share a few directories, and their programs fewer).
+struct DosPaths {
+    struct Directory {
+        bool ok = false;
+        std::string dos, real;
+    };
+    std::map<std::string, Directory> known;
+
+    const Directory& Of(const std::string& hostDir) {
+        auto it = known.find(hostDir);
+        if (it != known.end()) return it->second;
+        Directory& d = known[hostDir];
+        d.ok = pc::StableDosDirectory(hostDir, d.dos, d.real);
+        return d;
+    }
+    bool DirectoryPath(const std::string& hostDir, std::string& dos) {
+        const Directory& d = Of(hostDir);
+        dos = d.dos;
+        return d.ok;
+    }
+    bool FilePath(const std::string& hostPath, std::string& dos) {
+        const Directory& d = Of(DirName(hostPath));
+        std::string name;
+        if (!d.ok || !pc::StableDosName(d.real, BaseName(hostPath), name)) return false;
+        dos = d.dos + (d.dos.size() > 3 ? "\\" : "") + name;
+        return true;
+    }
+};
+
 // The program as a menu's command, looked up in the item's directory: its name where the shell's
 // search of NAME.EXE finds it (vim for VIM.EXE), or its name with the dot it has (vim.tiny).
-bool CommandOf(const std::string& program, std::string& command) {
+bool CommandOf(const std::string& program, DosPaths& paths, std::string& command) {
     std::string dos;
-    if (!pc::StableDosPath(program, dos)) return false;
+    if (!paths.FilePath(program, dos)) return false;
     std::string last = dos.substr(dos.rfind('\\') + 1);
     std::string base = BaseName(program);
     if (base.find('.') == std::string::npos) {
@@ -102,24 +133,24 @@ String80 TitleOf(const std::string& name) {
 }
 
 // The item of one application: false when no menu line can say it.
-bool MakeItem(const pc::DesktopApp& app, GenItem& item) {
+bool MakeItem(const pc::DesktopApp& app, GenItem& item, DosPaths& paths) {
     std::string dirHost = app.workingDirectory.empty() ? DirName(app.program) : app.workingDirectory;
     std::string directory;
-    if (!pc::StableDosPath(dirHost, directory) || directory.size() > String80::MaxLength()) return false;
+    if (!paths.DirectoryPath(dirHost, directory) || directory.size() > String80::MaxLength()) return false;
     item = GenItem();
     item.kind = 'D';
     item.title = TitleOf(app.name);
     item.directory = directory;
     std::string command, parameters, flags;
-    bool plain = app.terminal && CommandOf(app.program, command) && ParametersOf(app, parameters);
+    bool plain = app.terminal && CommandOf(app.program, paths, command) && ParametersOf(app, parameters);
     if (plain && !app.workingDirectory.empty()) {
         // The command is looked up in the item's directory: from another, by its whole path.
         std::string programDir;
-        if (!pc::StableDosPath(DirName(app.program), programDir)) return false;
+        if (!paths.DirectoryPath(DirName(app.program), programDir)) return false;
         command = programDir + "\\" + command;
     }
     if (!plain) {
-        if (!pc::StableDosPath(app.file, command)) return false;
+        if (!paths.FilePath(app.file, command)) return false;
         parameters.clear();
         for (const pc::DesktopArgument& a : app.arguments)
             if (a.takesFile) parameters = kFileMask;
@@ -178,10 +209,11 @@ void AddDesktopItems() {
     if (!wanted) return;
     std::vector<pc::DesktopApp> apps = pc::DesktopApplications();
     std::unordered_set<std::string> found = ProgramsFound();
+    DosPaths paths;
     std::vector<GenItem> items(apps.size());
     std::vector<bool> usable(apps.size());
     for (size_t i = 0; i < apps.size(); ++i)
-        usable[i] = !found.count(pc::ProgramIdentity(apps[i].program)) && MakeItem(apps[i], items[i]);
+        usable[i] = !found.count(apps[i].identity) && MakeItem(apps[i], items[i], paths);
     for (GenMenu& menu : menus) {
         if (menu.desktop.empty()) continue;
         std::vector<size_t> chosen;

@@ -4,7 +4,11 @@
 // can exhaust the program's stack; links to directories and pseudo file systems carry the system
 // attribute in the DOS view, and only directories whose attribute is exactly 10h are entered, so
 // the walk neither loops nor wanders into them.
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +29,19 @@ struct Pending {
     size_t next = 0;                   // the next one to enter
 };
 
+// Hashing without making a string of each name a directory lists.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct SearchState {
     // File name -> the program items still looking for it, in table order. A name leaves the
     // index with its first find, since later finds change nothing.
-    std::unordered_map<std::string, std::vector<Wanted>> wanted;
+    std::unordered_map<std::string, std::vector<Wanted>, NameHash, std::equal_to<>> wanted;
+    // For each first character, the lengths of the names wanted (bit n: length n): most names a
+    // directory lists are passed over by this alone.
+    uint16_t lengths[256] = {};
     std::string line;  // reused for the progress lines
     std::string file;  // the DOS path of a find
 };
@@ -36,12 +49,15 @@ SearchState state;
 
 void BuildIndex() {
     state.wanted.clear();
+    std::fill(std::begin(state.lengths), std::end(state.lengths), uint16_t(0));
     std::deque<GenMenu>& menus = GenMenus();
     for (size_t m = 0; m < menus.size(); ++m) {
         const std::vector<GenItem>& items = menus[m].items;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].kind == 'C' && items[i].directory.Empty())
-                state.wanted[items[i].fileToFind.Str()].push_back(Wanted{int(m), int(i)});
+            if (items[i].kind != 'C' || !items[i].directory.Empty()) continue;
+            const auto& name = items[i].fileToFind;
+            state.wanted[name.Str()].push_back(Wanted{int(m), int(i)});
+            state.lengths[uint8_t(name[0])] |= uint16_t(1u << name.Length());
         }
     }
 }
@@ -51,7 +67,9 @@ bool IsRoot(const std::string& path) {
 }
 
 void RecordFind(const char* name, const std::string& path) {
-    auto found = state.wanted.find(name);
+    size_t length = std::strlen(name);  // a DOS name: at most 12
+    if (!(state.lengths[uint8_t(name[0])] & (1u << length))) return;
+    auto found = state.wanted.find(std::string_view(name, length));
     if (found == state.wanted.end()) return;
     // An item holds 80 characters of directory; a longer one cut short names a directory that is
     // not there. Such a find is passed over, so that a later one of the same name that fits counts.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -97,6 +98,26 @@ std::vector<std::string> CurrentDesktops() {
     return desktops;
 }
 
+// The real directory of a program and its own name; the real paths of directories remembered in
+// `known` for the entries of one reading, many of whose programs share a directory.
+std::string IdentityOf(const std::string& hostPath, std::map<std::string, std::string>* known) {
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return hostPath;
+    std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
+    std::string real;
+    auto remembered = known ? known->find(dir) : std::map<std::string, std::string>::iterator();
+    if (known && remembered != known->end()) {
+        real = remembered->second;
+    } else {
+        char buffer[PATH_MAX];
+        if (!realpath(dir.c_str(), buffer)) return hostPath;
+        real = buffer;
+        if (known) (*known)[dir] = real;
+    }
+    if (real != "/") real.push_back('/');
+    return real + hostPath.substr(slash + 1);
+}
+
 bool Meets(const std::vector<std::string>& listed, const std::vector<std::string>& desktops) {
     for (const std::string& d : desktops)
         if (std::find(listed.begin(), listed.end(), d) != listed.end()) return true;
@@ -119,6 +140,7 @@ std::vector<DesktopApp> DesktopApplications() {
     std::vector<std::string> desktops = CurrentDesktops();
     bool display = DisplayPresent();
     std::vector<DesktopApp> apps;
+    std::map<std::string, std::string> realDirs;
     for (auto& [id, path] : walk.files) {
         DesktopApp app;
         desktop::MenuRules rules;
@@ -136,7 +158,9 @@ std::vector<DesktopApp> DesktopApplications() {
             ok = reason.empty();
         }
         if (TraceOn()) TraceLine("desktop entry %s: %s", path.c_str(), ok ? "offered" : reason.c_str());
-        if (ok) apps.push_back(std::move(app));
+        if (!ok) continue;
+        app.identity = IdentityOf(app.program, &realDirs);
+        apps.push_back(std::move(app));
     }
     std::sort(apps.begin(), apps.end(), [](const DesktopApp& a, const DesktopApp& b) { return a.id < b.id; });
     return apps;
@@ -148,14 +172,7 @@ bool ReadDesktopEntry(const std::string& hostPath, DesktopApp& app, std::string&
 }
 
 std::string ProgramIdentity(const std::string& hostPath) {
-    size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos) return hostPath;
-    std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
-    char real[PATH_MAX];
-    if (!realpath(dir.c_str(), real)) return hostPath;
-    std::string identity = real;
-    if (identity != "/") identity.push_back('/');
-    return identity + hostPath.substr(slash + 1);
+    return IdentityOf(hostPath, nullptr);
 }
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ std::string LocaleSetting() {
     return {};
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes, std::string& reason) {
+// The whole file into the buffer, which keeps its room for the next: its text, or false.
+bool ReadWhole(const std::string& path, std::unique_ptr<char[]>& buffer, std::string_view& bytes,
+               std::string& reason) {
     // Not blocking: a FIFO of the name must not hang the reader.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -77,20 +80,20 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::string& reason)
         reason = "not a regular file";
         return false;
     }
-    bytes.resize(kMaxEntryBytes + 1);
+    if (!buffer) buffer = std::make_unique<char[]>(kMaxEntryBytes + 1);
     size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    while (got <= kMaxEntryBytes) {
+        ssize_t n = read(fd, buffer.get() + got, kMaxEntryBytes + 1 - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += size_t(n);
     }
     close(fd);
-    bytes.resize(got);
     if (got > kMaxEntryBytes) {
         reason = "larger than an entry can be";
         return false;
     }
+    bytes = std::string_view(buffer.get(), got);
     return true;
 }
 
@@ -226,13 +229,14 @@ bool BooleanValue(std::string_view raw) {
 }
 
 bool ReadApp(const std::string& hostPath, DesktopApp& app, MenuRules& rules, std::string& reason) {
-    thread_local std::string bytes;  // one entry at a time; its room is kept for the next
+    thread_local std::unique_ptr<char[]> buffer;  // one entry at a time
+    std::string_view bytes;
     app = DesktopApp();
     rules = MenuRules();
     app.file = hostPath;
     size_t slash = hostPath.rfind('/');
     app.id = hostPath.substr(slash + 1);
-    if (!ReadWhole(hostPath, bytes, reason)) return false;
+    if (!ReadWhole(hostPath, buffer, bytes, reason)) return false;
     Keys keys;
     if (!ReadKeys(bytes, UserLocales(), keys)) {
         reason = "no [Desktop Entry] group, or two";

@@ -108,7 +108,8 @@ struct View {
     const ViewEntry* FindDos(std::string_view upperName) const;
     const ViewEntry* FindHost(std::string_view hostName) const;
     const ViewEntry* FindHostNoCase(std::string_view hostName) const;
-    size_t Bytes() const;  // the memory it holds
+    size_t Bytes() const { return bytes; }  // the memory it holds
+    size_t bytes = 0;                       // reckoned once it is read
 
     View() = default;
     View(const View&) = delete;

@@ -109,6 +109,39 @@ struct Walker {
         return false;
     }
 
+    // Goes on into what the component named in view (e, or a name that is not there).
+    void Enter(const View& view, const ViewEntry* e, bool last) {
+        hostLength[depth] = out.host.size();
+        dosLength[depth] = out.dos.size();
+        time[depth] = view.selfTime;  // the directory's own time, as fresh as its view
+        ++depth;
+        if (out.host.size() > 1 || out.host[0] != '/') out.host.push_back('/');
+        out.dos.push_back('\\');
+        if (e) {
+            // Attributes, size and time of what a path names are looked up when asked for.
+            Details d{e->attr, e->size, e->time};
+            if (last && lastFreshness == Freshness::Listing) d = Detail(view, *e);
+            out.host.append(e->HostName());
+            out.dos.append(e->name);
+            out.exists = true;
+            out.isDirectory = e->IsDirectory();
+            out.isRoot = false;
+            out.attr = d.attr;
+            out.size = d.size;
+            out.time = d.time;
+            out.parentTime = time[depth - 1];
+            time[depth] = d.time;
+        } else {
+            out.host.append(hostName);
+            out.dos.append(upper);
+            out.exists = false;
+            out.isDirectory = false;
+            out.isRoot = false;
+            out.attr = 0;
+            time[depth] = 0;
+        }
+    }
+
     bool Step(std::string_view name, bool last) {
         if (name == ".") {
             AtDirectory();
@@ -121,6 +154,14 @@ struct Walker {
             out.host.resize(hostLength[depth]);
             out.dos.resize(dosLength[depth]);
             AtDirectory();
+            return true;
+        }
+        // A directory remembered from the last path, as a walk's paths share all but their last
+        // components: no look-up, no copy of its view's holder, while the view still holds.
+        if (remembered && !last && depth < state.steps.size() && state.steps[depth].component == name &&
+            StillTrue(*state.steps[depth].view, Freshness::Names, now)) {
+            const ResolvedStep& step = state.steps[depth];
+            Enter(*step.view, step.entry, last);
             return true;
         }
         // DOS ignores one trailing dot: "README." is README.
@@ -159,35 +200,7 @@ struct Walker {
                     remembered = false;
             }
         }
-        hostLength[depth] = out.host.size();
-        dosLength[depth] = out.dos.size();
-        time[depth] = view->selfTime;  // the directory's own time, as fresh as its view
-        ++depth;
-        if (out.host.size() > 1 || out.host[0] != '/') out.host.push_back('/');
-        out.dos.push_back('\\');
-        if (e) {
-            // Attributes, size and time of what a path names are looked up when asked for.
-            Details d{e->attr, e->size, e->time};
-            if (last && lastFreshness == Freshness::Listing) d = Detail(*view, *e);
-            out.host.append(e->HostName());
-            out.dos.append(e->name);
-            out.exists = true;
-            out.isDirectory = e->IsDirectory();
-            out.isRoot = false;
-            out.attr = d.attr;
-            out.size = d.size;
-            out.time = d.time;
-            out.parentTime = time[depth - 1];
-            time[depth] = d.time;
-        } else {
-            out.host.append(hostName);
-            out.dos.append(upper);
-            out.exists = false;
-            out.isDirectory = false;
-            out.isRoot = false;
-            out.attr = 0;
-            time[depth] = 0;
-        }
+        Enter(*view, e, last);
         return true;
     }
 };

@@ -20,56 +20,72 @@ bool Writable(std::string_view name) {
     return !name.empty();
 }
 
+// One component in the view of its directory, in the form that stays true.
+bool StableComponent(const std::string& realDir, std::string_view name, std::string& out) {
+    int error = kErrNone;
+    std::shared_ptr<const dosimpl::View> view = dosimpl::GetView(realDir, dosimpl::Freshness::Names, error);
+    if (!view) return false;
+    const dosimpl::ViewEntry* e = view->FindHost(name);
+    if (!e) return false;
+    std::string upper(name);
+    dosimpl::UpperDos(upper);
+    std::string_view dosName = e->name;
+    if (dosName == upper || ((e->flags & dosimpl::kExecutableNoDot) && dosName == upper + ".EXE")) {
+        out.assign(dosName);
+        return true;
+    }
+    // The host name must lead back to this entry: no other entry's DOS name is it.
+    const dosimpl::ViewEntry* other = view->FindDos(upper);
+    if (!Writable(name) || (other && other != e)) return false;
+    out.assign(name);
+    return true;
+}
+
 }  // namespace
 
-bool StableDosPath(const std::string& hostPath, std::string& dosPath) {
-    size_t slash = hostPath.rfind('/');
-    if (hostPath.empty() || hostPath[0] != '/' || slash == std::string::npos || slash + 1 >= hostPath.size())
-        return false;
-    // The directory's links resolved, as drive roots are; not the file's: a link of another name
-    // is another program.
-    std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
+bool StableDosDirectory(const std::string& hostDir, std::string& dosDir, std::string& realDir) {
+    // The directory's links resolved, as drive roots are.
     char real[PATH_MAX];
-    if (!realpath(dir.c_str(), real)) return false;
+    if (hostDir.empty() || hostDir[0] != '/' || !realpath(hostDir.c_str(), real)) return false;
     std::string path = real;
-    if (path != "/") path.push_back('/');
-    path += hostPath.substr(slash + 1);
-    size_t bestLength = 0;
-    char best = dosimpl::DriveHolding(path, bestLength);
-    if (!best) return false;
-    std::string dos(1, best);
+    size_t rootLength = 0;
+    char drive = dosimpl::DriveHolding(path, rootLength);
+    if (!drive) return false;
+    std::string dos(1, drive);
     dos += ":\\";
-    std::string host = dosimpl::DriveRoot(best);
-    std::string_view rest = std::string_view(path).substr(bestLength);
+    std::string host = dosimpl::DriveRoot(drive);
+    std::string_view rest = std::string_view(path).substr(rootLength);
+    std::string component;
     while (!rest.empty()) {
         while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
         size_t end = rest.find('/');
         std::string_view name = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
         if (name.empty()) break;
-        int error = kErrNone;
-        std::shared_ptr<const dosimpl::View> view =
-            dosimpl::GetView(host, dosimpl::Freshness::Checked, error);
-        if (!view) return false;
-        const dosimpl::ViewEntry* e = view->FindHost(name);
-        if (!e) return false;
-        std::string upper(name);
-        dosimpl::UpperDos(upper);
-        std::string_view dosName = e->name;
-        bool own = dosName == upper || ((e->flags & dosimpl::kExecutableNoDot) && dosName == upper + ".EXE");
+        if (!StableComponent(host, name, component)) return false;
         if (dos.size() > 3) dos += '\\';
-        if (own) {
-            dos += dosName;
-        } else {
-            // The host name must lead back to this entry: no other entry's DOS name is it.
-            const dosimpl::ViewEntry* other = view->FindDos(upper);
-            if (!Writable(name) || (other && other != e)) return false;
-            dos += name;
-        }
+        dos += component;
         if (host != "/") host += '/';
         host.append(name);
     }
-    dosPath = std::move(dos);
+    dosDir = std::move(dos);
+    realDir = std::move(path);
+    return true;
+}
+
+bool StableDosName(const std::string& realDir, std::string_view name, std::string& dosName) {
+    return StableComponent(realDir, name, dosName);
+}
+
+bool StableDosPath(const std::string& hostPath, std::string& dosPath) {
+    // The file's own name is kept: a link of another name is another program.
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= hostPath.size()) return false;
+    std::string dir, real, name;
+    if (!StableDosDirectory(slash == 0 ? "/" : hostPath.substr(0, slash), dir, real) ||
+        !StableDosName(real, std::string_view(hostPath).substr(slash + 1), name))
+        return false;
+    dosPath = dir + (dir.size() > 3 ? "\\" : "") + name;
     return true;
 }
 

@@ -24,7 +24,8 @@ struct DesktopApp {
     // characters.
     std::string name;
     std::vector<std::string> categories;
-    std::string program;  // host path of the command's program, as found on PATH
+    std::string program;   // host path of the command's program, as found on PATH
+    std::string identity;  // the program's ProgramIdentity (by DesktopApplications)
     std::vector<DesktopArgument> arguments;
     bool terminal = false;
     std::string workingDirectory;  // Path, or empty

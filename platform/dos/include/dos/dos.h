@@ -57,13 +57,16 @@ int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFou
 // Returns kErrPathNotFound when a directory on the way does not exist.
 int ResolvePath(const char* dosPath, std::string& hostPath);
 bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
-std::string FullDosPath(const char* dosPath);
+std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
 // A DOS path for a host file that stays true when written into a menu: a component whose DOS name
 // is an alias (NAME~N, numbered by what else is in its directory) is given by its host name
 // instead, which resolving takes as well. The directory's links are resolved, the file's own name
 // is kept. False when some component cannot be written so (not printable ASCII, say).
-bool StableDosPath(const std::string& hostPath,
-                   std::string& dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+bool StableDosPath(const std::string& hostPath, std::string& dosPath);
+// The same in two parts, for many files of a few directories: a directory's form (and its real
+// path), then the form of one name in that real directory.
+bool StableDosDirectory(const std::string& hostDir, std::string& dosDir, std::string& realDir);
+bool StableDosName(const std::string& realDir, std::string_view name, std::string& dosName);
 // A file name DOS allows: one to eight name characters, optionally a dot and one to three
 // extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
 bool ValidFileName(std::string_view name);
