@@ -46,6 +46,12 @@ build_menus() {
     keys F1
     wait_for "Press any Key to continue" 30
 }
+# Past the continue prompt to the main menu, so that what is looked for next is in a menu and not
+# in TAVGEN's output under the prompt.
+to_main_menu() {
+    keys Space
+    wait_gone "Press any Key to continue" && wait_for "eXit to Dos"
+}
 
 # 1. The first run: the user's main menu is kept as TAVREN.BAK, and the output says so; nano is
 # recorded where the real program is.
@@ -53,7 +59,7 @@ start "$TAVRUN"
 if wait_for "eXit to Dos"; then
     if build_menus; then
         expect "TAVGEN: The menu it replaces is kept as TAVREN.BAK." "the output names the kept menu"
-        keys Space
+        to_main_menu || fail "no main menu after building"
         wait_for "F1    ►Editors" || fail "the built main menu does not show the editors found"
         [[ "$(cat "$MENUS/TAVREN.BAK" 2>/dev/null)" == "$(printf '%s\r\n' "My own menu" "My own item||MINE|")" ]] ||
             fail "TAVREN.BAK does not hold the user's own menu"
@@ -78,7 +84,7 @@ if wait_for "eXit to Dos"; then
     if build_menus; then
         expect "TAVGEN: Unable to write EDITORS.TMU - access denied (DOS error 5). No menu was" \
             "the refused file is reported"
-        keys Space
+        to_main_menu || fail "no main menu after building"
         wait_for "Edited again" || fail "the main menu changed"
         after=$(cd "$MENUS" && for f in *; do printf '%s\n' "$f"; cat "$f"; done | md5sum)
         [[ "$before" == "$after" ]] || fail "the menu directory changed: $(ls -l "$MENUS")"
@@ -95,7 +101,7 @@ stop
 rm -f "$MENUS/EDITORS.TMU"
 start "$TAVRUN"
 if wait_for "eXit to Dos" && build_menus; then
-    keys Space
+    to_main_menu || fail "no main menu after building"
     wait_for "F1    ►Editors" || fail "the menus were not built"
     (cd "$MENUS" && cp TAVREN.BAK TAVREN.TMU)
     keys Escape
@@ -141,7 +147,7 @@ DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY LANG=af_ZA.UTF-8 XDG_DATA_HOME='$
 # 4a. No display: the terminal programs' entries only; Htop runs on the whole terminal.
 start "$DESKTOP_ENV $TAVRUN"
 if wait_for "eXit to Dos" && build_menus; then
-    keys Space
+    to_main_menu || fail "no main menu after building"
     if wait_for "Horlosie"; then
         key=$(item_key "Horlosie")
         keys "${key:-F1}"
@@ -186,7 +192,7 @@ if command -v Xvfb >/dev/null 2>&1 && [[ -n "${display:-}" ]]; then
     done
     start "env LANG=C DISPLAY=$display XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share $TAVRUN"
     if wait_for "eXit to Dos" && build_menus; then
-        keys Space
+        to_main_menu || fail "no main menu after building"
         wait_for "System" || fail "no System menu"
         key=$(item_key "System")
         keys "${key:-F1}"

@@ -69,7 +69,8 @@ class DesktopTest : public ::testing::Test {
 // The data directories in order ($XDG_DATA_HOME first, a relative one ignored); an id is its path
 // below applications/ with "/" as "-", and the first directory's file of an id is the one that
 // counts, even when that one is hidden. A directory named like an entry is entered, links that
-// go round or nowhere, FIFOs and hidden files are passed over.
+// go round or nowhere, FIFOs and hidden files and folders (".desktop" among them) are passed
+// over.
 TEST_F(DesktopTest, IdsComeFromTheFirstDirectoryThatHasThem) {
     Entry("home/applications/app.desktop", App("Home's", "tool"));
     Entry("a/applications/app.desktop", App("System's", "tool"));
@@ -80,6 +81,7 @@ TEST_F(DesktopTest, IdsComeFromTheFirstDirectoryThatHasThem) {
     Entry("b/applications/only-b.desktop", App("Only in b", "tool"));
     Entry("a/applications/dir.desktop/inner.desktop", App("Inner", "tool"));
     Entry("a/applications/.backup.desktop", App("Backup", "tool"));
+    Entry("a/applications/.desktop/hidden.desktop", App("In a hidden folder", "tool"));
     Entry("a/applications/notes.txt", App("Not an entry", "tool"));
     Entry("relative/dir/applications/rel.desktop", App("Relative", "tool"));
     std::string apps = root_ + "/a/applications";
