@@ -224,7 +224,15 @@ int WriteMenuFiles() {
         if (same) continue;
         if (file.existed && !file.written) {
             FileState& bak = StateOf(w, BakName(name));
-            if (!Replace(w, bak, file.before, "keep " + name + " as " + bak.name)) break;
+            // The copy is as private as the menu from its first byte: made empty, given the
+            // menu's mode, then replaced (which keeps its mode).
+            std::string what = "keep " + name + " as " + bak.name;
+            if (!bak.existed && !Replace(w, bak, "", what)) break;
+            if (int error = pc::SetFileModeLike(bak.name.c_str(), name.c_str()); error != pc::kErrNone) {
+                Fail(w, what, error);
+                break;
+            }
+            if (!Replace(w, bak, file.before, what)) break;
             Report("TAVGEN: The menu it replaces is kept as " + bak.name + ".");
         }
         if (!Replace(w, file, text, "write " + name)) break;

@@ -87,9 +87,11 @@ TEST_F(WriterTest, LeftoversUnderTheOldTemporaryNameAreLeftAlone) {
 }
 
 // A menu file keeps its mode, and one that is a link to a menu file elsewhere stays a link: what
-// it leads to is replaced, and its old text is kept beside the link.
+// it leads to is replaced, and its old text is kept beside the link, with its mode.
 TEST_F(WriterTest, MenuFilesKeepTheirModeAndLinks) {
     chmod(Host("inst/TAVREN.TMU").c_str(), 0600);
+    WriteFile("inst/TAVREN.BAK", "An older copy\r\n");  // kept from before, readable by all
+    chmod(Host("inst/TAVREN.BAK").c_str(), 0644);
     WriteFile("outside/tools.tmu", "Old tools elsewhere\r\n");
     chmod(Host("outside/tools.tmu").c_str(), 0640);
     std::filesystem::remove(Host("inst/TOOLS.TMU"));
@@ -102,6 +104,12 @@ TEST_F(WriterTest, MenuFilesKeepTheirModeAndLinks) {
     struct stat st {};
     ASSERT_EQ(stat(Host("inst/TAVREN.TMU").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The copies kept are as private as the menus they keep.
+    ASSERT_EQ(stat(Host("inst/TAVREN.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Work("TAVREN.BAK"), oldRoot);
+    ASSERT_EQ(stat(Host("inst/TOOLS.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
     ASSERT_EQ(lstat(Host("inst/TOOLS.TMU").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(Host("outside/tools.tmu").c_str(), &st), 0);

@@ -135,6 +135,9 @@ int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size);
 // trial of making a file in its directory; nothing is changed. 0 or the DOS error it would give
 // (a full disk cannot be foreseen).
 int CheckReplaceTextFile(const char* dosPath);
+// Gives an existing file (by the rules of writing) the permission bits of another: 0 or the DOS
+// error.
+int SetFileModeLike(const char* dosPath, const char* likeDosPath);
 
 // Whether the host can run the file the DOS path names as a program: a regular file (after
 // links), executable for the user, not empty, and beginning as a format the host runs (ELF, or
