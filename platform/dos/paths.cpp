@@ -2,6 +2,7 @@
 // case; "." and ".." as on DOS (the parent of a DOS directory, whatever links led there).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -38,19 +39,27 @@ bool ForEachComponent(std::string_view path, F&& f) {
     return true;
 }
 
-// The directories along the last path resolved from a drive root, each with the view it was
-// found in: a walk resolves paths that share all but their last components, and those need no
-// new look-up (their views are checked as any cached view is). The views stay held here however
-// deep the path, so that no depth of tree makes a resolution read its directories again.
+// The directories along the last path resolved from a drive root (its last component too, when
+// that is a directory), each with the view it was found in: a walk resolves paths that share all
+// but their last components, and those need no new look-up (their views are checked as any cached
+// view is). The views stay held here however deep the path, so that no depth of tree makes a
+// resolution read its directories again.
 struct ResolvedStep {
     std::string component;  // as asked for
     std::shared_ptr<const View> view;
     const ViewEntry* entry;  // what the component named in view: a directory
 };
+// Where the last absolute path's directory steps end: in its text, and in the host and DOS paths
+// made of it. A path that begins with the same text takes those steps at once.
+struct Mark {
+    size_t textEnd, hostEnd, dosEnd;
+};
 struct PathsState {
     char drive = 0;
     std::string root;
     std::vector<ResolvedStep> steps;
+    std::string text, host, dos;  // of the last absolute path resolved with every step remembered
+    std::vector<Mark> marks;      // marks[i]: after the component of steps[i]
 };
 PathsState state;
 
@@ -66,6 +75,10 @@ struct Walker {
     // While true, state.steps[0 .. depth) are the components resolved so far.
     bool remembered = true;
     uint64_t now = NowUs();
+    // The marks of this path's steps, as they are entered (text: the path asked for).
+    const char* text = nullptr;
+    Mark marks[kMaxDepth];
+    size_t marked = 0;
 
     Walker(Resolved& resolved, Freshness freshness) : out(resolved), lastFreshness(freshness) {
         if (state.drive != out.drive || state.root != out.host) {
@@ -162,6 +175,7 @@ struct Walker {
             StillTrue(*state.steps[depth].view, Freshness::Names, now)) {
             const ResolvedStep& step = state.steps[depth];
             Enter(*step.view, step.entry, last);
+            Note(name);
             return true;
         }
         // DOS ignores one trailing dot: "README." is README.
@@ -192,7 +206,9 @@ struct Walker {
             }
             if (!e && !last) return Fail(kErrPathNotFound);
             if (e && !last && !e->IsDirectory()) return Fail(kErrPathNotFound);
-            if (remembered && !last) {
+            // A directory is remembered as a step even when it is the path's last component:
+            // the next path of a walk goes on into it.
+            if (remembered && (!last || (e && e->IsDirectory()))) {
                 state.steps.resize(std::min(depth, state.steps.size()));
                 if (state.steps.size() == depth)
                     state.steps.push_back(ResolvedStep{std::string(name), view, e});
@@ -201,9 +217,59 @@ struct Walker {
             }
         }
         Enter(*view, e, last);
+        if (remembered && (!last || (e && e->IsDirectory()))) Note(name);
         return true;
     }
+
+    // A directory step just entered, as the next mark, while the marks follow the steps.
+    void Note(std::string_view name) {
+        if (!text || marked + 1 != depth) return;
+        marks[marked++] =
+            dosimpl::Mark{size_t(name.data() + name.size() - text), out.host.size(), out.dos.size()};
+    }
+
+    // The first k steps of the last path, whose text this one begins with: the walk's state as
+    // entering them one by one leaves it.
+    void FastForward(size_t k) {
+        size_t rootLength = out.host.size();
+        for (size_t i = 0; i < k; ++i) {
+            hostLength[i] = i == 0 ? rootLength : state.marks[i - 1].hostEnd;
+            dosLength[i] = i == 0 ? 0 : state.marks[i - 1].dosEnd;
+            time[i] = state.steps[i].view->selfTime;
+            marks[i] = state.marks[i];
+        }
+        const ViewEntry& e = *state.steps[k - 1].entry;
+        out.host.assign(state.host, 0, state.marks[k - 1].hostEnd);
+        out.dos.assign(state.dos, 0, state.marks[k - 1].dosEnd);
+        depth = marked = k;
+        out.exists = true;
+        out.isDirectory = e.IsDirectory();
+        out.isRoot = false;
+        out.attr = e.attr;
+        out.size = e.size;
+        out.time = e.time;
+        out.parentTime = time[k - 1];
+        time[k] = e.time;
+    }
 };
+
+// How many steps of the last path the absolute path takes at once: the most whose text it
+// begins with, a further component after them, their views still true for names.
+size_t StepsToTake(std::string_view path, const Walker& w) {
+    size_t common = size_t(
+        std::mismatch(path.begin(), path.end(), state.text.begin(), state.text.end()).first - path.begin());
+    size_t k = std::min(state.marks.size(), state.steps.size());
+    while (k > 0) {
+        size_t end = state.marks[k - 1].textEnd;
+        if (end <= common && end < path.size() && IsSeparator(path[end]) &&
+            path.find_first_not_of("\\/", end) != std::string_view::npos)
+            break;
+        --k;
+    }
+    for (size_t i = 0; i < k; ++i)
+        if (!StillTrue(*state.steps[i].view, Freshness::Names, w.now)) return i;
+    return k;
+}
 
 bool ParseDrive(std::string_view& path, char& drive) {
     drive = CurrentDriveLetter();
@@ -237,14 +303,30 @@ int Resolve(std::string_view dosPath, Resolved& out, Freshness lastFreshness) {
     Walker w(out, lastFreshness);
     w.AtDirectory();
     bool absolute = !dosPath.empty() && IsSeparator(dosPath[0]);
-    if (!absolute) {
+    std::string_view rest = dosPath;
+    if (absolute) {
+        // A walk's next path begins as its last one did: those steps are taken at once.
+        if (size_t k = StepsToTake(dosPath, w); k > 0) {
+            w.FastForward(k);
+            rest = dosPath.substr(state.marks[k - 1].textEnd);
+        }
+        w.text = dosPath.data();
+    } else {
         bool ok =
             ForEachComponent(DriveCwd(drive), [&](std::string_view c, bool) { return w.Step(c, false); });
         if (!ok) return kErrPathNotFound;
         w.AtDirectory();
     }
-    if (!ForEachComponent(dosPath, [&](std::string_view c, bool last) { return w.Step(c, last); }))
+    // The marks follow the steps again below, or are gone.
+    state.marks.clear();
+    if (!ForEachComponent(rest, [&](std::string_view c, bool last) { return w.Step(c, last); }))
         return w.error;
+    if (absolute && w.remembered && w.marked > 0 && w.marked <= state.steps.size()) {
+        state.text.assign(dosPath);
+        state.host = out.host;
+        state.dos = out.dos;
+        state.marks.assign(w.marks, w.marks + w.marked);
+    }
     // "FILE.TXT\" names a directory that is not there.
     if (!dosPath.empty() && IsSeparator(dosPath.back()) && !out.isDirectory) return kErrPathNotFound;
     return kErrNone;
