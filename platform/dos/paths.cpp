@@ -122,6 +122,18 @@ struct Walker {
         return false;
     }
 
+    // What the path names now: an entry that is there, with its details.
+    void Found(const ViewEntry& e, const Details& d) {
+        out.exists = true;
+        out.isDirectory = e.IsDirectory();
+        out.isRoot = false;
+        out.attr = d.attr;
+        out.size = d.size;
+        out.time = d.time;
+        out.parentTime = time[depth - 1];
+        time[depth] = d.time;
+    }
+
     // Goes on into what the component named in view (e, or a name that is not there).
     void Enter(const View& view, const ViewEntry* e, bool last) {
         hostLength[depth] = out.host.size();
@@ -136,14 +148,7 @@ struct Walker {
             if (last && lastFreshness == Freshness::Listing) d = Detail(view, *e);
             out.host.append(e->HostName());
             out.dos.append(e->name);
-            out.exists = true;
-            out.isDirectory = e->IsDirectory();
-            out.isRoot = false;
-            out.attr = d.attr;
-            out.size = d.size;
-            out.time = d.time;
-            out.parentTime = time[depth - 1];
-            time[depth] = d.time;
+            Found(*e, d);
         } else {
             out.host.append(hostName);
             out.dos.append(upper);
@@ -242,14 +247,7 @@ struct Walker {
         out.host.assign(state.host, 0, state.marks[k - 1].hostEnd);
         out.dos.assign(state.dos, 0, state.marks[k - 1].dosEnd);
         depth = marked = k;
-        out.exists = true;
-        out.isDirectory = e.IsDirectory();
-        out.isRoot = false;
-        out.attr = e.attr;
-        out.size = e.size;
-        out.time = e.time;
-        out.parentTime = time[k - 1];
-        time[k] = e.time;
+        Found(e, Details{e.attr, e.size, e.time});
     }
 };
 
