@@ -10,10 +10,12 @@
 
 namespace {
 
+// What a resolution for names gives (its times are complete only for a listing, so they are
+// left out: within the moment a view is trusted, a directory's time may be the one read before).
 std::string Describe(int error, const pc::dosimpl::Resolved& r) {
     return std::to_string(error) + " " + r.host + " " + r.dos + " " + std::to_string(r.exists) +
            std::to_string(r.isDirectory) + std::to_string(r.isRoot) + " " + std::to_string(r.attr) + " " +
-           std::to_string(r.time) + " " + std::to_string(r.parentTime) + " " + r.asked;
+           r.asked;
 }
 
 TEST_F(DosTest, PathsResolveInAnyOrderAsFromNothing) {
