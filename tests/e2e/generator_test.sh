@@ -178,19 +178,15 @@ stop
 
 # 4b. A display: XTerm's entry is offered and starts detached; the menus are back at once, and it
 # outlives them.
-for n in $(seq 150 199); do
-    [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-    display=":$n"
-    break
-done
-if command -v Xvfb >/dev/null 2>&1 && [[ -n "${display:-}" ]]; then
-    Xvfb "$display" -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a display number that is free and says which.
+if command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 3 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do
-        [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
-        sleep 0.05
-    done
-    start "env LANG=C DISPLAY=$display XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share $TAVRUN"
+    wait_file "$WORK/display" 20 && display=":$(tr -d '[:space:]' <"$WORK/display")"
+fi
+if [[ -n "${display:-}" ]]; then
+    on_failure() { echo "--- trace:"; tail -20 "$WORK/trace" 2>/dev/null; }
+    start "env LANG=C DISPLAY=$display XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share $TAVRUN --trace '$WORK/trace'"
     if wait_for "eXit to Dos" && build_menus; then
         to_main_menu || fail "no main menu after building"
         wait_for "System" || fail "no System menu"
@@ -199,9 +195,9 @@ if command -v Xvfb >/dev/null 2>&1 && [[ -n "${display:-}" ]]; then
         if wait_for "XTerm"; then
             key=$(item_key " XTerm")
             keys "$key"
-            for _ in $(seq 200); do
+            for _ in $(seq 400); do
                 for pid in $(pgrep -x xterm); do
-                    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$display" && detached=$pid
+                    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$display" && detached=$pid
                 done
                 [[ -n "$detached" ]] && break
                 sleep 0.05
@@ -228,7 +224,7 @@ if command -v Xvfb >/dev/null 2>&1 && [[ -n "${display:-}" ]]; then
     fi
     stop
 else
-    echo "skipped the detached start: Xvfb is not installed or no display number is free"
+    echo "skipped the detached start: Xvfb is not installed or did not start"
 fi
 
 finish generator_test
