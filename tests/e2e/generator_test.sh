@@ -125,6 +125,16 @@ for entry in htop mc debian-xterm; do
 done
 # The F-key of the item with this title in the menu in front (the last label on its row).
 item_key() { screen | grep -F -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
+# The key of an item once its row is drawn whole (a window may still be growing when its text shows).
+wait_key() {  # title
+    local deadline=$((SECONDS + 10)) key=""
+    while ((SECONDS < deadline)); do
+        key=$(item_key "$1")
+        [[ -n "$key" ]] && break
+        sleep 0.05
+    done
+    echo "$key"
+}
 xvfb=""
 detached=""
 cleanup() {
@@ -149,19 +159,19 @@ start "$DESKTOP_ENV $TAVRUN"
 if wait_for "eXit to Dos" && build_menus; then
     to_main_menu || fail "no main menu after building"
     if wait_for "Horlosie"; then
-        key=$(item_key "Horlosie")
+        key=$(wait_key "Horlosie")
         keys "${key:-F1}"
         wait_file "$WORK/ran" || fail "the user's entry did not run its command"
         wait_for "eXit to Dos" || fail "the menus did not come back after the user's entry"
     else
         fail "no item for the user's own entry"
     fi
-    key=$(item_key "System")
+    key=$(wait_key "System")
     keys "${key:-F1}"
     if wait_for "eXit to Tavren Menus"; then
         wait_for "Middernag Kommandeur" || fail "mc's entry is not in the user's language"
         screen | grep -q "XTerm" && fail "a desktop program is offered without a display"
-        key=$(item_key "Htop")
+        key=$(wait_key "Htop")
         keys "${key:-F1}"
         wait_for "Load average" 20 || fail "Htop did not start on the terminal"
         keys q
@@ -190,10 +200,10 @@ if [[ -n "${display:-}" ]]; then
     if wait_for "eXit to Dos" && build_menus; then
         to_main_menu || fail "no main menu after building"
         wait_for "System" || fail "no System menu"
-        key=$(item_key "System")
+        key=$(wait_key "System")
         keys "${key:-F1}"
         if wait_for "XTerm"; then
-            key=$(item_key " XTerm")
+            key=$(wait_key " XTerm")
             keys "$key"
             for _ in $(seq 400); do
                 for pid in $(pgrep -x xterm); do
