@@ -12,6 +12,9 @@ PACKAGE_TEST_PACKAGES := $(PACKAGE_PACKAGES) lintian man-db less passwd util-lin
 # The tests in real terminals: a virtual display, keys and pointer for it, the terminals, their
 # terminfo entries and fonts, and GNU screen.
 TERMINAL_PACKAGES := xvfb xdotool xterm rxvt-unicode stterm ncurses-term xfonts-base screen
+# Packages that ship desktop entries, for the generator's tests: terminal programs (htop, mc,
+# vim-tiny) and one for the desktop (xterm), started detached on a display of Xvfb.
+DESKTOP_PACKAGES := htop mc vim-tiny xterm xvfb
 BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
@@ -47,7 +50,7 @@ bench-deps:
 # Installed when root; otherwise the tests that need them say so and are skipped. The terminals
 # may be missing from a machine's package sources: then their tests are skipped too.
 test-deps:
-	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES) $(PACKAGE_TEST_PACKAGES)"; fi
+	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(SOUND_PACKAGES) $(PACKAGE_TEST_PACKAGES) $(DESKTOP_PACKAGES)"; fi
 	@if [ "$$(id -u)" = 0 ]; then $(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(TERMINAL_PACKAGES)" || \
 	  echo "Could not install$(TERMINAL_PACKAGES): the tests in real terminals are skipped"; fi
 

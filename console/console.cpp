@@ -31,14 +31,33 @@ int ScreenColumns() {
     return columns >= 1 && columns <= pc::kColumns ? columns : pc::kColumns;
 }
 
-uint8_t* CellAt(int col, int row) {  // screen coordinates from 1
-    return pc::MemoryAt(pc::VideoBase() + uint32_t(((row - 1) * ScreenColumns() + (col - 1)) * 2));
+// Video memory as one write of text finds it: where it is and how wide a row, looked up once per
+// write, not once per character (a walk writes a line of progress for every directory).
+struct Screen {
+    uint8_t* video;
+    int columns;
+};
+
+Screen CurrentScreen() {
+    return Screen{pc::MemoryAt(pc::VideoBase()), ScreenColumns()};
+}
+
+uint8_t* CellAt(const Screen& s, int col, int row) {  // screen coordinates from 1
+    return s.video + size_t(((row - 1) * s.columns + (col - 1)) * 2);
+}
+
+uint8_t* CellAt(int col, int row) {
+    return CellAt(CurrentScreen(), col, row);
+}
+
+void PutCell(const Screen& s, int col, int row, uint8_t ch, uint8_t attr) {
+    uint8_t* cell = CellAt(s, col, row);
+    cell[0] = ch;
+    cell[1] = attr;
 }
 
 void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
-    uint8_t* cell = CellAt(col, row);
-    cell[0] = ch;
-    cell[1] = attr;
+    PutCell(CurrentScreen(), col, row, ch, attr);
 }
 
 // The cursor in screen coordinates, held inside the region (a child or the BIOS may have left it
@@ -54,11 +73,11 @@ void SetCursor(int col, int row) {
     pc::BiosSetCursorPos(uint8_t(col - 1), uint8_t(row - 1));
 }
 
-void ScrollRegionUp() {
+void ScrollRegionUp(const Screen& s) {
     int width = state.right - state.left + 1;
     for (int row = state.top; row < state.bottom; ++row)
-        std::memmove(CellAt(state.left, row), CellAt(state.left, row + 1), size_t(width) * 2);
-    for (int col = state.left; col <= state.right; ++col) PutCell(col, state.bottom, ' ', state.attr);
+        std::memmove(CellAt(s, state.left, row), CellAt(s, state.left, row + 1), size_t(width) * 2);
+    for (int col = state.left; col <= state.right; ++col) PutCell(s, col, state.bottom, ' ', state.attr);
 }
 
 // Plain output: a line is complete at LF; a CR not followed by LF starts the line over, so what
@@ -103,17 +122,17 @@ void PlainCollect(uint8_t ch) {
     }
 }
 
-void LineFeed(int& row) {
+void LineFeed(const Screen& s, int& row) {
     if (row < state.bottom) {
         ++row;
     } else {
-        ScrollRegionUp();
+        ScrollRegionUp(s);
     }
 }
 
 // One character at the cursor (col, row), which moves on; moved tells whether the cursor is
 // the BIOS cursor no longer (a bell alone leaves the BIOS cursor as it was).
-void PutAt(uint8_t ch, int& col, int& row, bool& moved) {
+void PutAt(const Screen& s, uint8_t ch, int& col, int& row, bool& moved) {
     if (ch != 7) moved = true;
     switch (ch) {
         case 7:
@@ -124,31 +143,65 @@ void PutAt(uint8_t ch, int& col, int& row, bool& moved) {
             if (col > state.left) --col;
             break;
         case 10:
-            LineFeed(row);
+            LineFeed(s, row);
             break;
         case 13:
             col = state.left;
             break;
         default:
-            PutCell(col, row, ch, state.attr);
+            PutCell(s, col, row, ch, state.attr);
             if (++col > state.right) {
                 col = state.left;
-                LineFeed(row);
+                LineFeed(s, row);
             }
             break;
     }
 }
 
-// Text at the cursor: the cursor is read once and set once, not for every character (a line of
-// progress is written for every directory a walk passes).
+bool Acts(uint8_t ch) {
+    return ch == 7 || ch == 8 || ch == 10 || ch == 13;
+}
+
+// A run of characters that only show their glyphs, as far as the row goes, in one go.
+void PutGlyphs(const Screen& s, std::string_view run, int& col, int row, bool plain) {
+    uint8_t* cell = CellAt(s, col, row);
+    for (char c : run) {
+        *cell++ = uint8_t(c);
+        *cell++ = state.attr;
+    }
+    col += int(run.size());
+    if (!plain) return;
+    PlainCollect(uint8_t(run[0]));  // what a line's start decides, once
+    state.plainLine.append(run.substr(1));
+}
+
+// Text at the cursor: the cursor is read once and set once, not for every character, and the
+// characters that show their glyphs go in runs (a line of progress is written for every
+// directory a walk passes).
 void Put(std::string_view text) {
     bool plain = pc::PlainOutput();
+    Screen s = CurrentScreen();
     int col, row;
     GetCursor(col, row);
     bool moved = false;
-    for (char c : text) {
-        if (plain) PlainCollect(uint8_t(c));
-        PutAt(uint8_t(c), col, row, moved);
+    for (size_t i = 0; i < text.size();) {
+        uint8_t ch = uint8_t(text[i]);
+        if (Acts(ch)) {
+            if (plain) PlainCollect(ch);
+            PutAt(s, ch, col, row, moved);
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        size_t room = size_t(state.right - col + 1);
+        while (end < text.size() && end - i < room && !Acts(uint8_t(text[end]))) ++end;
+        moved = true;
+        PutGlyphs(s, text.substr(i, end - i), col, row, plain);
+        if (col > state.right) {
+            col = state.left;
+            LineFeed(s, row);
+        }
+        i = end;
     }
     if (moved) SetCursor(col, row);
 }

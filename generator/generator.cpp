@@ -1,7 +1,6 @@
 #include "generator/generator.h"
 
 #include "console/console.h"
-#include "program/program.h"
 
 namespace {
 
@@ -22,8 +21,9 @@ int RunGenerator() {
     // A table error ends the run before the disks are searched; nothing is written.
     if (!ReadTable() || !ResolveLinks()) return 0;
     SearchDrives();
+    AddDesktopItems();
     SetTextRegion(1, 1, 80, 25);
     DropAndFoldLinks();
-    if (int error = WriteMenuFiles(); error != 0) pc::RunError(error);
-    return 0;
+    SplitLongMenus();
+    return WriteMenuFiles();
 }

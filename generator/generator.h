@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "common/shortstr.h"
+#include "common/textcode.h"
 
 struct GenItem {
-    char kind = 'C';             // 'L' link, 'C' program, ' ' a dropped link
+    char kind = 'C';             // 'L' link, 'C' program, ' ' a dropped link, 'D' a desktop application
     ShortString<12> fileToFind;  // program items, upper case
     String80 title;
     ShortString<8> command;   // "TAVREN" for links
@@ -19,14 +20,21 @@ struct GenItem {
     ShortString<8> linkName;  // links only, upper case
     int target = -1;          // links: index of the linked menu
     long line = 0;            // the table line of a LINK record
+    // A desktop application: the whole item line as it is written (its command may be a path and
+    // its sixth field is written); title and directory hold its fields 1 and 2 besides.
+    String255 itemLine;
 };
 
 struct GenMenu {
     String80 title;
     ShortString<8> name;  // upper case; the file is name + ".TMU"
     std::vector<GenItem> items;
-    long count = 0;  // items that will be written
+    long count = 0;                 // items that will be written
+    std::vector<String80> desktop;  // the categories of its DESKTOP records
 };
+
+// How the table's text is written (ASCII, UTF-8 or code page 437); the menus written take it.
+textcode::Encoding TableEncoding();
 
 // The lists, in table order; they live until the next run.
 std::deque<GenMenu>& GenMenus();
@@ -37,11 +45,19 @@ bool ReadTable();
 bool ReadTableFromBytes(const void* bytes, size_t size);  // the same for a table in memory
 bool ResolveLinks();
 void SearchDrives();  // C:\, D:\, E:\, F:\, each fully before the next
+// The desktop's applications into the menus with DESKTOP records, after their items, sorted by
+// name; a program a found CMD item offers already is left out.
+void AddDesktopItems();
+// A menu of more than ten items to write keeps its first ones and goes on in continuation menus
+// ("More ..."), so that the shell, which shows ten, shows everything found.
+void SplitLongMenus();
 void DropAndFoldLinks();
-// Writes every menu that has items; each file is replaced whole or not at all. Gives 0, or the
-// run-time error number to stop with (the DOS error of a create or rename, 101 for a write).
+// Writes every menu that has items, each file whole or not at all, and keeps each menu file it
+// replaces as NAME.BAK. Every file is checked before the first is written; a failure is reported
+// by a "TAVGEN: " line and leaves every file as it was. Gives 0, or the exit code of the failure
+// (the DOS error, 101 for a full disk or a failed write).
 int WriteMenuFiles();
 
-// The whole program after start-up: clear screen to last file. Gives the exit code (always 0;
-// a write failure stops with the run-time error before it returns).
+// The whole program after start-up: clear screen to last file. Gives the exit code: 0, also
+// after a table error; the code of WriteMenuFiles when the menus could not be written.
 int RunGenerator();

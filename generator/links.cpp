@@ -91,6 +91,7 @@ struct Folding {
             item.directory = found.directory;
             item.command = found.command;
             item.parameters = found.parameters;
+            item.itemLine = found.itemLine;
             item.kind = found.kind;
             target.count = 0;
             Changed(t, at);

@@ -1,9 +1,11 @@
 // The generator table: one record per line, MENU, LINK or CMD, read into the menu and item lists.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "common/fields.h"
 #include "common/menuline.h"
+#include "common/textcode.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "generator/generator.h"
@@ -37,14 +39,29 @@ bool CheckMenuName(long line, std::string_view value, const char* name) {
 
 namespace {
 
+struct TableState {
+    textcode::Encoding encoding = textcode::Encoding::Ascii;
+};
+TableState state;
+
+// A table is UTF-8 when its lines are, and code page 437 as soon as one is not. A line that fills
+// its 255 characters may have been cut in a character.
+void NoteEncoding(const String255& line) {
+    if (state.encoding == textcode::Encoding::Cp437) return;
+    textcode::Encoding e = textcode::DetectEncoding(line.View(), line.Length() == String255::MaxLength());
+    if (e != textcode::Encoding::Ascii) state.encoding = e;
+}
+
 bool ReadRecords(LineReader& reader) {
     std::deque<GenMenu>& menus = GenMenus();
     menus.clear();
     long lineNumber = 0;
     String255 line;
     bool ok = true;
+    state.encoding = textcode::Encoding::Ascii;
     while (ok && ReadLineTo(reader, line)) {
         ++lineNumber;
+        NoteEncoding(line);
         String255 written = GetField(line, 1);
         String255 type = UpperAscii(written);
         if (type.Empty()) continue;
@@ -55,6 +72,19 @@ bool ReadRecords(LineReader& reader) {
             if (!ok) break;
             menu.name = UpperAscii(GetField(line, 3));
             ok = CheckMenuName(lineNumber, menu.name, "Menu name");
+        } else if (type == "DESKTOP") {
+            if (menus.empty()) {
+                ErrorLine(lineNumber, "No MENU record before this record.");
+                ok = false;
+                break;
+            }
+            // DESKTOP|category|category...: the desktop's applications of any of them.
+            GenMenu& menu = menus.back();
+            ok = Check(lineNumber, GetField(line, 2), "Desktop category");
+            int fields = 1 + int(std::count(line.View().begin(), line.View().end(), '|'));
+            for (int field = 2; ok && field <= fields; ++field)
+                if (String255 category = GetField(line, field); !category.Empty())
+                    menu.desktop.emplace_back(category);
         } else if (type == "LINK" || type == "CMD") {
             // An item needs a menu to belong to; none is made up for it.
             if (menus.empty()) {
@@ -99,6 +129,10 @@ bool ReadRecords(LineReader& reader) {
 }
 
 }  // namespace
+
+textcode::Encoding TableEncoding() {
+    return state.encoding;
+}
 
 bool ReadTable() {
     LineReader reader;

@@ -157,6 +157,15 @@ std::string RunDirect(const HostCommand& command);
 // A program of ours runs on the machine itself (DOS EXEC), with the terminal as the menus have it
 // and the command tail as DOS words; after 123 the PC's screen is blank, as after RunDirect.
 std::string RunOnMachine(std::string_view dosProgram, std::string_view tail, bool direct);
+// A handed-over program that is a desktop entry (*.desktop): its host path. Such an item runs as
+// the entry says (RunDesktopEntry): its command with the picked files (the tail) in the places
+// its field codes give, a program for the terminal as any other, one for the desktop detached.
+bool IsDesktopEntry(std::string_view dosProgram, std::string& hostPath);
+std::string RunDesktopEntry(const std::string& entryPath, std::string_view tail, bool direct);
+// Starts the program detached from the terminal and the menus: a session of its own, no
+// controlling terminal, standard streams on /dev/null, not our child. The message the user sees
+// when it could not be executed, else empty.
+std::string RunDetached(const HostCommand& command);
 // What the shell handed over (exit code 122 or 123, buffers filled), run in the DOS current
 // directory; the message the user sees, empty when it ran and ended normally.
 std::string RunHandedOver(bool direct);

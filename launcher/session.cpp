@@ -152,6 +152,7 @@ std::string RunHandedOver(bool direct) {
         }
     }
     if (IsProgramOfOurs(program)) return RunOnMachine(program, tail, direct);
+    if (std::string entry; IsDesktopEntry(program, entry)) return RunDesktopEntry(entry, tail, direct);
     HostCommand command;
     std::string message = BuildHostCommand(program, tail, command);
     if (!message.empty()) {

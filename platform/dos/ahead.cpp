@@ -14,6 +14,7 @@
 // the views read for its next places together, and what it is done with (directories to close,
 // views and nodes to free) goes back to the worker that made it, so that no thread frees into
 // another's memory arena.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -38,10 +39,12 @@ namespace pc {
 namespace dosimpl {
 namespace {
 
-// Bounds of what is read ahead: some milliseconds of a walk (so that a large directory is begun
-// well before the walk needs it), and a small part of the memory a program may take, the view
-// the walk lists now counted in (so a directory of 100,000 names holds the read-ahead back).
-constexpr size_t kMaxAhead = 256;
+// Bounds of what is read ahead: thousands of directories, so that below a wide directory the
+// subtree the walk enters next is read while the siblings after it wait read already (with 256,
+// the walk met a full window of later siblings and read 1,300 of /usr's 17,700 directories
+// itself), and a small part of the memory a program may take, the view the walk lists now
+// counted in (so a directory of 100,000 names holds the read-ahead back).
+constexpr size_t kMaxAhead = 4096;
 constexpr size_t kMaxAheadBytes = size_t(2) << 20;
 // A walk that skips this many directories of the tree at once has left it.
 constexpr size_t kMaxSkip = 4096;
@@ -429,6 +432,9 @@ void Work(size_t me) {
         if (!children.empty()) Attach(n, std::move(children));
         if (n->awaited) ahead.ready.notify_one();
     }
+    // What came back to be freed goes too, by the worker whose arena it is in, while the
+    // program's thread waits for the workers to end.
+    while (HasDiscards(me)) Discard(hold, me);
 }
 
 void Stop() {
@@ -438,6 +444,8 @@ void Stop() {
         std::lock_guard<std::mutex> hold(ahead.lock);
         ahead.stop = true;
         DropAll();
+        for (std::shared_ptr<View>& v : ahead.toFree) ReturnView(std::move(v));
+        ahead.toFree.clear();
         freed.swap(ahead.freed);
         freeing.swap(ahead.freeing);
     }
@@ -623,11 +631,21 @@ void ReadAheadTrees(bool on) {
     struct rlimit files {};
     size_t limit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? size_t(files.rlim_cur) : 1024;
     ahead.window = std::clamp(limit > 64 ? (limit - 64) / 2 : 8, size_t(8), kMaxAhead);
-    // A worker per processor beside the walk's own thread, up to where the walk's thread is the
-    // bottleneck; on one or two processors the threads would only take turns.
+    // The kernel grows a process's table of descriptors as they are opened, and while threads
+    // share it each growth waits for every processor to pass a quiescent point: milliseconds for
+    // a worker, which the walk waited for at /usr (five waits of 20 ms). Grown here at once, for
+    // the window's descriptors and the program's, before the workers start.
+    if (ahead.workers.empty()) {
+        int grown = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, int(ahead.window + 64));
+        if (grown >= 0) close(grown);
+    }
+    // More workers than processors: a worker spends much of its time in the kernel's reading
+    // and the walk's thread in its own work, so they overlap (on two processors /usr took 230 ms
+    // without workers, 250 with one, 138 with three, 160 with six), up to where the walk's thread
+    // is the bottleneck. On one processor the threads would only take turns.
     size_t cpus = UsableCpus();
     size_t count = ahead.forcedWorkers ? ahead.forcedWorkers
-                   : cpus >= 3         ? std::min(cpus - 1, kMaxWorkers)
+                   : cpus >= 2         ? std::clamp(cpus + 1, size_t(3), kMaxWorkers)
                                        : 0;
     ahead.returned.clear();
     ahead.returned.resize(count);

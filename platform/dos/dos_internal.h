@@ -108,7 +108,8 @@ struct View {
     const ViewEntry* FindDos(std::string_view upperName) const;
     const ViewEntry* FindHost(std::string_view hostName) const;
     const ViewEntry* FindHostNoCase(std::string_view hostName) const;
-    size_t Bytes() const;  // the memory it holds
+    size_t Bytes() const { return bytes; }  // the memory it holds
+    size_t bytes = 0;                       // reckoned once it is read
 
     View() = default;
     View(const View&) = delete;
@@ -246,6 +247,10 @@ int RenameNoReplace(const char* from, const char* to);
 
 // Forgets the directories resolved lately (with the views: after this program changed one).
 void ForgetResolved();
+
+// The drive whose root holds a real host path, the longest root first, the earlier letter on a
+// tie; 0 when none does. rootLength: how much of the path the root takes (0 for "/").
+char DriveHolding(std::string_view path, size_t& rootLength);
 
 // Drive state helpers.
 bool DriveMapped(char letter);

@@ -52,7 +52,7 @@ thread_local BuildScratch scratch;
 // A scratch vector of a very large directory is let go once the view is built.
 template <typename T>
 void ReleaseIfLarge(std::vector<T>& v) {
-    if (v.capacity() * sizeof(T) > (size_t(1) << 20)) std::vector<T>().swap(v);
+    if (v.capacity() * sizeof(T) > (size_t(128) << 10)) std::vector<T>().swap(v);
 }
 
 int64_t Ns(const timespec& t) {
@@ -326,7 +326,16 @@ void IndexEntries(View& view) {
 }  // namespace
 
 namespace {
+
+size_t BytesOf(const View& view) {
+    return sizeof(View) + view.hostPath.capacity() + view.entries.capacity() * sizeof(ViewEntry) +
+           (view.byDos.capacity() + view.byHost.capacity()) * sizeof(uint32_t) +
+           view.subdirectories.capacity() * sizeof(Subdirectory) +
+           view.names.capacity() * sizeof(view.names[0]) + view.nameBytes;
+}
+
 std::atomic<uint64_t> viewsBuilt{0};
+
 }  // namespace
 
 uint64_t ViewsBuilt() {
@@ -376,6 +385,7 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Ex
     view->builtUs = startUs;
     view->checkedUs = startUs;
     view->provisional = expected != nullptr;
+    view->bytes = BytesOf(*view);
     if (!expected) {
         view->selfTime = DosTime(dirStat.st_mtime);
         view->mtime = dirStat.st_mtim;
@@ -451,12 +461,6 @@ const ViewEntry* View::FindHostNoCase(std::string_view hostName) const {
             return &entries[i];
     }
     return nullptr;
-}
-
-size_t View::Bytes() const {
-    return sizeof(View) + hostPath.capacity() + entries.capacity() * sizeof(ViewEntry) +
-           (byDos.capacity() + byHost.capacity()) * sizeof(uint32_t) +
-           subdirectories.capacity() * sizeof(Subdirectory) + names.capacity() * sizeof(names[0]) + nameBytes;
 }
 
 }  // namespace pc::dosimpl

@@ -154,7 +154,15 @@ void FlushPlainLines() {
 void WritePlainLine(const char* text, size_t length) {
     std::string& line = plain.pending;
     line.reserve(line.size() + length + 1);
-    for (size_t i = 0; i < length; ++i) line += Cp437ToUtf8(uint8_t(text[i]));
+    // Printable ASCII stands for itself and goes in runs; only the other glyphs are looked up (a
+    // walk writes a line for every directory).
+    for (size_t i = 0; i < length;) {
+        size_t run = i;
+        while (run < length && uint8_t(text[run]) >= 0x20 && uint8_t(text[run]) < 0x7F) ++run;
+        line.append(text + i, run - i);
+        if (run < length) line += Cp437ToUtf8(uint8_t(text[run++]));
+        i = run;
+    }
     line += '\n';
     if (!plain.batching || line.size() >= kPlainBufferMax || NowUs() - plain.lastWriteUs >= kPlainFrameUs)
         FlushPlainLines();

@@ -169,15 +169,23 @@ TEST_F(GeneratorRobustTest, WholeRunsWriteOnlyTheirMenusAndNothingAfterAnError) 
             ASSERT_EQ(Row(24), "") << "searched after an error";
             continue;
         }
-        // Each file belongs to a menu that has items, holds one of that name's titles, and has
+        // Each menu file belongs to a menu that has items, holds one of that name's titles, and has
         // whole lines of four fields.
         std::set<std::string> expected;
         for (const GenMenu& menu : GenMenus())
             if (menu.count > 0) expected.insert(menu.name.Str() + ".TMU");
-        if (expected.count("TAVREN.TMU") == 0) expected.insert("TAVREN.TMU");  // the old one stays
+        // The old root menu stays, or is replaced and kept as TAVREN.BAK.
+        if (expected.count("TAVREN.TMU") == 0)
+            expected.insert("TAVREN.TMU");
+        else
+            expected.insert("TAVREN.BAK");
         ASSERT_EQ(std::set<std::string>(files.begin(), files.end()), expected);
         for (const std::string& file : files) {
             std::string text = Work(file);
+            if (file == "TAVREN.BAK") {
+                ASSERT_EQ(text, oldRoot);
+                continue;
+            }
             if (file == "TAVREN.TMU" && text == oldRoot) continue;
             ASSERT_GE(text.size(), 2u);
             ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << file;

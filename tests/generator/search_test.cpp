@@ -69,10 +69,67 @@ TEST_F(GeneratorTest, FilesOfADirectoryComeBeforeItsSubdirectories) {
 
 TEST_F(GeneratorTest, ExecutablesWithoutADotAreFoundAsExe) {
     Program("c/usr/bin/nano");
-    WriteFile("c/usr/bin/notes", "not executable");
-    Table({"MENU|M|M", "CMD|NANO.EXE|Nano|nano", "CMD|NOTES.EXE|Notes|notes", "CMD|NOTES|Notes|notes"});
+    Table({"MENU|M|M", "CMD|NANO.EXE|Nano|nano"});
     RunGenerator();
-    EXPECT_EQ(Work("M.TMU"), "M\r\nNano|C:\\USR\\BIN|nano|\r\nNotes|C:\\USR\\BIN|notes|\r\n");
+    EXPECT_EQ(Work("M.TMU"), "M\r\nNano|C:\\USR\\BIN|nano|\r\n");
+}
+
+// A find counts only when the host can run the file: a regular file (after links), executable,
+// not empty, ELF or a script; a batch file needs only to be there with something in it. Every
+// other file of the name is passed over, so the program of that name further on is recorded.
+TEST_F(GeneratorTest, OnlyFilesTheHostCanRunAreFound) {
+    struct Case {
+        const char* host;  // in C:\A; C:\B holds a real program of each name
+        std::string bytes;
+        mode_t mode;
+        bool runnable;
+    };
+    const std::string elf = std::string(
+                                "\x7F"
+                                "ELF\x02\x01\x01",
+                                7) +
+                            std::string(57, '\0');
+    const std::vector<Case> cases = {
+        {"empty.exe", "", 0755, false},
+        {"text.exe", "Notes for the meeting\n", 0755, false},
+        {"noexec.exe", elf, 0644, false},
+        {"mz.exe", "MZ\x90\x00", 0755, false},
+        {"short.exe", "#", 0755, false},
+        {"script.exe", "#!/bin/sh\necho hi\n", 0755, true},
+        {"elf.exe", elf, 0711, true},
+        {"save.bat", "echo saved\r\n", 0644, true},
+        {"empty.bat", "", 0644, false},
+        {"lnktext.exe", "", 0, false},  // a link to a text file with the executable bit
+        {"lnkelf.exe", "", 0, true},    // a link to a program
+    };
+    WriteFile("c/T/text", "just text\n");
+    chmod(Host("c/T/text").c_str(), 0755);
+    WriteFile("c/T/elf", elf);
+    chmod(Host("c/T/elf").c_str(), 0755);
+    // Two menus, so that neither goes on to a continuation menu.
+    std::vector<std::string> table = {"MENU|M|M"};
+    std::string expected[2] = {"M\r\n", "N\r\n"};
+    for (const Case& c : cases) {
+        size_t menu = &c - cases.data() < 6 ? 0 : 1;
+        if (&c == &cases[6]) table.push_back("MENU|N|N");
+        if (std::string(c.host).starts_with("lnk")) {
+            std::filesystem::create_directories(Host("c/A"));
+            ASSERT_EQ(
+                symlink(c.runnable ? "../T/elf" : "../T/text", Host(std::string("c/A/") + c.host).c_str()),
+                0);
+        } else {
+            WriteFile(std::string("c/A/") + c.host, c.bytes);
+            chmod(Host(std::string("c/A/") + c.host).c_str(), c.mode);
+        }
+        Program(std::string("c/B/") + c.host);
+        // The table upper-cases the file to look for.
+        table.push_back(std::string("CMD|") + c.host + "|" + c.host + "|X");
+        expected[menu] += std::string(c.host) + (c.runnable ? "|C:\\A|X|\r\n" : "|C:\\B|X|\r\n");
+    }
+    Table(table);
+    RunGenerator();
+    EXPECT_EQ(Work("M.TMU"), expected[0]);
+    EXPECT_EQ(Work("N.TMU"), expected[1]);
 }
 
 // Hidden and system entries (dot files, FIFOs, sockets, links to directories) are never found,

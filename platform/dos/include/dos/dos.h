@@ -65,6 +65,15 @@ bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest m
 std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
 // Whether two DOS paths name the same existing host file, whatever links or drives lead there.
 bool SameFile(const char* dosPathA, const char* dosPathB);
+// A DOS path for a host file that stays true when written into a menu: a component whose DOS name
+// is an alias (NAME~N, numbered by what else is in its directory) is given by its host name
+// instead, which resolving takes as well. The directory's links are resolved, the file's own name
+// is kept. False when some component cannot be written so (not printable ASCII, say).
+bool StableDosPath(const std::string& hostPath, std::string& dosPath);
+// The same in two parts, for many files of a few directories: a directory's form (and its real
+// path), then the form of one name in that real directory.
+bool StableDosDirectory(const std::string& hostDir, std::string& dosDir, std::string& realDir);
+bool StableDosName(const std::string& realDir, std::string_view name, std::string& dosName);
 // A file name DOS allows: one to eight name characters, optionally a dot and one to three
 // extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
 bool ValidFileName(std::string_view name);
@@ -165,6 +174,15 @@ int CanReplaceTextFile(const char* dosPath);
 // their rename: only files of this user under the names ReplaceTextFile gives files of the
 // programs' kinds (.TMU, .HLP, .TBL, .OP, .BAK), unwritten for a minute. Gives how many.
 int SweepTemporaryFiles();
+// Gives an existing file (by the rules of writing) the permission bits of another: 0 or the DOS
+// error.
+int SetFileModeLike(const char* dosPath, const char* likeDosPath);
+
+// Whether the host can run the file the DOS path names as a program: a regular file (after
+// links), executable for the user, not empty, and beginning as a format the host runs (ELF, or
+// "#!" for a script). A batch file (.BAT), which runs as a script of the command interpreter,
+// needs only to be a readable regular file that is not empty. Reads the first bytes of the file.
+bool HostCanRun(const char* dosPath);
 
 // Programs.
 // A command tail split into words at blanks and tabs, as DOS programs see their parameters.
