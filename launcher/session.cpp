@@ -13,7 +13,6 @@
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 #include "pc/machine_state.h"
-#include "pc/speaker.h"
 #include "program/program.h"
 
 namespace tavrun {
@@ -156,8 +155,6 @@ int RunLauncher(const Options& options) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
     }
-    // The speaker's player starts with the run, so the first sound finds it ready.
-    pc::StartSpeakerServer(ProgramDirectory().c_str());
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 

@@ -65,7 +65,7 @@ struct Style {
 
 // The monochrome adapter knows no colours: black on black hides the text, black on grey is
 // reverse video, a blue foreground underlines, the intensity bit brightens, bit 7 blinks.
-Style StyleOf(uint8_t attr, bool mono, bool& invisible) {
+constexpr Style StyleOf(uint8_t attr, bool mono, bool& invisible) {
     Style s;
     bool blink = (attr & 0x80) != 0;
     invisible = false;
@@ -162,7 +162,7 @@ constexpr int kCells = kRows * kColumns;
 // packed so that two cells that look the same compare equal.
 using Look = uint32_t;
 
-Look Pack(uint8_t glyph, const Style& s) {
+constexpr Look Pack(uint8_t glyph, const Style& s) {
     return Look(glyph) | Look(s.fg + 1) << 8 | Look(s.bg + 1) << 13 | Look(s.bold) << 17 |
            Look(s.underline) << 18 | Look(s.reverse) << 19 | Look(s.blink) << 20;
 }
@@ -185,8 +185,8 @@ Style StyleOfLook(Look look) {
 // A blank shows nothing of its foreground, its intensity or its blinking, and terminals keep
 // different foregrounds where they erase (the pen's, or their own): every blank is drawn in the
 // terminal's own foreground, so that the cells come out the same however they were written.
-Look LookOf(uint16_t cell, bool mono) {
-    bool invisible;
+constexpr Look LookOfSlow(uint16_t cell, bool mono) {
+    bool invisible = false;
     Style s = StyleOf(uint8_t(cell >> 8), mono, invisible);
     uint8_t glyph = uint8_t(cell);
     if (glyph == 0 || invisible) glyph = ' ';
@@ -196,6 +196,35 @@ Look LookOf(uint16_t cell, bool mono) {
         s.blink = false;
     }
     return Pack(glyph, s);
+}
+
+// The same from two tables by attribute, since every frame looks at every cell: the look of a
+// glyph without the glyph (kHidden where the attribute hides it), and the look of a blank.
+constexpr Look kHidden = ~Look(0);
+struct LookTables {
+    Look text[2][256];
+    Look blank[2][256];
+};
+constexpr LookTables MakeLookTables() {
+    LookTables t{};
+    for (int mono = 0; mono < 2; ++mono) {
+        for (int attr = 0; attr < 256; ++attr) {
+            bool invisible = false;
+            Style s = StyleOf(uint8_t(attr), mono != 0, invisible);
+            t.text[mono][attr] = invisible ? kHidden : Pack(0, s);
+            t.blank[mono][attr] = LookOfSlow(uint16_t(attr << 8 | ' '), mono != 0);
+        }
+    }
+    return t;
+}
+constexpr LookTables kLooks = MakeLookTables();
+
+inline Look LookOf(uint16_t cell, bool mono) {
+    const LookTables& t = kLooks;
+    uint8_t glyph = uint8_t(cell), attr = uint8_t(cell >> 8);
+    Look text = t.text[mono][attr];
+    if (glyph == 0 || glyph == ' ' || text == kHidden) return t.blank[mono][attr];
+    return text | glyph;
 }
 
 // UTF-8 bytes of each glyph.
@@ -674,6 +703,11 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     bool wasShown =
         shown && cursorKnown && CursorShown(shown->cursorCol, shown->cursorRow, shown->cursorVisible);
     bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
+    // Nothing to write: the cells are as shown, the cursor where it was (or hidden as it was).
+    if (shown && changed == 0 && show == wasShown &&
+        (!show || (shown->cursorCol == to.cursorCol && shown->cursorRow == to.cursorRow))) {
+        if (cursorKnown) return {};
+    }
     // Hide first, so that a terminal without synchronized output shows no cursor running about.
     const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
 

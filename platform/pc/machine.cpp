@@ -155,6 +155,7 @@ void PowerOn(MachineState& m) {
     }
     m.dos.currentDrive = 'C' - 'A';
     m.ports.realStartUs = NowUs();
+    m.speaker.ownerPid = int32_t(getpid());
 }
 
 }  // namespace

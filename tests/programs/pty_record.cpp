@@ -5,20 +5,28 @@
 // of idleness, and peak memory. Then it sends Esc and waits for the program to end. --key sends
 // those bytes instead of the Down arrow (PgDn for a pager: "\033[6~", escapes as printf's).
 //   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] [--before BYTES]
-//              [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]
+//              [--letter BYTES] [--letter-first] [--vterm] [--mute] [--screen FILE]
+//              -- PROGRAM [ARG...]
 // --wait: how long the first screen may take (10 s unless set). --letter: bytes sent after the Down
 // arrow (before it with --letter-first), measured like it: letter_ms is the time from sending
 // them to the last byte of the screen's answer. --before: bytes sent right before the Down arrow,
 // not measured (to move a peer's focus to its list). --vterm: the terminal is libvterm, which
 // answers the program's queries and repeats any glyph; otherwise the output goes on to this
-// terminal, which answers.
+// terminal, which answers. --mute: libvterm that never answers (a terminal that ignores queries).
+// --screen: the bytes of the first screen go to FILE too.
+//
+// Every process of the run is counted, the program's helpers too: this recorder takes in the
+// program's orphans (a child subreaper) and waits for all of them. cpu_ms is the processor time
+// of them all (which a busy machine slows less than the clock), maxrss_kb the sum of their peaks,
+// processes how many there were, and idle_cpu_pct the processor use of all that run while idle.
 // The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. letter_ms=.. letter_bytes=..
-// idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. (processor time of the whole run, which a busy machine
-// slows less than the clock).
+// idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. processes=..
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/process_cpu.h"
 
@@ -52,6 +61,7 @@ struct Recorder {
     int status = 0;
     rusage usage{};
     VTerm* vt = nullptr;  // --vterm: the terminal
+    bool mute = false;    // the terminal never answers
 };
 
 void WriteAll(int fd, const char* bytes, size_t length) {
@@ -71,7 +81,8 @@ void Show(Recorder& r, const char* bytes, size_t length) {
     }
     vterm_input_write(r.vt, bytes, length);
     char answer[256];
-    while (size_t got = vterm_output_read(r.vt, answer, sizeof answer)) WriteAll(r.master, answer, got);
+    while (size_t got = vterm_output_read(r.vt, answer, sizeof answer))
+        if (!r.mute) WriteAll(r.master, answer, got);
 }
 
 // Passes data both ways for up to `ms`, or until the output has been quiet for `quietMs` (when
@@ -104,6 +115,54 @@ void Pump(Recorder& r, double ms, double quietMs) {
             if (got > 0 && write(r.master, buffer, size_t(got)) < 0) return;
         }
     }
+}
+
+// The processes below this one now (its children and theirs, the orphans it took in among them).
+std::vector<pid_t> Descendants() {
+    std::vector<pid_t> all, parents;
+    DIR* proc = opendir("/proc");
+    if (!proc) return all;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = pid_t(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char text[1024];
+        size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        text[n] = '\0';
+        const char* close = std::strrchr(text, ')');
+        int ppid = 0;
+        if (close && std::sscanf(close + 2, "%*c %d", &ppid) == 1) {
+            all.push_back(pid);
+            parents.push_back(pid_t(ppid));
+        }
+    }
+    closedir(proc);
+    std::vector<pid_t> below;
+    std::vector<pid_t> frontier = {getpid()};
+    while (!frontier.empty()) {
+        pid_t parent = frontier.back();
+        frontier.pop_back();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (parents[i] != parent) continue;
+            below.push_back(all[i]);
+            frontier.push_back(all[i]);
+        }
+    }
+    return below;
+}
+
+// Processor time of every process below this one, in clock ticks.
+long TreeCpuTicks() {
+    long ticks = 0;
+    for (pid_t pid : Descendants()) {
+        long t = support::ProcessCpuTicks(pid);
+        if (t > 0) ticks += t;
+    }
+    return ticks;
 }
 
 // "\033[6~" and "\e[6~" to the bytes they stand for.
@@ -140,6 +199,8 @@ int main(int argc, char** argv) {
     std::string before, letter;
     bool letterFirst = false;
     bool useVterm = false;
+    bool mute = false;
+    const char* screenFile = nullptr;
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -161,6 +222,10 @@ int main(int argc, char** argv) {
             letterFirst = true;
         else if (a == "--vterm")
             useVterm = true;
+        else if (a == "--mute")
+            useVterm = mute = true;
+        else if (a == "--screen" && i + 1 < argc)
+            screenFile = argv[++i];
         else if (a == "--") {
             ++i;
             break;
@@ -168,13 +233,18 @@ int main(int argc, char** argv) {
             break;
     }
     if (!report || i >= argc) {
-        std::fprintf(stderr,
-                     "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
-                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] -- PROGRAM [ARG...]\n");
+        std::fprintf(
+            stderr,
+            "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
+            "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] [--mute] [--screen FILE] -- "
+            "PROGRAM [ARG...]\n");
         return 2;
     }
 
+    // Orphans of the program (a helper that outlives it) come to this process, to be counted.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     Recorder r;
+    r.mute = mute;
     if (useVterm) {
         r.vt = vterm_new(25, 80);
         vterm_set_utf8(r.vt, 1);
@@ -201,6 +271,13 @@ int main(int argc, char** argv) {
     Pump(r, waitS * 1000, quietMs);
     double startupMs = r.lastByteMs - startMs;
     size_t firstBytes = r.bytes;
+    if (screenFile) {
+        FILE* f = std::fopen(screenFile, "wb");
+        if (f) {
+            std::fwrite(r.seen.data(), 1, r.seen.size(), f);
+            std::fclose(f);
+        }
+    }
 
     // A measured key: the bytes of the answer and the time to its last byte.
     double letterMs = -1;
@@ -232,10 +309,10 @@ int main(int argc, char** argv) {
     size_t downBytes = r.bytes - beforeDown;
     if (!letterFirst && !measureLetter()) return 4;
 
-    long ticks0 = support::ProcessCpuTicks(r.child);
+    long ticks0 = TreeCpuTicks();
     double idle0 = NowMs();
     Pump(r, idleS * 1000, 0);
-    long ticks1 = support::ProcessCpuTicks(r.child);
+    long ticks1 = TreeCpuTicks();
     double idleMs = NowMs() - idle0;
     double cpuPct = ticks0 >= 0 && ticks1 >= 0
                         ? double(ticks1 - ticks0) / double(sysconf(_SC_CLK_TCK)) / (idleMs / 1000.0) * 100.0
@@ -252,15 +329,35 @@ int main(int argc, char** argv) {
         wait4(r.child, &r.status, 0, &r.usage);
     }
     if (r.stdinTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // The program's helpers end with it, in their own time; what is left after a while is ended.
+    long maxrss = r.usage.ru_maxrss;
+    int processes = 1;
+    double reapDeadline = NowMs() + 3000;
+    for (;;) {
+        int status = 0;
+        rusage usage{};
+        pid_t pid = wait4(-1, &status, WNOHANG, &usage);
+        if (pid > 0) {
+            maxrss += usage.ru_maxrss;
+            ++processes;
+            continue;
+        }
+        if (pid < 0) break;  // none left
+        if (NowMs() > reapDeadline)
+            for (pid_t left : Descendants()) kill(left, SIGKILL);
+        usleep(1000);
+    }
 
     FILE* out = std::fopen(report, "w");
     if (!out) return 5;
-    double cpuMs = double(r.usage.ru_utime.tv_sec + r.usage.ru_stime.tv_sec) * 1000.0 +
-                   double(r.usage.ru_utime.tv_usec + r.usage.ru_stime.tv_usec) / 1000.0;
+    rusage all{};
+    getrusage(RUSAGE_CHILDREN, &all);
+    double cpuMs = double(all.ru_utime.tv_sec + all.ru_stime.tv_sec) * 1000.0 +
+                   double(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1000.0;
     std::fprintf(out,
-                 "startup_ms=%.1f first_bytes=%zu down_bytes=%zu letter_ms=%.2f letter_bytes=%zu "
-                 "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f\n",
-                 startupMs, firstBytes, downBytes, letterMs, letterBytes, cpuPct, r.usage.ru_maxrss, cpuMs);
+                 "startup_ms=%.2f first_bytes=%zu down_bytes=%zu letter_ms=%.2f letter_bytes=%zu "
+                 "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f processes=%d\n",
+                 startupMs, firstBytes, downBytes, letterMs, letterBytes, cpuPct, maxrss, cpuMs, processes);
     std::fclose(out);
     if (r.vt) vterm_free(r.vt);
     return 0;
