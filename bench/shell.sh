@@ -50,7 +50,7 @@ run() {  # report terminal pace screen-file|- command...
     screen=$4
     shift 4
     rm -f "$report"
-    inner="cd '$WORK' && export TERM=xterm-256color TAVPC='C=$WORK;pace=$pace'; unset COLORTERM;"
+    inner="cd '$WORK' && export TERM=xterm-256color LC_ALL=C.UTF-8 TAVPC='C=$WORK;pace=$pace'; unset COLORTERM;"
     options="--report '$report' --idle 0"
     [ "$screen" = - ] || options="$options --screen '$screen'"
     case $terminal in

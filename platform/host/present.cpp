@@ -152,6 +152,7 @@ RenderOptions OptionsFor(const DisplayState& d) {
     options.exactSize = d.termCols == kColumns && d.termRows == kRows;
     termios modes{};
     options.rawOutput = tcgetattr(STDOUT_FILENO, &modes) == 0 && !(modes.c_oflag & OPOST);
+    options.glyphs = &TerminalGlyphs();
     return options;
 }
 
@@ -274,7 +275,8 @@ void AskWhetherTerminalRepeats() {
     // Only while the screen is to be drawn anew: the question leaves its glyphs on the bottom row
     // and synchronized output open, and the next frame, clearing the screen, puts both right.
     if (d.repeatProbe != kProbeUnknown || !Drawing(m) || d.shownValid) return;
-    if (!TerminalCapabilities().repeat) {
+    // The question is a glyph of three bytes in UTF-8; elsewhere every glyph is one byte.
+    if (!TerminalCapabilities().repeat || TerminalGlyphs().charset != Charset::Utf8) {
         d.repeatProbe = kProbeDoesNot;
         return;
     }

@@ -171,7 +171,7 @@ uint8_t GlyphOf(Look look) {
     return uint8_t(look);
 }
 
-Style StyleOfLook(Look look) {
+[[gnu::always_inline]] inline Style StyleOfLook(Look look) {
     Style s;
     s.fg = int8_t(int((look >> 8) & 0x1F) - 1);
     s.bg = int8_t(int((look >> 13) & 0x0F) - 1);
@@ -227,16 +227,6 @@ inline Look LookOf(uint16_t cell, bool mono) {
     return text | glyph;
 }
 
-// UTF-8 bytes of each glyph.
-int GlyphBytes(uint8_t glyph) {
-    static const std::array<uint8_t, 256> bytes = [] {
-        std::array<uint8_t, 256> b{};
-        for (int g = 0; g < 256; ++g) b[size_t(g)] = uint8_t(std::strlen(Cp437ToUtf8(uint8_t(g))));
-        return b;
-    }();
-    return bytes[glyph];
-}
-
 bool IsBlank(Look look) {
     return GlyphOf(look) == ' ';
 }
@@ -284,7 +274,7 @@ int StepLength(int n) {
     return n == 1 ? 3 : 3 + Digits(n);
 }
 
-Move BestMove(const Position& at, int row, int col, bool raw) {
+[[gnu::always_inline]] inline Move BestMove(const Position& at, int row, int col, bool raw) {
     Move best{Move::Absolute, Move::Stay, Move::Here,
               3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0)};
     if (!at.known) return best;
@@ -389,7 +379,12 @@ bool CursorShown(int col, int row, bool visible) {
 // pen and the cursor.
 class Writer {
    public:
-    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {
+    // `runEnd`: for each cell, the end of the run of cells that look like it, along its row.
+    Writer(const RenderOptions& options, const Look* target, const uint8_t* runEnd)
+        : o_(options),
+          glyphs_(options.glyphs ? *options.glyphs : Utf8Glyphs()),
+          target_(target),
+          runEnd_(runEnd) {
         out.reserve(8192);
         fill_.reserve(64);
         sgr_.reserve(64);
@@ -536,8 +531,7 @@ class Writer {
                 int i = cells[pick];
                 int row = i / kColumns, col = i % kColumns;
                 Look look = target_[i];
-                int run = 1;
-                while (col + run < kColumns && target_[i + run] == look) ++run;
+                int run = runEnd_[i] - col;
                 int changed = run;
                 while (changed > 1 && model[i + changed - 1] == look) --changed;
                 Go(row, col);
@@ -570,8 +564,7 @@ class Writer {
                 ++col;
                 continue;
             }
-            int run = 1;
-            while (col + run < kColumns && target_[i + run] == look) ++run;
+            int run = runEnd_[i] - col;
             int changed = run;  // the run without the cells at its end that show it already
             while (changed > 1 && model[i + changed - 1] == look) --changed;
             Go(row, col);
@@ -588,9 +581,26 @@ class Writer {
 
     void Put(Look look) {
         if (!pen.known || (look >> 8) != penRendition_) SetPen(StyleOfLook(look));
-        out += Cp437ToUtf8(GlyphOf(look));
+        AppendGlyph(out, GlyphOf(look), lineSet_);
     }
 
+    // The glyph's bytes, after a switch into or out of the line-drawing set if it needs one.
+    void AppendGlyph(std::string& to, uint8_t glyph, bool& lineSet) const {
+        if (glyphs_.lineDrawing[glyph] != lineSet) {
+            to += lineSet ? glyphs_.leave : glyphs_.enter;
+            lineSet = !lineSet;
+        }
+        to.append(glyphs_.bytes[glyph], glyphs_.length[glyph]);
+    }
+
+   public:
+    // The terminal is left in its own character set after every frame.
+    void LeaveLineSet() {
+        if (lineSet_) out += glyphs_.leave;
+        lineSet_ = false;
+    }
+
+   private:
     // To the cell: by a move, or by writing over the few unchanged cells before it when that is
     // shorter.
     void Go(int row, int col) {
@@ -599,17 +609,19 @@ class Writer {
         if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
             fill_.clear();
             Pen fillPen = pen;
+            bool fillLineSet = lineSet_;
             for (int k = at.col; k < col; ++k) {
                 Look look = target_[row * kColumns + k];
                 Style s = StyleOfLook(look);
                 AppendSgr(fill_, s, fillPen, o_.colourDepth);
                 fillPen = {s, true};
-                fill_ += Cp437ToUtf8(GlyphOf(look));
+                AppendGlyph(fill_, GlyphOf(look), fillLineSet);
             }
             Style want = StyleOfLook(target_[row * kColumns + col]);
             if (fill_.size() + SgrLength(want, fillPen) < size_t(move.length) + SgrLength(want, pen)) {
                 out += fill_;
                 pen = fillPen;
+                lineSet_ = fillLineSet;
                 penRendition_ = Pack(0, pen.style) >> 8;
                 for (int k = at.col; k < col; ++k) model[row * kColumns + k] = target_[row * kColumns + k];
                 at.col = col;
@@ -635,15 +647,21 @@ class Writer {
     // dealt with.
     int Emit(int row, int col, Look look, int run, int changed) {
         const int i = row * kColumns + col;
-        const Style s = StyleOfLook(look);
         const bool blank = IsBlank(look);
+        if (changed == 1) {  // the common case: one cell
+            Put(look);
+            model[i] = look;
+            at.col = col + 1;
+            return 1;
+        }
+        const Style s = StyleOfLook(look);
         if (blank && col + run == kColumns && changed >= 3 && o_.caps.eraseLine && Erasable(s, true)) {
             SetPen(s);
             out += "\x1b[K";
             Mark(i, run, look);
             return run;
         }
-        const int glyphBytes = GlyphBytes(GlyphOf(look));
+        const int glyphBytes = glyphs_.length[GlyphOf(look)];
         if (o_.caps.repeat && changed >= 2 && RepeatsGlyph(GlyphOf(look))) {
             int more = changed - 1;
             int repeatBytes = more == 1 ? 3 : 3 + Digits(more);
@@ -680,10 +698,18 @@ class Writer {
 
     // Terminals that repeat only what they took as a single byte (tmux before 3.5 among them)
     // leave a UTF-8 glyph unrepeated: others only where the terminal showed it repeats them.
-    bool RepeatsGlyph(uint8_t glyph) const { return o_.repeatAnyGlyph || (glyph >= 0x20 && glyph < 0x7F); }
+    // The line-drawing set is left out: terminals differ in what they take the glyph to repeat be.
+    bool RepeatsGlyph(uint8_t glyph) const {
+        if (glyphs_.lineDrawing[glyph]) return false;
+        return o_.repeatAnyGlyph || (glyphs_.length[glyph] == 1 && uint8_t(glyphs_.bytes[glyph][0]) >= 0x20 &&
+                                     uint8_t(glyphs_.bytes[glyph][0]) < 0x7F);
+    }
 
     const RenderOptions& o_;
+    const GlyphSet& glyphs_;
+    bool lineSet_ = false;  // the terminal writes from its line-drawing set
     const Look* target_;
+    const uint8_t* runEnd_;
     std::string fill_, sgr_;  // scratch, kept so that nothing is allocated per cell
     Look penRendition_ = 0;   // the pen as a look without its glyph, while pen.known
 };
@@ -692,8 +718,16 @@ class Writer {
 std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const RenderOptions& o) {
     static Look target[kCells];
     static Look model[kCells];
+    static uint8_t runEnd[kCells];
     int changed = 0;
     for (int i = 0; i < kCells; ++i) target[i] = LookOf(to.cells[i], o.mono);
+    for (int row = 0; row < kRows; ++row) {
+        const int first = row * kColumns;
+        runEnd[first + kColumns - 1] = kColumns;
+        for (int col = kColumns - 2; col >= 0; --col)
+            runEnd[first + col] =
+                target[first + col] == target[first + col + 1] ? runEnd[first + col + 1] : uint8_t(col + 1);
+    }
     if (shown) {
         for (int i = 0; i < kCells; ++i) {
             model[i] = LookOf(shown->cells[i], o.mono);
@@ -718,7 +752,7 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     for (int clear = shown ? 0 : 1; clear < 2; ++clear) {
         if (clear && shown && changed < kClearWorthTrying) break;
         for (int byRendition = 0; byRendition < 2; ++byRendition) {
-            Writer w(o, target);
+            Writer w(o, target, runEnd);
             w.out = hide;
             if (clear) {
                 w.Clear();
@@ -730,6 +764,7 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
                 w.ByRendition();
             else
                 w.Rows();
+            w.LeaveLineSet();
             w.PlaceCursor(to, wasShown);
             if (!found || w.out.size() < best.size()) {
                 best.swap(w.out);

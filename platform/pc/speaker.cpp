@@ -31,7 +31,7 @@ constexpr uint32_t kBeepFrequency = 896;
 constexpr uint32_t kBeepMs = 100;
 // The sound effects step the speaker every millisecond or so. A row of such short delays runs
 // ahead of the time, the changes in it stamped with the times they are due, and sleeps only once
-// it is kLeadUs ahead, until kKeptLeadUs are left: a few dozen wake-ups a second instead of a
+// it is kLeadUs ahead, until kKeptLeadUs are left: ten wake-ups a second instead of a
 // thousand, for the same sound. A longer delay is slept through to its end.
 constexpr uint32_t kShortDelayMs = 20;
 constexpr uint64_t kLeadUs = 200000;

@@ -9,7 +9,7 @@ namespace pc {
 void SpeakerTone(uint32_t frequency);  // requests of 18 Hz or less change nothing
 void SpeakerOff();
 // A flush point; no real sleep on a headless machine. Delays of up to 20 ms in a row run up to
-// 100 ms ahead of the time before they sleep (the speaker's changes keep their times); a longer
+// 200 ms ahead of the time before they sleep (the speaker's changes keep their times); a longer
 // one is slept through.
 void DelayMs(uint32_t ms);
 void SpeakerBeep();  // the BIOS beep for BEL: a short tone, then silence
