@@ -30,15 +30,9 @@ if ! command -v tmux >/dev/null 2>&1; then echo "idle: tmux missing; skipped"; e
 if ! command -v dialog >/dev/null 2>&1; then echo "idle: dialog missing; skipped"; exit 0; fi
 if ! command -v python3 >/dev/null 2>&1; then echo "idle: python3 missing; skipped"; exit 0; fi
 
-ITEMS="One Two Three Four Five Six Seven Eight Nine Ten"
-{
-    printf 'Main\r\n'
-    for item in $ITEMS; do printf 'Item %s||%s|\r\n' "$item" "$(echo "$item" | tr '[:lower:]' '[:upper:]')"; done
-} >"$WORK/TAVREN.TMU"
-set --
-n=0
-for item in $ITEMS; do n=$((n + 1)); set -- "$@" "$n" "Item $item"; done
-MENU_ARGS=$(printf "'%s' " "$@")
+# shellcheck source=bench/lib/menu.sh
+. "$(dirname "$0")/lib/menu.sh"
+MENU_ARGS=$(ten_item_menu "$WORK")
 
 now_us() { date +%s%6N; }
 

@@ -33,15 +33,9 @@ WORK=$(mktemp -d)
 trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
 printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 
-ITEMS="One Two Three Four Five Six Seven Eight Nine Ten"
-{
-    printf 'Main\r\n'
-    for item in $ITEMS; do printf 'Item %s||%s|\r\n' "$item" "$(echo "$item" | tr '[:lower:]' '[:upper:]')"; done
-} >"$WORK/TAVREN.TMU"
-set --
-n=0
-for item in $ITEMS; do n=$((n + 1)); set -- "$@" "$n" "Item $item"; done
-MENU_ARGS=$(printf "'%s' " "$@")
+# shellcheck source=bench/lib/menu.sh
+. "$HERE/lib/menu.sh"
+MENU_ARGS=$(ten_item_menu "$WORK")
 
 run() {  # report terminal pace screen-file|- command...
     report=$1

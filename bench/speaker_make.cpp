@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "pc/machine_state.h"
+#include "pc/machine.h"
 #include "pc/speaker.h"
 #include "program/program.h"
 #include "shell/shell.h"

@@ -751,15 +751,17 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     bool found = false;
     for (int clear = shown ? 0 : 1; clear < 2; ++clear) {
         if (clear && shown && changed < kClearWorthTrying) break;
+        // Both ways start from the same state: the terminal as it is, or just cleared.
+        Writer start(o, target, runEnd);
+        start.out = hide;
+        if (clear) {
+            start.Clear();
+        } else {
+            if (wasShown) start.at = {shown->cursorRow, shown->cursorCol, true};
+            std::copy(std::begin(model), std::end(model), std::begin(start.model));
+        }
         for (int byRendition = 0; byRendition < 2; ++byRendition) {
-            Writer w(o, target, runEnd);
-            w.out = hide;
-            if (clear) {
-                w.Clear();
-            } else {
-                if (wasShown) w.at = {shown->cursorRow, shown->cursorCol, true};
-                std::copy(std::begin(model), std::end(model), std::begin(w.model));
-            }
+            Writer w = start;
             if (byRendition)
                 w.ByRendition();
             else
