@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev lib
             libpulse-dev libasound2-dev
 # The speaker tests and benchmark run a sound server of their own.
 SOUND_PACKAGES := pulseaudio pulseaudio-utils
-BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
+BENCH_PACKAGES := dialog whiptail fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang

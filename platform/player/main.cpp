@@ -162,8 +162,9 @@ bool Finished(const pc::SpeakerTrack& track) {
            pc::TrackEndUs(track) - track.lastSoundUs >= kCloseAfterUs;
 }
 
-// Plays the speaker from the reader's next change on, until it has been silent long enough;
-// false when the output failed.
+// Plays the speaker on the sound card from the reader's next change on, as the device asks for
+// samples, until it has been silent long enough; false when the output failed. (The sound server
+// is written ahead instead: ahead.cpp.)
 bool Play(pc::SpeakerReader& reader) {
     uint32_t rate = 0;
     if (!Open(rate)) return false;
