@@ -1,10 +1,9 @@
-// Playing on the sound server ahead of the time as far as the sound is known: the programs' clock
-// tells how far nothing changes (a tone held for a quarter of a second, a row of the effects'
-// millisecond steps run ahead), and that much is written at once, up to 0.4 s, so that the player
-// wakes a few times a second instead of every few milliseconds. Beyond it, only the output's own
-// latency is written of the speaker as it is now; a change that falls in it is written again over
-// it (the server takes data over what it holds and has not played), so that a tone still starts
-// within that latency.
+// Playing on the sound server well ahead of the time: the speaker as it is now is written a fifth
+// of a second ahead (and as far as the programs' clock tells that nothing changes, up to 0.4 s:
+// a tone held for a quarter of a second, a row of the effects' millisecond steps run ahead), so
+// that the player wakes a few times a second instead of every few milliseconds. When the speaker
+// changes, what was written from the change on is written again (the server takes data over what
+// it holds and has not played), so that a tone still starts within the server's own latency.
 #include "ahead.h"
 
 #include <algorithm>
@@ -22,8 +21,8 @@ namespace {
 
 // Written ahead of the time while nothing more is known; the player wakes when less than
 // kLowUs of it is left. Sound the programs' clock tells is written as far as kKnownAheadUs.
-constexpr uint64_t kProvisionalUs = 15000;
-constexpr uint64_t kLowUs = 5000;
+constexpr uint64_t kProvisionalUs = 200000;
+constexpr uint64_t kLowUs = 100000;
 constexpr uint64_t kKnownAheadUs = 400000;
 constexpr uint64_t kCloseAfterUs = 800000;  // the stream is closed after this much silence
 constexpr uint64_t kWriterCheckUs = 250000;
@@ -152,9 +151,6 @@ bool PlayAhead(pc::SpeakerState& speaker, pc::SpeakerReader& reader) {
         if (silence) pc::SilenceTrack(state.track);
         uint64_t known = std::min(pc::SpeakerClock(speaker), trackNow + kKnownAheadUs);
         uint64_t target = pc::TrackSampleAt(state.track, std::max(trackNow + kProvisionalUs, known));
-        // The stream's first write holds no more than the output's latency: the server starts
-        // playing a stream later the more it is given at first.
-        if (end == 0) target = std::min(target, pc::TrackSampleAt(state.track, trackNow + kProvisionalUs));
         uint64_t to = std::max(target, end);
         if (to > state.track.samples && !Render(to, true, pc::kAllChanges)) {
             ok = false;
@@ -174,7 +170,6 @@ bool PlayAhead(pc::SpeakerState& speaker, pc::SpeakerReader& reader) {
         }
         if (silent && trackNow - t.lastSoundUs >= kCloseAfterUs && pc::SpeakerSequence(speaker) == seen)
             break;
-        if (end == 0) continue;  // the rest of what is known, at once
         if (!ServerFlush()) {
             ok = false;
             break;
