@@ -66,26 +66,27 @@ struct Recorder {
     int status = 0;
     rusage usage{};
 
-    // The screen shows `text` on one of its rows.
-    bool ScreenShows(VTerm* vt, const std::string& text) {
-        VTermScreen* screen = vterm_obtain_screen(vt);
-        for (int row = 0; row < 25; ++row) {
-            std::string line;
-            for (int col = 0; col < 80; ++col) {
-                VTermScreenCell cell{};
-                vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
-                uint32_t c = cell.chars[0];
-                line += c == 0 ? ' ' : c < 0x80 ? char(c) : '#';
-            }
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
     VTerm* vt = nullptr;  // --vterm: the terminal
     bool mute = false;    // the terminal never answers
     std::string waitFor;  // the screen text that ends the current measure (--first, --until)
     double seenMs = 0;    // when it was first seen
 };
+
+// The screen shows `text` on one of its rows.
+bool ScreenShows(VTerm* vt, const std::string& text) {
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int col = 0; col < 80; ++col) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            uint32_t c = cell.chars[0];
+            line += c == 0 ? ' ' : c < 0x80 ? char(c) : '#';
+        }
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 void WriteAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
