@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrlZ = 0x1A;
-
 // Refills the buffer; false at the end of the file or on a read error.
 bool Fill(LineReader& r) {
     if (r.ended) return false;
@@ -44,7 +42,7 @@ bool Fill(LineReader& r) {
 // The next byte without taking it; -1 at the end. Ctrl-Z ends the file for good.
 int Peek(LineReader& r) {
     if (r.pos >= r.length && !Fill(r)) return -1;
-    if (r.buffer[r.pos] == kCtrlZ) {
+    if (r.buffer[r.pos] == pc::kTextEnd) {
         r.ended = true;
         r.pos = r.length = 0;
         return -1;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
 // A character of UTF-8 text takes up to four bytes.
 constexpr size_t kUtf8Bytes = 4;
 
@@ -33,7 +32,7 @@ bool ReadScreenLine(LineReader& reader, textcode::Encoding encoding, ShortString
 }  // namespace
 
 textcode::Encoding MenuEncoding(std::string_view bytes, bool more) {
-    size_t end = bytes.find(kCtrlZ);
+    size_t end = bytes.find(pc::kTextEnd);
     if (end != std::string_view::npos) {
         bytes = bytes.substr(0, end);
         more = false;

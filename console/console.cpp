@@ -216,7 +216,7 @@ void Put(uint8_t ch) {
 void InitConsole() {
     uint8_t mode, columns;
     pc::BiosGetVideoMode(mode, columns);
-    bool text = mode <= 3 || mode == 7;
+    bool text = mode <= pc::kModeColour || mode == pc::kModeMono;  // modes 0 to 3 and 7
     if (!text) {
         SetTextMode3();
         return;

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "common/menuview.h"
+#include "dos/dos.h"
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // One line from `pos`: its text is [start, textEnd), the line end runs to `next`. False when no
 // line begins here (the end of the file, or Ctrl-Z right at `pos`).
@@ -52,7 +51,7 @@ String255 Screen(const MenuImage& image, std::string_view text) {
 void ParseMenu(std::string_view bytes, MenuImage& image) {
     image = MenuImage();
     image.encoding = MenuEncoding(bytes, false);
-    size_t end = std::min(bytes.size(), bytes.find(kCtrlZ));
+    size_t end = std::min(bytes.size(), bytes.find(pc::kTextEnd));
     image.newline = FirstLineEnd(bytes.substr(0, end));
     LineSpan span;
     size_t pos = 0;

@@ -7,14 +7,6 @@
 #include "pc/mouse.h"
 #include "textui/mouse.h"
 
-namespace {
-
-// CursorVisible turns the off bit of the cursor's start register and the bit below it (bits 4
-// and 5 of CH); the scan lines stay as they are.
-constexpr uint16_t kCursorVisibilityBits = pc::kCursorOff | 0x1000;
-
-}  // namespace
-
 void MouseReset(int16_t& status, uint16_t& buttons) {
     pc::MouseDriverReset(status, buttons);
 }
@@ -42,6 +34,6 @@ void SetColours(uint8_t background, uint8_t foreground) {
 
 void CursorVisible(bool on) {
     uint16_t cx = pc::BiosGetCursorShape();
-    cx = on ? uint16_t(cx & ~kCursorVisibilityBits) : uint16_t(cx | kCursorVisibilityBits);
+    cx = on ? uint16_t(cx & ~pc::kCursorHideBits) : uint16_t(cx | pc::kCursorHideBits);
     pc::BiosSetCursorShape(cx);
 }

@@ -21,8 +21,6 @@ constexpr uint8_t kAllEntries = 0x3F;
 constexpr int kLeft = 2, kTop = 3, kBottom = 22;
 constexpr uint16_t kMaxColumns = 5;
 constexpr uint16_t kQuestionMark = 0x003F;
-// The text pointer: the cell's character kept, its colours black on red.
-constexpr uint16_t kPointerScreenMask = 0x00FF, kPointerMask = 0x4000;
 constexpr textui::Rect kWholeScreen{1, 1, 25, 80};
 
 struct ModuleState {
@@ -53,7 +51,7 @@ int RunSelector() {
     state.home = pc::ParamCount() >= 2 ? pc::ParamStr(2) : std::string();
     AddPickKey(kPickHelp, 1, kQuestionMark, 0);
     if (mouse) EnablePickMouse();
-    tk::SetTextPointer(kPointerScreenMask, kPointerMask);
+    tk::SetTextPointer(kSelectorPointerScreenMask, kSelectorPointerMask);
     SetPickSearch(true);
     const PickColours& colours = tk::ScreenMode() == pc::kModeMono ? kSelectorMonoColours : kSelectorColours;
 

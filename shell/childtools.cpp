@@ -57,7 +57,7 @@ bool ReadPickFile(const char* file, String255& answer) {
         }
         if (got == 0) break;
         for (size_t i = 0; i < got && length < sizeof text; ++i) {
-            if (chunk[i] == '\r' || chunk[i] == '\n' || chunk[i] == 0x1A) {
+            if (chunk[i] == '\r' || chunk[i] == '\n' || chunk[i] == pc::kTextEnd) {
                 ended = true;
                 break;
             }

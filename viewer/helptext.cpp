@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCtrlZ = 0x1A;
 
 void SetBlank(HelpStore& store, int slot) {
     store.slot[slot] = " ";
@@ -158,7 +159,7 @@ bool FeedHelpText(HelpStore& store, const uint8_t* bytes, size_t size) {
             store.afterReturn = false;
             if (b == kLineFeed) continue;
         }
-        if (b == kCtrlZ) {
+        if (b == pc::kTextEnd) {
             if (store.lineStarted) EndLine(store);
             store.ended = true;
         } else if (b == kCarriageReturn) {

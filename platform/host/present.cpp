@@ -131,7 +131,7 @@ Frame Capture(uint16_t* cells) {
 bool MonoMode() {
     uint8_t mode, columns;
     BiosGetVideoMode(mode, columns);
-    return mode == 7;
+    return mode == kModeMono;
 }
 
 // Takes in the answer to the repeat question if it has come, without waiting for it: a terminal

@@ -148,8 +148,8 @@ int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int r
     uint16_t shape = BiosGetCursorShape();
     uint8_t cursorCol = 0, cursorRow = 0;
     BiosGetCursorPos(cursorCol, cursorRow);
-    uint16_t shown = uint16_t(shape & 0xCFFF);
-    BiosSetCursorShape(CursorShapeHidden(shown) ? 0x0607 : shown);
+    uint16_t shown = uint16_t(shape & ~kCursorHideBits);
+    BiosSetCursorShape(CursorShapeHidden(shown) ? kCursorShapeColour : shown);
 
     VTerm* vt = vterm_new(r.rows, r.cols);
     vterm_set_utf8(vt, 1);

@@ -10,6 +10,7 @@
 #include "pc/machine_state.h"
 #include "pc/speaker.h"
 #include "program/program.h"
+#include "tests/support/keys.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ void PushText(const std::string& keys) {
 TEST_F(ConsoleTest, ReadKeyCharGivesZeroThenTheScanCodeOfAnExtendedKey) {
     pc::BiosFlushKeys();
     EXPECT_FALSE(KeyWaiting());
-    ASSERT_TRUE(pc::BiosPushKey(0x3B00));  // F1
+    ASSERT_TRUE(pc::BiosPushKey(keys::kF1));
     ASSERT_TRUE(pc::BiosPushKey(0x1E61));  // a
     ASSERT_TRUE(pc::BiosPushKey(0x48E0));  // grey Up
     EXPECT_TRUE(KeyWaiting());
@@ -263,7 +264,7 @@ TEST_F(ConsoleTest, ReadLineIgnoresExtendedKeysAndErasesAcrossAWrap) {
     SetTextRegion(1, 1, 5, 3);
     ClearRegion();
     GotoXY(4, 1);
-    ASSERT_TRUE(pc::BiosPushKey(0x4800));  // Up
+    ASSERT_TRUE(pc::BiosPushKey(keys::kUp));
     PushText("abcd\b\b\b");
     PushText("Z\r");
     EXPECT_EQ(ReadLine().Str(), "aZ");

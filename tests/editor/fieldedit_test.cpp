@@ -104,7 +104,7 @@ TEST_F(FieldTest, KeysEditTheText) {
 }
 
 TEST_F(FieldTest, ExtendedKeysWithoutAMeaningBeep) {
-    for (uint16_t key : {kHome, kEnd, kIns, kF1, uint16_t(0x5400), uint16_t(0x1100)}) {
+    for (uint16_t key : {kHome, kEnd, kIns, kF1, ShiftF(1), kAltW}) {
         SCOPED_TRACE(key);
         pc::SpeakerClearRecord();
         Outcome o = Run("ab", 5, 3, false, {key, kEnter});

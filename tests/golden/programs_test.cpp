@@ -20,6 +20,7 @@
 #include "selector/listing.h"
 #include "selector/pickkeys.h"
 #include "selector/picklist.h"
+#include "selector/program.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 #include "tests/golden/transcript.h"
@@ -226,7 +227,7 @@ TEST_F(GoldenPrograms, SelectorListInColourAndMono) {
     for (int i = 1; i <= 40; ++i) Write("F" + std::to_string(i) + ".TXT", "");
     folder_.MakeFolder("DOCS");
     folder_.MakeFolder("SRC");
-    for (uint8_t mode : {uint8_t(3), uint8_t(7)}) {
+    for (uint8_t mode : {pc::kModeColour, pc::kModeMono}) {
         pc::StartHeadlessMachine(folder_.Path().c_str());
         pc::SetHeapBudget(0);
         PacedPorts();
@@ -234,7 +235,7 @@ TEST_F(GoldenPrograms, SelectorListInColourAndMono) {
         pc::MouseAttachHeadless();
         tk::InitScreen();
         ASSERT_TRUE(tk::InitMouse());
-        tk::SetTextPointer(0x00FF, 0x4000);
+        tk::SetTextPointer(kSelectorPointerScreenMask, kSelectorPointerMask);
         tk::SetQueuedInput(true);
         tk::SetBreakCheck(true);
         ResetPickKeys();
@@ -244,7 +245,7 @@ TEST_F(GoldenPrograms, SelectorListInColourAndMono) {
         SetKeySource(KeySource::KeyboardAndMouse);
         EnablePickMouse();
         Pattern(pc::VideoBase());
-        pc::BiosSetCursorShape(0x0607);
+        pc::BiosSetCursorShape(pc::kCursorShapeColour);
         Transcript t;
         helpSteps = {
             [&] { t.Screen("the list"); },
@@ -263,13 +264,12 @@ TEST_F(GoldenPrograms, SelectorListInColourAndMono) {
             pc::BiosPushKey(kF1);
             pc::BiosPushKey(kEsc);
         };
-        const PickColours& colours = mode == 7 ? PickColours{0x07, 0x07, 0x0F, 0x70, 0x0F, 0x78}
-                                               : PickColours{0x1E, 0x1F, 0x1F, 0x5F, 0x13, 0x5F};
+        const PickColours& colours = mode == pc::kModeMono ? kSelectorMonoColours : kSelectorColours;
         SelectFile("*.*", 0x3F, 2, 3, 22, 5, colours, result);
         t.Note("result " + result.Str() + " helps " + std::to_string(helpCalls));
         t.Screen("the list left");
         tk::SetQueuedInput(false);
-        t.Check(mode == 7 ? "selector_mono" : "selector");
+        t.Check(mode == pc::kModeMono ? "selector_mono" : "selector");
     }
 }
 

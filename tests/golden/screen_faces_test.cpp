@@ -12,6 +12,7 @@
 #include "screen/mouse.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "selector/program.h"
 #include "tests/golden/transcript.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
@@ -24,7 +25,7 @@ namespace {
 void UseMono() {
     uint16_t equipment = pc::PeekWord(0x40, pc::kBdaEquipment);
     pc::PokeWord(0x40, pc::kBdaEquipment, uint16_t(equipment | 0x30));
-    pc::PokeByte(0x40, pc::kBdaVideoMode, 7);
+    pc::PokeByte(0x40, pc::kBdaVideoMode, pc::kModeMono);
 }
 
 void Start(bool mono) {
@@ -176,7 +177,7 @@ TEST(GoldenScreens, ScreenOutput) {
 // The toolkit's windows in each video mode (the monochrome mapping of modes 0, 2 and 7), writes
 // clipped at the screen's edges, the hidden cursor and the mouse's pointer set-up.
 TEST(GoldenScreens, ToolkitWindowsInEachMode) {
-    for (uint8_t mode : {uint8_t(3), uint8_t(0), uint8_t(2), uint8_t(7)}) {
+    for (uint8_t mode : {pc::kModeColour, uint8_t(0), uint8_t(2), pc::kModeMono}) {
         pc::StartHeadlessMachine();
         pc::SetHeapBudget(0);
         PacedPorts();
@@ -189,7 +190,7 @@ TEST(GoldenScreens, ToolkitWindowsInEachMode) {
         pc::BiosSetCursorPos(4, 4);
         tk::CursorState cursor = tk::SaveCursor();
         tk::HideCursor();
-        tk::SetTextPointer(0x00FF, 0x4000);
+        tk::SetTextPointer(kSelectorPointerScreenMask, kSelectorPointerMask);
         tk::ShowMouse();
         EXPECT_TRUE(tk::OpenWindow(2, 3, 78, 22, true, {0x1E, 0x1F, 0x4F}, " a title "));
         tk::ConfineMouse(tk::MouseBox{3, 4, 77, 21});

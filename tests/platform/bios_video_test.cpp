@@ -37,12 +37,12 @@ TEST_F(BiosVideoTest, SetModeClearsThatBufferAndResetsCursor) {
         uint8_t mode;
         uint32_t base;
         uint16_t shape;
-    } cases[] = {{7, pc::kMonoVideo, 0x0B0C}, {3, pc::kColourVideo, 0x0607}};
+    } cases[] = {{pc::kModeMono, pc::kMonoVideo, 0x0B0C}, {pc::kModeColour, pc::kColourVideo, 0x0607}};
     for (const Case& c : cases) {
         Fill(pc::kMonoVideo, 'x', 0x4F);
         Fill(pc::kColourVideo, 'y', 0x1E);
         pc::BiosSetCursorPos(40, 12);
-        pc::BiosSetCursorShape(0x2000);
+        pc::BiosSetCursorShape(pc::kCursorOff);
         pc::BiosSetVideoMode(c.mode);
         uint8_t mode, columns, col, row;
         pc::BiosGetVideoMode(mode, columns);

@@ -8,6 +8,7 @@
 #include "host/display.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
+#include "pc/mouse.h"
 #include "program/program.h"
 #include "tests/platform/terminal_pty.h"
 
@@ -82,7 +83,7 @@ TEST(PresentScreen, MousePointerInTheFrameOnly) {
     std::vector<uint16_t> cells = Pattern();
     std::vector<uint16_t> pointed = cells;
     uint16_t& cell = pointed[3 * 80 + 20];
-    cell = uint16_t((cell & 0x77FF) ^ 0x7700);  // the driver's default text pointer
+    cell = uint16_t((cell & pc::kDefaultScreenMask) ^ pc::kDefaultPointerMask);
     EXPECT_TRUE(Shows(child.screen, pointed.data(), 24, false));
     child.Send("n");
     ASSERT_TRUE(child.ReadUntil("ack 3"));

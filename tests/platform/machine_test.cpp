@@ -124,7 +124,7 @@ TEST(MachinePowerOn, OnlyThePagesThatHoldSomethingAreTouched) {
     EXPECT_EQ(m.display.termCols, 80);
     EXPECT_EQ(m.display.colourDepth, 16);
     EXPECT_EQ(m.mouse.maxX, 632);
-    EXPECT_EQ(m.mouse.screenMask, 0x77FF);
+    EXPECT_EQ(m.mouse.screenMask, pc::kDefaultScreenMask);
     EXPECT_EQ(m.mouse.visible, -1);
     EXPECT_EQ(m.dos.currentDrive, 'C' - 'A');
     EXPECT_EQ(m.speaker.ownerPid, getpid());

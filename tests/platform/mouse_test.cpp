@@ -9,8 +9,6 @@
 namespace pc {
 namespace {
 
-constexpr uint16_t kLeft = 0, kMiddle = 1, kRight = 2, kNone = 3;
-
 struct Reading {
     uint16_t buttons;
     int16_t x, y;
@@ -31,7 +29,7 @@ class MouseDriver : public ::testing::Test {
         uint16_t buttons;
         MouseDriverReset(status, buttons);
     }
-    void Move(int col, int row) { MouseReport(int16_t(col), int16_t(row), kNone, true, true); }
+    void Move(int col, int row) { MouseReport(int16_t(col), int16_t(row), kReportNone, true, true); }
 };
 
 TEST(MouseDriverAbsent, ResetAnswersNoDriver) {
@@ -67,15 +65,15 @@ TEST_F(MouseDriver, PositionsAreEightUnitsPerCell) {
 }
 
 TEST_F(MouseDriver, ButtonBitsAndBothButtonsTogether) {
-    MouseReport(3, 3, kLeft, true, false);
+    MouseReport(3, 3, kReportLeft, true, false);
     EXPECT_EQ(Read().buttons, 1);
-    MouseReport(3, 3, kRight, true, false);
+    MouseReport(3, 3, kReportRight, true, false);
     EXPECT_EQ(Read().buttons, 3);  // both held
-    MouseReport(3, 3, kLeft, false, false);
+    MouseReport(3, 3, kReportLeft, false, false);
     EXPECT_EQ(Read().buttons, 2);
-    MouseReport(3, 3, kRight, false, false);
+    MouseReport(3, 3, kReportRight, false, false);
     EXPECT_EQ(Read().buttons, 0);
-    MouseReport(3, 3, kMiddle, true, false);
+    MouseReport(3, 3, kReportMiddle, true, false);
     EXPECT_EQ(Read().buttons, 4);
     // A motion report with no button held mends a release that never came.
     Move(4, 3);
@@ -83,8 +81,8 @@ TEST_F(MouseDriver, ButtonBitsAndBothButtonsTogether) {
 }
 
 TEST_F(MouseDriver, AClickBetweenTwoReadsIsSeenOnce) {
-    MouseReport(5, 5, kLeft, true, false);
-    MouseReport(5, 5, kLeft, false, false);
+    MouseReport(5, 5, kReportLeft, true, false);
+    MouseReport(5, 5, kReportLeft, false, false);
     EXPECT_EQ(Read().buttons, 1);
     EXPECT_EQ(Read().buttons, 0);
 }
@@ -126,12 +124,12 @@ TEST_F(MouseDriver, AClickAfterMoveToIsWhereTheRealPointerIs) {
     Reading r = Read();
     EXPECT_EQ(r.x, 0);  // 16 - 6 cells: held at the left edge
     EXPECT_EQ(r.y, 0);
-    MouseReport(34, 3, kLeft, true, false);
+    MouseReport(34, 3, kReportLeft, true, false);
     r = Read();
     EXPECT_EQ(r.buttons, 1);
     EXPECT_EQ(r.x, 34 * 8);
     EXPECT_EQ(r.y, 3 * 8);
-    MouseReport(34, 3, kLeft, false, false);
+    MouseReport(34, 3, kReportLeft, false, false);
     Move(35, 4);
     r = Read();
     EXPECT_EQ(r.x, 35 * 8);
@@ -187,8 +185,8 @@ TEST_F(MouseDriver, PointerIsDrawnOnlyWhileTheShowCounterIsZero) {
     ASSERT_TRUE(MousePointerCell(col, row, screenMask, cursorMask));
     EXPECT_EQ(col, 30);
     EXPECT_EQ(row, 10);
-    EXPECT_EQ(screenMask, 0x77FF);
-    EXPECT_EQ(cursorMask, 0x7700);
+    EXPECT_EQ(screenMask, kDefaultScreenMask);
+    EXPECT_EQ(cursorMask, kDefaultPointerMask);
     MouseDriverShow();  // the counter stops at zero: one hide hides again
     MouseDriverHide();
     EXPECT_FALSE(MousePointerCell(col, row, screenMask, cursorMask));

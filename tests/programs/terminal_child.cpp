@@ -59,16 +59,16 @@ int Present() {
         switch (c) {
             case 'a':  // the pattern, cursor hidden
                 for (int i = 0; i < pc::kRows * pc::kColumns; ++i) Poke(i, PatternCell(i));
-                SetCursor(0, 0, 0x2000);
+                SetCursor(0, 0, pc::kCursorOff);
                 break;
             case 'b':  // one cell
                 Poke(12 * 80 + 40, 0x4E2A);
                 break;
             case 'c':  // cursor shown at column 10, row 5 (0-based)
-                SetCursor(10, 5, 0x0607);
+                SetCursor(10, 5, pc::kCursorShapeColour);
                 break;
             case 'h':  // cursor hidden by its shape
-                SetCursor(10, 5, 0x2000);
+                SetCursor(10, 5, pc::kCursorOff);
                 break;
             case 'p':  // nothing changes; just present
                 break;

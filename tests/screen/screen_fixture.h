@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 #include "program/program.h"
 
@@ -24,7 +25,7 @@ class ScreenTest : public ::testing::Test {
     static void UseMono() {
         uint16_t equipment = pc::PeekWord(0x40, pc::kBdaEquipment);
         pc::PokeWord(0x40, pc::kBdaEquipment, uint16_t(equipment | 0x30));
-        pc::PokeByte(0x40, pc::kBdaVideoMode, 7);
+        pc::PokeByte(0x40, pc::kBdaVideoMode, pc::kModeMono);
     }
 
     static uint8_t* Cell(int column, int row, uint32_t base = pc::kColourVideo) {

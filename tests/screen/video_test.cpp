@@ -25,8 +25,8 @@ TEST_F(VideoTest, SetupVideoFollowsTheEquipmentWord) {
         uint32_t buffer;
     };
     const Case cases[] = {
-        {3, 7, 80, 0xB0000000u},
-        {2, 3, 80, 0xB0008000u},
+        {3, pc::kModeMono, 80, 0xB0000000u},
+        {2, pc::kModeColour, 80, 0xB0008000u},
         {1, 1, 40, 0xB0008000u},
         {0, 0, 40, 0xB0008000u},
     };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios.h"
 #include "selector_fixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::vector<uint8_t> before;
 
 TEST_F(PickListTest, WindowHoldsTheItemsDownTheColumnsAndGoesAwayWithoutATrace) {
     items.texts = {" one", " two", " DIR\\", " four", " five", " six"};
-    pc::BiosSetCursorShape(0x0607);
+    pc::BiosSetCursorShape(pc::kCursorShapeColour);
     pc::BiosSetCursorPos(5, 5);
     for (int i = 0; i < 80 * 25; ++i) pc::MemoryAt(pc::kColourVideo)[2 * i] = uint8_t('a' + i % 26);
     before = Snapshot();
@@ -112,7 +113,7 @@ TEST_F(PickListTest, WindowHoldsTheItemsDownTheColumnsAndGoesAwayWithoutATrace) 
     EXPECT_EQ(LastPickCommand(), kPickQuit);
     EXPECT_EQ(choice, 3);
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(pc::BiosGetCursorShape(), 0x0607);
+    EXPECT_EQ(pc::BiosGetCursorShape(), pc::kCursorShapeColour);
     uint8_t col = 0, row = 0;
     pc::BiosGetCursorPos(col, row);
     EXPECT_EQ(col, 5);
@@ -246,7 +247,7 @@ TEST_F(PickListTest, SettingsComeBackAsTheyWereWhenTheListOpened) {
 }
 
 TEST_F(PickListTest, MonochromeMapsTheWindowColoursOnly) {
-    pc::PokeByte(0x40, pc::kBdaVideoMode, 7);
+    pc::PokeByte(0x40, pc::kBdaVideoMode, pc::kModeMono);
     tk::InitScreen();
     items.texts = {" one", " DIR\\", " three"};
     helpSteps.push_back([] {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pc/bios.h"
 #include "selector/pickfile.h"
 #include "selector_fixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(ProgramTest, MonochromeAdapterShowsTheMonochromeSet) {
     Make("WORK/SUB/");
     std::filesystem::create_symlink(kViewer, Host("MENU/TAVREN.OV3"));
     EXPECT_EQ(Run("*.* C:\\MENU", {kF1, kHome, kF1, kEsc}), 0);
-    pc::BiosSetVideoMode(7);
+    pc::BiosSetVideoMode(pc::kModeMono);
     EXPECT_EQ(Run("*.* C:\\MENU", {kF1, kHome, kF1, kEsc}), 0);
     std::vector<Viewed> runs = ViewerRuns();
     ASSERT_EQ(runs.size(), 4u);

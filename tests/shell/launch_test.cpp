@@ -303,7 +303,7 @@ TEST_F(LaunchTest, QuestionMarkAsksOnRow23) {
     auto type = [](const std::string& text) {
         std::vector<uint16_t> keys;
         for (char c : text) keys.push_back(uint8_t(c));
-        keys.push_back(0x1C0D);
+        keys.push_back(keys::kEnter);
         return keys;
     };
     SetItems({"List||LS|?|N"});
@@ -574,7 +574,7 @@ TEST_F(FileMaskTest, TheRealSelectorPicksOrBacksOut) {
     Make("C/MENU/B.TXT");
     Make("C/MENU/C.DOC");
     ASSERT_TRUE(pc::BiosPushKey(0x3062));  // b
-    ASSERT_TRUE(pc::BiosPushKey(0x1C0D));  // Enter
+    ASSERT_TRUE(pc::BiosPushKey(keys::kEnter));
     String255 p = "-f {*.TXT} -q";
     EXPECT_EQ(Expand(p), MaskExpansion::Expanded);
     EXPECT_EQ(p.View(), "-f C:\\MENU\\B.TXT -q");
@@ -595,7 +595,7 @@ TEST_F(FileMaskTest, AnAnswerTheItemsDirectoryCannotTakeComesFromTheMenuDirector
     Make("C/MENU/PICKFILE.OP", "C:\\OLD.TXT\r\n");  // left by a selector that died earlier
     ASSERT_EQ(pc::ChangeDir("D:\\DOCS"), 0);
     ASSERT_TRUE(pc::BiosPushKey(0x1E61));  // a
-    ASSERT_TRUE(pc::BiosPushKey(0x1C0D));  // Enter
+    ASSERT_TRUE(pc::BiosPushKey(keys::kEnter));
     String255 p = "{*.TXT}";
     EXPECT_EQ(Expand(p), MaskExpansion::Expanded);
     EXPECT_EQ(p.View(), "D:\\DOCS\\A.TXT");
@@ -607,7 +607,7 @@ TEST_F(FileMaskTest, QuestionMarkIsJudgedAfterTheExpansion) {
     Make("C/MENU/ED.COM");
     Make("C/MENU/ANSWER.TXT", "?\r\n");
     SetItems({"Edit||ED|{*}|N"});
-    Outcome outcome = Launch(1, {uint16_t('z'), 0x1C0D});
+    Outcome outcome = Launch(1, {uint16_t('z'), keys::kEnter});
     EXPECT_EQ(outcome.exitCode, 122);
     EXPECT_EQ(Buffer(kBuffer2), "z");
 }

@@ -15,7 +15,7 @@ constexpr uint16_t kLeft = pc::KeyWord(pc::kScanLeft, 0), kRight = pc::KeyWord(p
 constexpr uint16_t kPgUp = pc::KeyWord(pc::kScanPgUp, 0), kPgDn = pc::KeyWord(pc::kScanPgDn, 0);
 constexpr uint16_t kHome = pc::KeyWord(pc::kScanHome, 0), kEnd = pc::KeyWord(pc::kScanEnd, 0);
 constexpr uint16_t kIns = pc::KeyWord(pc::kScanIns, 0), kDel = pc::KeyWord(pc::kScanDel, 0);
-constexpr uint16_t kAltU = pc::KeyWord(pc::kScanAltU, 0);
+constexpr uint16_t kAltU = pc::KeyWord(pc::kScanAltU, 0), kAltW = pc::KeyWord(pc::kScanAltW, 0);
 constexpr uint16_t kCtrlBackspace = pc::kKeyCtrlBackspace;
 // Ctrl with a letter: the control code with the letter key's scan code.
 constexpr uint16_t kCtrlC = 0x2E03, kCtrlD = 0x2004, kCtrlE = 0x1205, kCtrlQ = 0x1011, kCtrlR = 0x1312;

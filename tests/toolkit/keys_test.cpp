@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tests/support/keys.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -23,13 +24,13 @@ TEST_F(KeysTest, KeysAndButtonsComeInTheOrderTheyWait) {
     EXPECT_EQ(col, 9);
     EXPECT_EQ(row, 9);
     EXPECT_EQ(tk::ReadKeyOrButton(), 0x1E61);
-    EXPECT_EQ(tk::ReadKeyOrButton(), 0x011B);  // nothing more can come: Esc
+    EXPECT_EQ(tk::ReadKeyOrButton(), keys::kEsc);  // nothing more can come
 }
 
 TEST_F(KeysTest, WithoutAMouseOnlyKeysCome) {
-    ASSERT_TRUE(pc::BiosPushKey(0x4800));
-    EXPECT_EQ(tk::ReadKeyOrButton(), 0x4800);
-    EXPECT_EQ(tk::ReadKeyWord(), 0x011B);
+    ASSERT_TRUE(pc::BiosPushKey(keys::kUp));
+    EXPECT_EQ(tk::ReadKeyOrButton(), keys::kUp);
+    EXPECT_EQ(tk::ReadKeyWord(), keys::kEsc);
 }
 
 // Ctrl+Break ends the program while the check is on (in a child: it exits).

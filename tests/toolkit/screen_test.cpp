@@ -20,12 +20,12 @@ TEST_F(ScreenTest, MonochromeMappingKeepsLightOnDarkAndReversesDarkOnLight) {
 }
 
 TEST_F(ScreenTest, WindowColoursAreMappedOnlyInTheBlackAndWhiteModes) {
-    for (uint8_t mode : {0, 2, 7}) {
+    for (uint8_t mode : {uint8_t(0), uint8_t(2), pc::kModeMono}) {
         UseMode(mode);
         EXPECT_TRUE(tk::BlackAndWhite()) << int(mode);
         EXPECT_EQ(tk::WindowAttr(0x1E), 0x0F) << int(mode);
     }
-    for (uint8_t mode : {1, 3}) {
+    for (uint8_t mode : {uint8_t(1), pc::kModeColour}) {
         UseMode(mode);
         EXPECT_FALSE(tk::BlackAndWhite()) << int(mode);
         EXPECT_EQ(tk::WindowAttr(0x1E), 0x1E) << int(mode);
@@ -36,7 +36,7 @@ TEST_F(ScreenTest, WritesGoToTheAdapterOfTheMode) {
     tk::WriteText(3, 2, "ab", 0x1E);
     EXPECT_EQ(pc::MemoryAt(pc::kColourVideo)[2 * (80 + 2)], 'a');
     EXPECT_EQ(pc::MemoryAt(pc::kColourVideo)[2 * (80 + 3) + 1], 0x1E);
-    UseMode(7);
+    UseMode(pc::kModeMono);
     tk::WriteText(1, 1, "m", 0x70);
     EXPECT_EQ(pc::MemoryAt(pc::kMonoVideo)[0], 'm');
     EXPECT_EQ(pc::MemoryAt(pc::kMonoVideo)[1], 0x70);
@@ -91,7 +91,8 @@ TEST_F(ScreenTest, FortyColumnScreensUseTheirOwnRowLength) {
 }
 
 TEST_F(ScreenTest, HiddenCursorComesBackAsItWas) {
-    for (uint16_t shape : {0x0607, 0x0B0C, 0x4607, 0x0000}) {
+    for (uint16_t shape :
+         {pc::kCursorShapeColour, pc::kCursorShapeMono, uint16_t(0x4607), uint16_t(0x0000)}) {
         pc::BiosSetCursorShape(shape);
         pc::BiosSetCursorPos(12, 7);
         tk::CursorState saved = tk::SaveCursor();

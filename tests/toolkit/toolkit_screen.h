@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios.h"
 #include "pc/machine.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
@@ -16,7 +17,7 @@
 #include "toolkit/screen.h"
 
 struct ToolkitScreen {
-    static uint32_t Base() { return tk::ScreenMode() == 7 ? pc::kMonoVideo : pc::kColourVideo; }
+    static uint32_t Base() { return tk::ScreenMode() == pc::kModeMono ? pc::kMonoVideo : pc::kColourVideo; }
     static uint8_t Char(int col, int row) { return pc::MemoryAt(Base())[2 * ((row - 1) * 80 + col - 1)]; }
     static uint8_t Attr(int col, int row) { return pc::MemoryAt(Base())[2 * ((row - 1) * 80 + col - 1) + 1]; }
     static std::string Text(int col, int row, int length) {

@@ -42,7 +42,7 @@ TEST_F(WindowTest, TitleIsCutToTheInnerWidth) {
 }
 
 TEST_F(WindowTest, ColoursOneToThreeAreMappedOnMonochrome) {
-    UseMode(7);
+    UseMode(pc::kModeMono);
     ASSERT_TRUE(tk::OpenWindow(1, 1, 20, 5, true, {0x1E, 0x30, 0x1F}, "T"));
     EXPECT_EQ(Attr(5, 3), 0x0F);  // yellow on blue: bright
     EXPECT_EQ(Attr(1, 1), 0x70);  // black on cyan: reverse

@@ -37,6 +37,9 @@ constexpr int kErrCannotMake = 82;  // cannot make directory entry
 // violation: another program has the file).
 constexpr int kErrChangedMeanwhile = kErrSharing;
 
+// A DOS text file ends at its first Ctrl+Z, whatever follows it.
+constexpr char kTextEnd = 0x1A;
+
 // Attributes.
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrHidden = 0x02;

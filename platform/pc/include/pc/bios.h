@@ -13,6 +13,9 @@ constexpr uint8_t kModeMono = 7;
 // visibility control in bits 13-14 (01 switches the cursor off), the end line in bits 0-4.
 constexpr uint16_t kCursorControl = 0x6000;
 constexpr uint16_t kCursorOff = 0x2000;
+// What the screen services turn to hide and show the cursor: the off bit and the bit below it
+// (bits 4 and 5 of CH); the scan lines stay as they are.
+constexpr uint16_t kCursorHideBits = kCursorOff | 0x1000;
 // The shapes the BIOS sets with each mode: scan lines 6-7 of the colour adapter's 8, 11-12 of
 // the monochrome adapter's 14.
 constexpr uint16_t kCursorShapeColour = 0x0607;
