@@ -33,7 +33,7 @@ ViewerState& Viewer() {
     return state;
 }
 
-bool DrawHelpBox() {
+void DrawHelpBox() {
     ViewerState& v = Viewer();
     SetupVideo();
     MoveBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, v.saved, false);
@@ -61,7 +61,6 @@ bool DrawHelpBox() {
     SetTextRegion(kBoxLeft, kBoxTop, kTextRight, kBoxBottom);
     TextColor(7);
     TextBackground(kCyan);
-    return LoadHelpText();
 }
 
 void ShowHelpTitles() {

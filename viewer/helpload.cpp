@@ -68,6 +68,5 @@ bool LoadHelpText() {
     pc::FileClose(v.handle);
     v.handle = -1;
     FinishHelpText(store);
-    ShowHelpTitles();
-    return true;
+    return store.titleChanged;
 }

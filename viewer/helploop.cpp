@@ -62,7 +62,7 @@ void PageDown() {
 
 }  // namespace
 
-bool StartViewer() {
+void StartViewer() {
     OpenHelpText();
     ViewerState& v = Viewer();
     int16_t status = 0;
@@ -72,7 +72,8 @@ bool StartViewer() {
     v.top = 1;
     v.cursor = textui::SaveCursor();
     CursorVisible(false);
-    return DrawHelpBox();
+    DrawHelpBox();
+    if (LoadHelpText()) ShowHelpTitles();
 }
 
 bool HelpLoop(bool untilIdle) {
@@ -111,7 +112,8 @@ void QuitHelp() {
 int RunViewer() {
     InitConsole();
     if (pc::ParamCount() >= 1 && IsHelpFileName(pc::ParamStr(1))) {
-        if (StartViewer()) HelpLoop(false);
+        StartViewer();
+        HelpLoop(false);
         QuitHelp();
         return 0;
     }

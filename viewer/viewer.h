@@ -37,9 +37,10 @@ bool IsHelpFileName(std::string_view name);
 // Opens argument 1 and finds its encoding, before anything is drawn: a file that cannot be read
 // stops the viewer with one line naming it, and the caller's screen stays as it was.
 void OpenHelpText();
-// Set-up and the box; saves the area under it, then loads the text (LoadHelpText).
-bool DrawHelpBox();
-// The opened help file into the line store. A read that fails is the run-time error stop.
+// Set-up and the empty box; saves the area under it first.
+void DrawHelpBox();
+// The opened help file into the line store; true when its titles changed what the top edge shows
+// (ShowHelpTitles draws them). A read that fails is the run-time error stop.
 bool LoadHelpText();
 // The titles the text has set so far, over the top edge.
 void ShowHelpTitles();
@@ -48,8 +49,8 @@ void ShowHelpPage();
 // Puts the saved screen area back.
 void RestoreHelpBox();
 
-// Start-up: the file opened, mouse, top := 1, the box and the text.
-bool StartViewer();
+// Start-up: the file opened, mouse, top := 1, the box, then the text and its titles.
+void StartViewer();
 // The paging loop. With untilIdle it returns as soon as nothing waits, so tests can look at the
 // screen between keys; it returns true once the user has quit.
 bool HelpLoop(bool untilIdle);

@@ -173,7 +173,7 @@ TEST_F(GoldenPrograms, HelpViewerInColourAndMono) {
         static std::string self = "TAVREN.OV3", arg = "T.HLP";
         char* argv[] = {self.data(), arg.data(), nullptr};
         pc::StartProgram(2, argv, "TAVREN.OV3", 0);
-        ASSERT_TRUE(StartViewer());
+        StartViewer();
         HelpLoop(true);
         t.Screen("the first page");
         Keys({kPgDn});

@@ -52,7 +52,7 @@ class ViewerTest : public ::testing::Test {
     void Open(const std::string& text) {
         Write("T.HLP", text);
         Arguments({"T.HLP"});
-        ASSERT_TRUE(StartViewer());
+        StartViewer();
         EXPECT_FALSE(Run());
     }
     bool Run() { return HelpLoop(true); }

@@ -66,6 +66,28 @@ TEST_F(ViewerTest, EveryCellOfTheBox) {
     }
 }
 
+// The box is drawn first and the text loaded after it: the loader draws nothing, it tells whether
+// the titles it read changed the top edge, and they are drawn then.
+TEST_F(ViewerTest, TheLoaderSaysWhetherTheTitlesChangedAndDrawsNothing) {
+    struct Case {
+        const char* text;
+        bool titles;
+    } cases[] = {{".h1Title\r\nplain\r\n", true}, {"plain\r\n.h2Head\r\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("T.HLP", c.text);
+        Arguments({"T.HLP"});
+        OpenHelpText();
+        DrawHelpBox();
+        std::string box = Screen();
+        EXPECT_EQ(LoadHelpText(), c.titles);
+        EXPECT_EQ(Screen(), box);
+        ShowHelpTitles();
+        EXPECT_EQ(Text(36, 3, 7), c.titles ? " Title " : std::string(7, char(0xC4)));
+        RestoreHelpBox();
+    }
+}
+
 TEST_F(ViewerTest, PagingKeysAndLabels) {
     Open(Lines(40));  // three pages: slots 1-18, 19-36, 37-53
     auto page = [&] { return Text(18, 4, 8); };
