@@ -171,7 +171,7 @@ bool PrepareParameters(Launch& launch) {
     CursorVisible(true);
     NoteOpenMenus();
     WriteHandoff(launch.program, launch.parameters);
-    pc::ExitProgram(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
+    pc::ExitLeavingScreen(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
 }
 
 }  // namespace

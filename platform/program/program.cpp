@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/handoff.h"
 #include "dos/dos.h"
 #include "host/terminal.h"
 #include "pc/bios.h"
@@ -171,11 +170,11 @@ void BatchPlainLines(bool on) {
     if (!plain.batching) FlushPlainLines();
 }
 
-void ExitProgram(int code) {
+namespace {
+
+[[noreturn]] void Exit(int code, bool present) {
     FlushPlainLines();
-    // A hand-off leaves the screen to the launcher, which shows it only if the program it runs
-    // writes over it; the menus' next start draws over it at once otherwise.
-    if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
+    if (present) PresentScreen();
     SpeakerOff();
     SpeakerFinish();
     bool ownTerminal = TerminalOpen();
@@ -186,6 +185,16 @@ void ExitProgram(int code) {
         std::fprintf(stderr, "%s: %s\n", state.name.c_str(), state.stopLine.c_str());
     std::fflush(nullptr);
     std::exit(code);
+}
+
+}  // namespace
+
+void ExitProgram(int code) {
+    Exit(code, true);
+}
+
+void ExitLeavingScreen(int code) {
+    Exit(code, false);
 }
 
 void RunError(int code) {

@@ -45,6 +45,10 @@ void BatchPlainLines(bool on);
 
 // Ends the program: presents the screen, restores the terminal when this program owns it.
 [[noreturn]] void ExitProgram(int code);
+// The same, with the screen left unpresented: for a program that hands the terminal to its
+// parent, which shows the screen only if what it runs next writes over it (the menus' next start
+// draws over it at once otherwise).
+[[noreturn]] void ExitLeavingScreen(int code);
 // "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
 [[noreturn]] void RunError(int code);
 
