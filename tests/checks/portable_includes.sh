@@ -21,4 +21,10 @@ if grep -rnE --include='*.cpp' --include='*.h' \
     echo "portable code includes the platform's private or terminal-side headers (above)"
     status=1
 fi
+# The build reaches other modules' headers only through its include root of module folders; a
+# path that climbs out of it ("common/../platform/...") is refused here.
+if grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*/)?\.\./' "${dirs[@]}"; then
+    echo "portable code includes a path that climbs out of its module (above)"
+    status=1
+fi
 exit $status
