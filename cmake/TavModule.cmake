@@ -24,7 +24,7 @@ function(tav_module name)
     set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${M_PROGRAM})
     set_property(GLOBAL APPEND PROPERTY TAV_PROGRAMS ${name}_program)
     # The shell is started again after every program the user runs, so its start-up is felt each
-    # time; loading and relocating shared libraries was a third of it. The programs use nothing
+    # time, and it loads and relocates no shared libraries at it. The programs use nothing
     # of the C library that needs shared objects at run time (no name service, no locales). The
     # launcher starts once and links a shared library, so it keeps only the C++ run time inside.
     if(TAV_SANITIZE OR TAV_FUZZ)

@@ -40,10 +40,10 @@ namespace dosimpl {
 namespace {
 
 // Bounds of what is read ahead: thousands of directories, so that below a wide directory the
-// subtree the walk enters next is read while the siblings after it wait read already (with 256,
-// the walk met a full window of later siblings and read 1,300 of /usr's 17,700 directories
-// itself), and a small part of the memory a program may take, the view the walk lists now
-// counted in (so a directory of 100,000 names holds the read-ahead back).
+// subtree the walk enters next is read while the siblings after it wait read already (a window
+// that later siblings can fill leaves the walk to read that subtree itself), and a small part of
+// the memory a program may take, the view the walk lists now counted in (so a directory of
+// 100,000 names holds the read-ahead back).
 constexpr size_t kMaxAhead = 4096;
 constexpr size_t kMaxAheadBytes = size_t(2) << 20;
 // A walk that skips this many directories of the tree at once has left it.
@@ -149,9 +149,7 @@ AheadState ahead;
 
 // The lock is held for a microsecond or two at a time by every worker and the walk's thread.
 // Asked for while another holds it, it is tried a little before the thread sleeps: sleeping and
-// being woken cost two system calls and tens of microseconds, the wait a fraction of one
-// (measured on /usr with four workers: 0.55 futex calls per directory with a plain wait, 0.08
-// with this; with eight, 1.2 and 0.33).
+// being woken cost two system calls and tens of microseconds, the wait a fraction of one.
 void Lock(std::unique_lock<std::mutex>& hold) {
     for (int i = 0; i < 200; ++i) {
         if (hold.try_lock()) return;
@@ -633,16 +631,16 @@ void ReadAheadTrees(bool on) {
     ahead.window = std::clamp(limit > 64 ? (limit - 64) / 2 : 8, size_t(8), kMaxAhead);
     // The kernel grows a process's table of descriptors as they are opened, and while threads
     // share it each growth waits for every processor to pass a quiescent point: milliseconds for
-    // a worker, which the walk waited for at /usr (five waits of 20 ms). Grown here at once, for
-    // the window's descriptors and the program's, before the workers start.
+    // a worker, which the walk would wait for. Grown here at once, for the window's descriptors
+    // and the program's, before the workers start.
     if (ahead.workers.empty()) {
         int grown = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, int(ahead.window + 64));
         if (grown >= 0) close(grown);
     }
     // More workers than processors: a worker spends much of its time in the kernel's reading
-    // and the walk's thread in its own work, so they overlap (on two processors /usr took 230 ms
-    // without workers, 250 with one, 138 with three, 160 with six), up to where the walk's thread
-    // is the bottleneck. On one processor the threads would only take turns.
+    // and the walk's thread in its own work, so they overlap, up to where the walk's thread is
+    // the bottleneck; one worker alone costs more than it saves. On one processor the threads
+    // would only take turns.
     size_t cpus = UsableCpus();
     size_t count = ahead.forcedWorkers ? ahead.forcedWorkers
                    : cpus >= 2         ? std::clamp(cpus + 1, size_t(3), kMaxWorkers)

@@ -66,7 +66,7 @@ uint32_t Bytes(uint32_t us) {
 
 // The whole latency, the server's own buffer included (PA_STREAM_ADJUST_LATENCY), asked for in
 // requests a third of it. Each request costs the player a wake-up and a round of messages with
-// the server (some 40 us of processor); smaller ones cost more for no audible gain.
+// the server; smaller ones cost more for no audible gain.
 pa_buffer_attr Attributes() {
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
