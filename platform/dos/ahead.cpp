@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -32,8 +33,8 @@
 #include <vector>
 
 #include "dos_internal.h"
-#include "pc/machine.h"
 #include "pc/trace.h"
+#include "spin.h"
 
 namespace pc {
 namespace dosimpl {
@@ -56,8 +57,12 @@ constexpr size_t kTakeAtOnce = 16;
 constexpr size_t kArenaPad = size_t(1) << 20;
 constexpr size_t kArenaKept = size_t(2) << 20;
 constexpr size_t kArenaBlock = size_t(64) << 10;
-// How long the walk waits awake for a directory being read before it sleeps.
-constexpr uint64_t kAwakeWaitUs = 50;
+// The lock is held for a microsecond or two at a time by every worker and the walk's thread:
+// asked for while another holds it, it is tried awake about that long before the thread sleeps.
+constexpr BriefSpin kLockSpin{std::chrono::microseconds(3)};
+// A directory is read in some microseconds: the walk waits that long awake for one being read,
+// and sleeps only for a large one.
+constexpr BriefSpin kReadSpin{std::chrono::microseconds(50)};
 // What waits for a sleeping worker to free it beyond this is freed by the walk's thread.
 constexpr size_t kMaxWaiting = 1024;
 
@@ -147,17 +152,8 @@ struct AheadState {
 };
 AheadState ahead;
 
-// The lock is held for a microsecond or two at a time by every worker and the walk's thread.
-// Asked for while another holds it, it is tried a little before the thread sleeps: sleeping and
-// being woken cost two system calls and tens of microseconds, the wait a fraction of one.
 void Lock(std::unique_lock<std::mutex>& hold) {
-    for (int i = 0; i < 200; ++i) {
-        if (hold.try_lock()) return;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    hold.lock();
+    kLockSpin.Lock(hold);
 }
 
 // ---- What is done with, back to its maker (lock held) ----
@@ -506,15 +502,8 @@ std::shared_ptr<View> TakeAhead(const std::string& hostDir) {
     freeing.swap(ahead.freeing);
     if (!n) return nullptr;
     if (n->state == NodeState::Reading) {
-        // A directory is read in some microseconds: the walk waits that long awake, and sleeps
-        // (two system calls and a wake-up) only for a large one.
         hold.unlock();
-        uint64_t until = NowUs() + kAwakeWaitUs;
-        while (!n->read.load(std::memory_order_acquire) && NowUs() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
+        kReadSpin.Until([n] { return n->read.load(std::memory_order_acquire); });
         Lock(hold);
     }
     while (n->state == NodeState::Reading) {
