@@ -94,7 +94,7 @@ bool ReadLineTo(LineReader& reader, char* out, size_t maxLength, size_t& outLeng
 }
 
 void CloseLines(LineReader& reader) {
-    if (reader.handle >= 0) pc::FileClose(reader.handle);
+    if (reader.handle >= 0) pc::FileCloseRead(reader.handle);
     reader.handle = -1;
     reader.ended = true;
 }

@@ -21,7 +21,7 @@ struct LineReader {
 };
 
 // Opens a file by its DOS name for reading; false when it cannot be opened.
-bool OpenLines(LineReader& reader, const char* dosName);
+[[nodiscard]] bool OpenLines(LineReader& reader, const char* dosName);
 // Reads the lines of bytes in memory by the same rules (the caller keeps them while reading).
 void OpenLinesInMemory(LineReader& reader, const void* bytes, size_t size);
 // Reads the next line; false when the file has ended (nothing was read).

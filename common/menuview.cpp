@@ -77,7 +77,7 @@ bool LoadMenuView(const char* dosName, MenuView& view) {
     reader.handle = failed ? -1 : handle;
     reader.failed = failed;
     ReadMenuView(reader, MenuEncoding(probe, failed || got == kEncodingProbe), view);
-    pc::FileClose(handle);
+    pc::FileCloseRead(handle);
     return true;
 }
 

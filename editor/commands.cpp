@@ -107,11 +107,9 @@ void EditItem(EditorState& e, bool insert) {
     std::string line;
     if (!insert && e.slot >= 1 && e.slot <= e.menu.count) line = e.menu.slot[e.slot].line;
     if (!RunItemForm(line, e.menu.encoding) || !e.changed) return;
-    if (insert) {
-        InsertSlot(e.menu, e.slot, line);
-    } else {
-        ReplaceSlot(e.menu, e.slot, line);
-    }
+    // A full menu takes no new item: the command that inserts is refused before the form.
+    bool stored = insert ? InsertSlot(e.menu, e.slot, line) : ReplaceSlot(e.menu, e.slot, line);
+    if (!stored) Beep();
 }
 
 // The menu file is written; false when it was not. A failure leaves no new empty menu behind.
@@ -120,7 +118,7 @@ void EditItem(EditorState& e, bool insert) {
 bool Save(EditorState& e, bool& redraw) {
     int error = WriteMenuFile(e.menuPath.CStr(), MenuBytes(e.menu), e.stamp);
     if (error == pc::kErrNone) return true;
-    if (!e.newMenu.Empty()) pc::FileDelete(e.newMenu.CStr());
+    if (!e.newMenu.Empty()) DiscardNewMenu(e.newMenu.CStr());
     if (error == pc::kErrChangedMeanwhile) {
         Beep();
         redraw = true;

@@ -129,14 +129,12 @@ bool InsertSlot(MenuImage& image, int slot, std::string_view line) {
     return true;
 }
 
-void ReplaceSlot(MenuImage& image, int slot, std::string_view line) {
+bool ReplaceSlot(MenuImage& image, int slot, std::string_view line) {
     slot = Clamp(image, slot);
-    if (slot <= image.count) {
-        image.slot[slot].line.assign(line);
-        if (image.slot[slot].end.empty()) image.slot[slot].end = image.newline;
-    } else {
-        InsertSlot(image, slot, line);
-    }
+    if (slot > image.count) return InsertSlot(image, slot, line);
+    image.slot[slot].line.assign(line);
+    if (image.slot[slot].end.empty()) image.slot[slot].end = image.newline;
+    return true;
 }
 
 std::string_view WholeField(std::string_view line, int n) {

@@ -54,9 +54,10 @@ void SetTitle(MenuImage& image, std::string_view title);
 // The slot operations; slots beyond the count are empty, so `slot` is taken as at most count + 1.
 void DeleteSlot(MenuImage& image, int slot);  // the slots behind it move up
 // A new line at `slot`, the slots from there on moving down; false when all 10 are in use.
-bool InsertSlot(MenuImage& image, int slot, std::string_view line);
-// The slot's line replaced; an empty slot behind the last one appends the line.
-void ReplaceSlot(MenuImage& image, int slot, std::string_view line);
+[[nodiscard]] bool InsertSlot(MenuImage& image, int slot, std::string_view line);
+// The slot's line replaced; an empty slot behind the last one appends the line (false when all
+// 10 are in use).
+[[nodiscard]] bool ReplaceSlot(MenuImage& image, int slot, std::string_view line);
 
 // Field n (1 to 4) of a whole item line, and what follows its fourth `|` (fields 5 and 6 and
 // anything behind them), by the rule of the field extractor but without its 255-character limit.

@@ -38,7 +38,7 @@ MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& st
         }
         bytes.append(chunk, got);
     }
-    pc::FileClose(handle);
+    pc::FileCloseRead(handle);
     if (result != MenuRead::Read) bytes.clear();
     return result;
 }
@@ -58,11 +58,15 @@ int CreateEmptyMenu(std::string_view title, String255& name) {
         text += "\r\n";
         error = WriteAll(handle, text);
         if (error != pc::kErrNone) {
-            pc::FileDelete(candidate.c_str());
+            DiscardNewMenu(candidate.c_str());
             return error;
         }
         name = candidate;
         return pc::kErrNone;
     }
     return pc::kErrCannotMake;
+}
+
+void DiscardNewMenu(const char* name) {
+    static_cast<void>(pc::FileDelete(name));
 }

@@ -19,13 +19,16 @@ enum class MenuRead {
 // Files larger than this are no menus that the editor could rewrite without harm.
 constexpr size_t kMaxMenuBytes = 8u << 20;
 // `stamp` is taken before the bytes are read: a change while they are read then shows too.
-MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& stamp);
+[[nodiscard]] MenuRead ReadMenuFile(const char* dosPath, std::string& bytes, pc::FileStamp& stamp);
 
 // Replaces the file with `bytes` if it is still the file of `stamp`: 0, kErrChangedMeanwhile, or
 // the DOS error that kept it from being written (the old file is then as it was).
-int WriteMenuFile(const char* dosPath, std::string_view bytes, const pc::FileStamp& stamp);
+[[nodiscard]] int WriteMenuFile(const char* dosPath, std::string_view bytes, const pc::FileStamp& stamp);
 
 // The first free name of TAV1.TMU, TAV2.TMU, ... in the current directory, created exclusively
 // with `title` (bytes as they go into the file) as its only line; `name` gets the bare name.
 // Gives 0 or the DOS error; nothing is left behind on a failure.
-int CreateEmptyMenu(std::string_view title, String255& name);
+[[nodiscard]] int CreateEmptyMenu(std::string_view title, String255& name);
+// Removes a new menu that a failure made useless. The failure is what the user is told; a file
+// that cannot be removed stays behind as an empty menu that no line names.
+void DiscardNewMenu(const char* name);

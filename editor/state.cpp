@@ -11,6 +11,7 @@ EditorState& Editor() {
 }
 
 void RunEditorHelp() {
+    // A viewer that cannot be started shows nothing, as the shell's help key shows nothing then.
     int exitCode = 0;
-    pc::Exec("TAVREN.OV3", state.helpFile.CStr(), exitCode);
+    static_cast<void>(pc::Exec("TAVREN.OV3", state.helpFile.CStr(), exitCode));
 }

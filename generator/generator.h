@@ -41,9 +41,9 @@ std::deque<GenMenu>& GenMenus();
 
 // The steps of one run. ReadTable and ResolveLinks write their error line and give false when
 // the run must end.
-bool ReadTable();
-bool ReadTableFromBytes(const void* bytes, size_t size);  // the same for a table in memory
-bool ResolveLinks();
+[[nodiscard]] bool ReadTable();
+[[nodiscard]] bool ReadTableFromBytes(const void* bytes, size_t size);  // the same for a table in memory
+[[nodiscard]] bool ResolveLinks();
 void SearchDrives();  // C:\, D:\, E:\, F:\, each fully before the next
 // The desktop's applications into the menus with DESKTOP records, after their items, sorted by
 // name; a program a found CMD item offers already is left out.
@@ -56,7 +56,7 @@ void DropAndFoldLinks();
 // replaces as NAME.BAK. Every file is checked before the first is written; a failure is reported
 // by a "TAVGEN: " line and leaves every file as it was. Gives 0, or the exit code of the failure
 // (the DOS error, 101 for a full disk or a failed write).
-int WriteMenuFiles();
+[[nodiscard]] int WriteMenuFiles();
 
 // The whole program after start-up: clear screen to last file. Gives the exit code: 0, also
 // after a table error; the code of WriteMenuFiles when the menus could not be written.

@@ -112,7 +112,7 @@ int ReadWhole(const std::string& name, std::string& bytes) {
             break;
         }
     }
-    pc::FileClose(handle);
+    pc::FileCloseRead(handle);
     return error;
 }
 

@@ -46,10 +46,10 @@ struct SystemSettings {
 std::string SystemFilePath();
 std::string SystemFilePathFor(const std::string& programDirectory);  // tavrun's own folder
 // The file's text; false with "line N: why" for anything not understood.
-bool ParseSystemFile(std::string_view text, SystemSettings& settings, std::string& error);
+[[nodiscard]] bool ParseSystemFile(std::string_view text, SystemSettings& settings, std::string& error);
 // Reads and parses the file and decides whether it applies to this user; a missing file sets
 // nothing. False with a one-line reason (the file cannot be read, a bad line, an unknown group).
-bool ReadSystemFile(const std::string& path, SystemSettings& settings, std::string& error);
+[[nodiscard]] bool ReadSystemFile(const std::string& path, SystemSettings& settings, std::string& error);
 
 // What one run goes by: the system file over the options, TAVPC and the environment.
 struct RunSettings {
@@ -63,8 +63,8 @@ struct RunSettings {
     std::vector<std::pair<char, std::string>> drives;
 };
 // False with a one-line reason when there is no menu directory to use.
-bool ResolveRunSettings(const Options& options, const SystemSettings& system, const std::string& defaultMenus,
-                        RunSettings& run, std::string& error);
+[[nodiscard]] bool ResolveRunSettings(const Options& options, const SystemSettings& system,
+                                      const std::string& defaultMenus, RunSettings& run, std::string& error);
 
 // Locked menus: the environment every program gets, whatever the user's was: the command
 // interpreter is /bin/sh, SHELL a program that only says no, LESSSECURE=1 (pagers and editors
@@ -107,8 +107,9 @@ enum class MenuDirectoryKind {
 };
 // Creates the directory when missing (as its kind allows), keeps the user's copies of the
 // default files in step (defaults.cpp), and links the programs into it. False with a reason.
-bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir, const std::string& dataDir,
-                          std::string& error, MenuDirectoryKind kind = MenuDirectoryKind::Default);
+[[nodiscard]] bool PrepareMenuDirectory(const std::string& dir, const std::string& programDir,
+                                        const std::string& dataDir, std::string& error,
+                                        MenuDirectoryKind kind = MenuDirectoryKind::Default);
 
 // The user's copies of the default files (menus, help files, the generator table). A copy the
 // user never changed follows the installed file when that changes; a changed copy is kept; a

@@ -25,9 +25,12 @@ int32_t FarAddress(int k) {
     return int32_t(uint32_t(kBufferSegment) << 16 | kBufferOffset[k]);
 }
 
-void ChangeToDos(const std::string& dos) {
-    if (dos.size() >= 2 && dos[1] == ':') pc::SetCurrentDrive(dos[0]);
-    pc::ChangeDir(dos.c_str());
+// The drive and directory of a full DOS path made current: 0 or the DOS error.
+int ChangeToDos(const std::string& dos) {
+    if (dos.size() >= 2 && dos[1] == ':') {
+        if (int error = pc::SetCurrentDrive(dos[0])) return error;
+    }
+    return pc::ChangeDir(dos.c_str());
 }
 
 constexpr uint16_t kResumeNoteOffset = 0x0200;  // after the two hand-off buffers
@@ -93,7 +96,10 @@ bool EnterMenuDirectory(const std::string& menus, std::string& startDirectory, s
                 std::to_string(kStartDirectoryMax) + ": choose a shorter one or map a drive to it (--drive)";
         return false;
     }
-    ChangeToDos(startDirectory);
+    if (int dosError = ChangeToDos(startDirectory)) {
+        error = "cannot enter the menu directory " + menus + " (DOS error " + std::to_string(dosError) + ")";
+        return false;
+    }
     startDirectory = pc::GetCurrentDir();
     return true;
 }
@@ -238,7 +244,13 @@ int RunLauncher(const Options& options, const RunSettings& run) {
             return code;
         }
         RunHandedOver(code == kExitRunDirect);
-        ChangeToDos(startDirectory);
+        if (int dosError = ChangeToDos(startDirectory)) {
+            // The program took the menu directory away: the menus cannot come back.
+            pc::RestoreTerminal();
+            std::fprintf(stderr, "tavrun: cannot go back to the menu directory %s (DOS error %d)\n",
+                         menus.c_str(), dosError);
+            return 1;
+        }
         EndIfSignalled();
     }
 }

@@ -84,7 +84,10 @@ void OpenWindow(int16_t top, int16_t left, int16_t height, int16_t width, uint16
     textui::WindowRecord& below = textui::TopWindow();
     below.cursorColumn = uint8_t(WhereX());
     below.cursorRow = uint8_t(WhereY());
-    textui::PushWindow(w);
+    if (!textui::PushWindow(w)) {
+        Report("Too many windows!");
+        return;
+    }
     textui::DrawWindow(w);
     SetRegionOf(w);
     GotoXY(1, 1);

@@ -5,6 +5,7 @@
 
 #include "common/fields.h"
 #include "dos/dos.h"
+#include "program/program.h"
 
 namespace {
 
@@ -62,9 +63,16 @@ PathString FullDirectoryPath(std::string_view directory) {
     if (pc::ChangeDir(path.c_str()) == pc::kErrNone) {
         const std::string now = pc::GetCurrentDir();
         if (now.size() <= PathString::MaxLength()) full = now;
+        // Back where the program was (a change that failed changed nothing). A directory that was
+        // current a moment ago and is gone now is the run-time error stop: the answer would
+        // otherwise be written where no one looks for it.
+        auto changeBack = [](const std::string& dir) {
+            int error = pc::ChangeDir(dir.c_str());
+            if (error != pc::kErrNone) pc::RunError(error);
+        };
+        if (namesDrive) changeBack(named);
+        changeBack(start);
     }
-    if (namesDrive) pc::ChangeDir(named.c_str());
-    pc::ChangeDir(start.c_str());
     return full;
 }
 

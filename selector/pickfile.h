@@ -13,4 +13,4 @@ std::string PickFileIn(std::string_view directory);
 // Writes the answer into the current directory. A program's directory on this machine is often
 // not the user's to write (C:\USR\BIN): when access is denied there, the answer goes to the home
 // directory instead, where the shell looks for it too. Returns the DOS error number, 0 on success.
-int WritePickFile(std::string_view result, std::string_view home);
+[[nodiscard]] int WritePickFile(std::string_view result, std::string_view home);

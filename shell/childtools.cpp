@@ -40,6 +40,13 @@ std::string PickFileAtHome(std::string_view startDirectory) {
     return path + kPickFile;
 }
 
+// Removes an answer file; false when one is there still (in a directory this user may not
+// change, say), so that what it holds would be an earlier selector's answer.
+bool RemoveAnswer(const char* file) {
+    int error = pc::FileDelete(file);
+    return error == pc::kErrNone || error == pc::kErrFileNotFound || error == pc::kErrPathNotFound;
+}
+
 // The first line of the answer file, up to 255 characters; false when it cannot be opened or read.
 bool ReadPickFile(const char* file, String255& answer) {
     int handle = -1;
@@ -64,8 +71,9 @@ bool ReadPickFile(const char* file, String255& answer) {
             text[length++] = chunk[i];
         }
     }
-    pc::FileClose(handle);
-    pc::FileDelete(file);
+    pc::FileCloseRead(handle);
+    // Taken: one left behind is removed, or refused, before the next selector runs.
+    RemoveAnswer(file);
     if (ok) answer.Assign(std::string_view(text, length));
     return ok;
 }
@@ -91,20 +99,22 @@ MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirect
     std::string selector(startDirectory);
     if (selector.empty() || selector.back() != '\\') selector += '\\';
     selector += "TAVREN.OV4";
-    // An answer left over from an earlier selector that died must not be taken for this one.
+    // An answer left over from an earlier selector that died must not be taken for this one: one
+    // that cannot be removed is not read afterwards.
     std::string atHome = PickFileAtHome(startDirectory);
     bool homeIsHere = pc::FullDosPath(atHome.c_str()) == pc::FullDosPath(kPickFile);
-    pc::FileDelete(kPickFile);
-    if (!homeIsHere) pc::FileDelete(atHome.c_str());
+    bool hereCleared = RemoveAnswer(kPickFile);
+    bool homeCleared = !homeIsHere && RemoveAnswer(atHome.c_str());
     if (!RunChild(selector, mask + " " + std::string(startDirectory))) return MaskExpansion::Unchanged;
 
     // An empty line is Esc (or nothing there to pick): the user backed out, so the item is not
     // run with the mask dropped from its parameters.
     String255 answer;
     uint8_t attr = 0;
-    const char* file =
-        !homeIsHere && pc::GetFileAttr(atHome.c_str(), attr) == pc::kErrNone ? atHome.c_str() : kPickFile;
-    if (!ReadPickFile(file, answer) || answer.Empty()) return MaskExpansion::NothingPicked;
+    bool fromHome = homeCleared && pc::GetFileAttr(atHome.c_str(), attr) == pc::kErrNone;
+    if (!fromHome && !hereCleared) return MaskExpansion::NothingPicked;
+    if (!ReadPickFile(fromHome ? atHome.c_str() : kPickFile, answer) || answer.Empty())
+        return MaskExpansion::NothingPicked;
     String255 expanded(before);
     expanded += answer.View();
     expanded += remainder;
@@ -118,7 +128,8 @@ void RunUtility(std::string_view code) {
     WindowTitle(2, "Floppy Disk Format");
     // FORMAT.COM here is a program of the host (a script that formats a stick, say): it writes
     // to a terminal, which is given the window below its title row.
+    // One that cannot be started shows nothing: the window goes again at once, as after any run.
     int exitCode = 0;
-    pc::ExecInWindow("\\FORMAT.COM", "A:", 1, 2, 80, 25, exitCode);
+    static_cast<void>(pc::ExecInWindow("\\FORMAT.COM", "A:", 1, 2, 80, 25, exitCode));
     RemoveWindow();
 }

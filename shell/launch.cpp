@@ -38,8 +38,8 @@ struct Launch {
 
 void ChangeBackToStart(const Launch& launch) {
     const String80& start = launch.startDirectory;
-    pc::SetCurrentDrive(start[0]);
-    int error = pc::ChangeDir(start.CStr());
+    int error = pc::SetCurrentDrive(start[0]);
+    if (error == pc::kErrNone) error = pc::ChangeDir(start.CStr());
     if (error != pc::kErrNone) pc::RunError(error);
 }
 
@@ -53,7 +53,10 @@ bool EnterDirectory(const Launch& launch) {
     bool ok = true;
     if (hasDrive) ok = pc::SetCurrentDrive(UpperAscii(directory[0])) == pc::kErrNone;
     if (ok && !(hasDrive && directory.Length() == 2)) ok = pc::ChangeDir(directory.CStr()) == pc::kErrNone;
-    if (!ok) pc::SetCurrentDrive(launch.startDirectory[0]);
+    if (!ok) {
+        int error = pc::SetCurrentDrive(launch.startDirectory[0]);
+        if (error != pc::kErrNone) pc::RunError(error);
+    }
     return ok;
 }
 

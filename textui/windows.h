@@ -60,7 +60,7 @@ WindowRecord& TopWindow();  // record 0 when none is open
 size_t CoveredBytes(const WindowRecord& w);
 // Saves what the window covers (from the heap; the caller made sure there is room) and pushes it;
 // false when the stack is full. Nothing is drawn.
-bool PushWindow(const WindowRecord& w);
+[[nodiscard]] bool PushWindow(const WindowRecord& w);
 // The window drawn as its record says: the grow effect or its frame and inside, then its shadow.
 void DrawWindow(const WindowRecord& w);
 // Puts back what the top window covers, releases its block and pops it; false when none is open.

@@ -65,7 +65,7 @@ bool LoadHelpText() {
         if (got == 0) break;
         if (!FeedHelpText(store, chunk, got)) break;
     }
-    pc::FileClose(v.handle);
+    pc::FileCloseRead(v.handle);
     v.handle = -1;
     FinishHelpText(store);
     return store.titleChanged;

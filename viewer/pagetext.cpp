@@ -12,7 +12,7 @@ PageText text;
 
 // A new text: the one before is closed first.
 void ResetText() {
-    if (text.handle >= 0) pc::FileClose(text.handle);
+    if (text.handle >= 0) pc::FileCloseRead(text.handle);
     text.handle = -1;
     text.stream = false;
     text.ended = true;
@@ -110,7 +110,7 @@ bool OpenPageStream() {
 }
 
 void ClosePageText() {
-    if (text.handle >= 0) pc::FileClose(text.handle);
+    if (text.handle >= 0) pc::FileCloseRead(text.handle);
     text.handle = -1;
 }
 

@@ -48,10 +48,10 @@ PageText& Text();
 
 // A text over a file handle open for reading (its size as it is now), or over a new spool.
 void OpenPageText(int handle, uint64_t size);
-bool OpenPageStream();  // false when no spool could be made
+[[nodiscard]] bool OpenPageStream();  // false when no spool could be made
 void ClosePageText();
 // A stream's next bytes, written to the spool and indexed; false when the spool refused them.
-bool AppendPageText(const uint8_t* bytes, size_t size);
+[[nodiscard]] bool AppendPageText(const uint8_t* bytes, size_t size);
 void EndPageStream();
 
 // The bytes from offset on, as far as one block holds them (available 0 at or past the end).

@@ -249,6 +249,12 @@ int FileClose(int handle) {
     return error;
 }
 
+void FileCloseRead(int handle) {
+    // Nothing written goes through such a handle (a spool file goes with it), so a failed close
+    // loses nothing; the trace shows it as it shows every close.
+    static_cast<void>(FileClose(handle));
+}
+
 namespace {
 
 int Adopt(int fd, bool written, int& handle) {

@@ -9,6 +9,7 @@
 #include "dos/dos.h"
 #include "host/terminal.h"
 #include "pc/machine_state.h"
+#include "pc/trace.h"
 #include "program/program.h"
 
 namespace pc {
@@ -91,10 +92,15 @@ void StartMachine() {
         std::fprintf(stderr, "%s: TAVPC: %s\n", program_invocation_short_name, error);
         std::exit(1);
     }
-    // The DOS current directory starts where the host working directory is, when a drive holds it.
+    // The DOS current directory starts where the host working directory is, when a drive holds it
+    // and its DOS path leads there (else at the drive's root); the trace says which.
     char cwd[kHostPathMax];
     std::string dos;
-    if (getcwd(cwd, sizeof cwd) && HostToDos(cwd, dos)) ChangeDir(dos.c_str());
+    if (getcwd(cwd, sizeof cwd) && HostToDos(cwd, dos)) {
+        int error = ChangeDir(dos.c_str());
+        if (error != kErrNone && TraceOn())
+            TraceLine("start: %s not entered (DOS error %d)", dos.c_str(), error);
+    }
     ExportMachine();
 }
 
@@ -104,9 +110,10 @@ void StartHeadlessMachine(const char* cRoot) {
     MachineState& m = Machine();
     m.settings.pace = false;
     SetSpeaker(m.settings, "record");
-    if (cRoot) {
-        MapDrive('C', cRoot);
-        SetCurrentDrive('C');
+    // A test whose C: is not its folder would work on the host's root.
+    if (cRoot && (!MapDrive('C', cRoot) || SetCurrentDrive('C') != kErrNone)) {
+        std::fprintf(stderr, "headless machine: C: cannot be %s\n", cRoot);
+        std::abort();
     }
     ExportMachine();
 }

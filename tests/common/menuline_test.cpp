@@ -112,7 +112,7 @@ TEST(LineReader, ReadErrorKeepsTheLinesReadSoFar) {
     ASSERT_TRUE(ReadLineTo(reader, line));
     EXPECT_EQ(line.Str(), "line 0");
     // The handle goes bad under the reader: what is in the buffer still reads, then it stops.
-    pc::FileClose(reader.handle);
+    ASSERT_EQ(pc::FileClose(reader.handle), pc::kErrNone);
     int more = 0;
     while (ReadLineTo(reader, line)) {
         ++more;

@@ -111,17 +111,17 @@ TEST(MenuFile, LineEndsOfRewrittenFiles) {
         ParseMenu(c.bytes, m);
         EXPECT_EQ(MenuBytes(m), c.bytes);  // nothing changed: every byte as it was
         DeleteSlot(m, 1);
-        InsertSlot(m, 1, "N");
+        EXPECT_TRUE(InsertSlot(m, 1, "N"));
         SetTitle(m, "T");
         EXPECT_EQ(MenuBytes(m), c.after);
     }
     // An item appended behind a last line without a line end.
     MenuImage m;
     ParseMenu("M\nA", m);
-    InsertSlot(m, 2, "B");
+    EXPECT_TRUE(InsertSlot(m, 2, "B"));
     EXPECT_EQ(MenuBytes(m), "M\nA\nB\n");
     ParseMenu("M\nA", m);
-    ReplaceSlot(m, 1, "Z");
+    EXPECT_TRUE(ReplaceSlot(m, 1, "Z"));
     EXPECT_EQ(MenuBytes(m), "M\nZ\n");
 }
 
@@ -173,13 +173,14 @@ TEST(MenuFile, InsertAndReplace) {
     EXPECT_EQ(MenuBytes(m), "M\r\nA\r\nNew|||\r\n|h\r\nB\r\n");
     EXPECT_TRUE(InsertSlot(m, 9, "End"));  // beyond the count: behind the last item
     EXPECT_EQ(MenuBytes(m), "M\r\nA\r\nNew|||\r\n|h\r\nB\r\nEnd\r\n");
-    ReplaceSlot(m, 3, "B2");
-    ReplaceSlot(m, 7, "Appended");
+    EXPECT_TRUE(ReplaceSlot(m, 3, "B2"));
+    EXPECT_TRUE(ReplaceSlot(m, 7, "Appended"));
     EXPECT_EQ(MenuBytes(m), "M\r\nA\r\nNew|||\r\n|h\r\nB2\r\nEnd\r\nAppended\r\n");
 
     MenuImage full;
     ParseMenu("M\r\n" + Items(1, 11), full);
     EXPECT_FALSE(InsertSlot(full, 1, "X"));
+    EXPECT_FALSE(ReplaceSlot(full, 11, "X"));  // an append behind the last is an insertion too
     EXPECT_EQ(MenuBytes(full), "M\r\n" + Items(1, 11));
 }
 

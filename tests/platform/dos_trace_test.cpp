@@ -21,16 +21,17 @@ TEST_F(DosTest, CallsAndTheirResultsAreTraced) {
     std::string trace = MakeTemp() + "/trace.log";
     auto act = [] {
         int handle = 0;
-        pc::FileOpen("C:\\MISSING.TXT", pc::OpenMode::Read, handle);
-        pc::ChangeDir("C:\\MENUS");
-        pc::FileOpen("TAVREN.TMU", pc::OpenMode::Read, handle);
-        pc::FileClose(handle);
+        EXPECT_EQ(pc::FileOpen("C:\\MISSING.TXT", pc::OpenMode::Read, handle), pc::kErrFileNotFound);
+        EXPECT_EQ(pc::ChangeDir("C:\\MENUS"), pc::kErrNone);
+        EXPECT_EQ(pc::FileOpen("TAVREN.TMU", pc::OpenMode::Read, handle), pc::kErrNone);
+        EXPECT_EQ(pc::FileClose(handle), pc::kErrNone);
         pc::SearchRec rec;
         for (int r = pc::FindFirst("C:\\MENUS\\*.TMU", pc::kAttrAny, rec); r == 0; r = pc::FindNext(rec)) {
         }
-        pc::ReplaceTextFile("NEW.TMU", "x", 1);
+        EXPECT_EQ(pc::ReplaceTextFile("NEW.TMU", "x", 1), pc::kErrNone);
         int exitCode = 0;
-        pc::Exec("C:\\BIN\\PROG", "one two", exitCode);
+        EXPECT_EQ(pc::Exec("C:\\BIN\\PROG", "one two", exitCode), pc::kErrNone);
+        EXPECT_EQ(exitCode, 3);
     };
     act();  // tracing off: nothing is written anywhere
     EXPECT_FALSE(std::filesystem::exists(trace));

@@ -8,11 +8,15 @@
 
 namespace {
 
+// A file that cannot be written is the run-time error stop, which the test sees.
 void WriteFile(const char* name, const std::string& text) {
     int handle = -1;
-    if (pc::FileOpen(name, pc::OpenMode::Rewrite, handle) != pc::kErrNone) return;
-    pc::FileWrite(handle, text.data(), text.size());
-    pc::FileClose(handle);
+    int error = pc::FileOpen(name, pc::OpenMode::Rewrite, handle);
+    if (error != pc::kErrNone) pc::RunError(error);
+    error = pc::FileWrite(handle, text.data(), text.size());
+    int closed = pc::FileClose(handle);
+    if (error == pc::kErrNone) error = closed;
+    if (error != pc::kErrNone) pc::RunError(error);
 }
 
 bool ReadFile(const char* name, std::string& text) {
@@ -22,7 +26,7 @@ bool ReadFile(const char* name, std::string& text) {
     size_t got = 0;
     while (pc::FileRead(handle, buffer, sizeof buffer, got) == pc::kErrNone && got > 0)
         text.append(buffer, got);
-    pc::FileClose(handle);
+    pc::FileCloseRead(handle);
     return true;
 }
 

@@ -3,8 +3,11 @@
 // memory, so the test reads the child's hand-off back and answers its message boxes.
 #include "shell/launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +54,7 @@ class LaunchTest : public ::testing::Test {
         fs::create_directories(root_ + "/D");
         pc::StartHeadlessMachine((root_ + "/C").c_str());
         ASSERT_TRUE(pc::MapDrive('D', (root_ + "/D").c_str()));
-        pc::SetCurrentDrive('C');
+        ASSERT_EQ(pc::SetCurrentDrive('C'), pc::kErrNone);
         InitWindows();
         pc::Machine().handoff.linear[0] = kBuffer1;
         pc::Machine().handoff.linear[1] = kBuffer2;
@@ -529,6 +532,31 @@ TEST_F(FileMaskTest, OldAnswerIsNeverTakenForANewOne) {
     EXPECT_EQ(p.View(), "{*.TXT}");
 }
 
+// An old answer that cannot be removed (immutable here; a directory the user may not change does
+// the same) is not read after the selector: it would be taken for the new one.
+TEST_F(FileMaskTest, AnOldAnswerThatCannotBeRemovedIsNotTaken) {
+    Make("C/MENU/PICKFILE.OP", "C:\\OLD.TXT\r\n");
+    struct Immutable {
+        int fd;
+        explicit Immutable(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {}
+        bool Set(bool on) {
+            int flags = 0;
+            if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            return ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ~Immutable() {
+            Set(false);
+            if (fd >= 0) close(fd);
+        }
+    } old(root_ + "/C/MENU/PICKFILE.OP");
+    if (!old.Set(true)) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    String255 p = "{*.TXT}";
+    EXPECT_EQ(Expand(p), MaskExpansion::NothingPicked);
+    EXPECT_EQ(p.View(), "{*.TXT}");
+    EXPECT_EQ(HostRead("C/MENU/SELARGS.TXT"), "*.TXT C:\\MENU");  // the selector did run
+}
+
 TEST_F(FileMaskTest, SelectorThatCannotStartLeavesTheMask) {
     fs::remove(root_ + "/C/MENU/TAVREN.OV4");
     String255 p = "-f {*.DOC} -q";
@@ -558,7 +586,7 @@ TEST_F(FileMaskTest, LaunchRunsSelectorInTheItemsDirectoryAndGivesUpWhenNothingW
     // The selector ended without an answer file: nothing is run, and we are back where we were.
     fs::remove(root_ + "/D/DOCS/ANSWER.TXT");
     FillBuffer(kBuffer1, "untouched-1");
-    pc::SetCurrentDrive('C');
+    ASSERT_EQ(pc::SetCurrentDrive('C'), pc::kErrNone);
     ASSERT_EQ(pc::ChangeDir("C:\\MENU"), 0);
     outcome = Launch(1);
     EXPECT_TRUE(outcome.returned());

@@ -40,7 +40,7 @@ std::vector<DesktopApp> DesktopApplications();
 // One entry file read for starting it, whatever a menu would show (Hidden, NoDisplay and the
 // desktops it is for do not matter then): false with the reason when it is no application whose
 // program is here.
-bool ReadDesktopEntry(const std::string& hostPath, DesktopApp& app, std::string& reason);
+[[nodiscard]] bool ReadDesktopEntry(const std::string& hostPath, DesktopApp& app, std::string& reason);
 
 // Whether a display for desktop programs is there (DISPLAY or WAYLAND_DISPLAY).
 bool DisplayPresent();

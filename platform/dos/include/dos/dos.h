@@ -50,33 +50,34 @@ constexpr uint8_t kAttrArchive = 0x20;
 constexpr uint8_t kAttrAny = 0x3F;
 
 // Drive map. Letters are 'A'..'Z'. Z: is the host root unless mapped elsewhere.
-bool MapDrive(char letter, const char* hostRoot);  // false when the directory does not exist
+[[nodiscard]] bool MapDrive(char letter, const char* hostRoot);  // false when the directory does not exist
 void UnmapDrive(char letter);
 bool DriveExists(char letter);
 
 // Current drive and directories (kept in the machine). Paths are DOS text in code page 437.
-char GetCurrentDrive();                      // 'C'
-int SetCurrentDrive(char letter);            // kErrInvalidDrive when unmapped
-std::string GetCurrentDir(char letter = 0);  // "C:\UTIL" (letter 0: current drive); "C:\" at root
-int ChangeDir(const char* dosPath);          // may name a drive; kErrPathNotFound on failure
+char GetCurrentDrive();                            // 'C'
+[[nodiscard]] int SetCurrentDrive(char letter);    // kErrInvalidDrive when unmapped
+std::string GetCurrentDir(char letter = 0);        // "C:\UTIL" (letter 0: current drive); "C:\" at root
+[[nodiscard]] int ChangeDir(const char* dosPath);  // may name a drive; kErrPathNotFound on failure
 
 // Host path <-> DOS path. ResolvePath: for an existing or to-be-created file: resolves every
 // component through the DOS view; a last component that resolves to nothing is taken as given.
 // Returns kErrPathNotFound when a directory on the way does not exist.
-int ResolvePath(const char* dosPath, std::string& hostPath);
-bool HostToDos(const char* hostPath, std::string& dosPath);  // by the longest matching drive root
-std::string FullDosPath(const char* dosPath);  // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
+[[nodiscard]] int ResolvePath(const char* dosPath, std::string& hostPath);
+[[nodiscard]] bool HostToDos(const char* hostPath,
+                             std::string& dosPath);  // by the longest matching drive root
+std::string FullDosPath(const char* dosPath);        // "x\y" -> "C:\CUR\X\Y" (syntax only, upper case)
 // Whether two DOS paths name the same existing host file, whatever links or drives lead there.
 bool SameFile(const char* dosPathA, const char* dosPathB);
 // A DOS path for a host file that stays true when written into a menu: a component whose DOS name
 // is an alias (NAME~N, numbered by what else is in its directory) is given by its host name
 // instead, which resolving takes as well. The directory's links are resolved, the file's own name
 // is kept. False when some component cannot be written so (not printable ASCII, say).
-bool StableDosPath(const std::string& hostPath, std::string& dosPath);
+[[nodiscard]] bool StableDosPath(const std::string& hostPath, std::string& dosPath);
 // The same in two parts, for many files of a few directories: a directory's form (and its real
 // path), then the form of one name in that real directory.
-bool StableDosDirectory(const std::string& hostDir, std::string& dosDir, std::string& realDir);
-bool StableDosName(const std::string& realDir, std::string_view name, std::string& dosName);
+[[nodiscard]] bool StableDosDirectory(const std::string& hostDir, std::string& dosDir, std::string& realDir);
+[[nodiscard]] bool StableDosName(const std::string& realDir, std::string_view name, std::string& dosName);
 // A file name DOS allows: one to eight name characters, optionally a dot and one to three
 // extension characters, none of them a control character, a blank or one of "*+,./:;<=>?[\]|.
 bool ValidFileName(std::string_view name);
@@ -99,16 +100,16 @@ struct SearchRec {
     SearchRec& operator=(const SearchRec&) = delete;
     ~SearchRec();
 };
-int FindFirst(const char* mask, uint8_t attr, SearchRec& rec);  // 0, 2, 3 or 18
-int FindNext(SearchRec& rec);                                   // 0 or 18
+[[nodiscard]] int FindFirst(const char* mask, uint8_t attr, SearchRec& rec);  // 0, 2, 3 or 18
+[[nodiscard]] int FindNext(SearchRec& rec);                                   // 0 or 18
 // The same search for a program that uses only the names and attributes of what it finds (a walk
 // of whole trees): sizes and times are left 0, which spares a stat of most entries.
-int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
+[[nodiscard]] int FindFirstNames(const char* mask, uint8_t attr, SearchRec& rec);
 // Whether a DOS name that find first gave (NAME.EXT) matches the file part of a mask, as find
 // first matches it (* and ?, the name and the extension apart): a program that lists a directory
 // once with *.* can pick out what a narrower mask would have found.
 bool MatchesFileMask(const char* name, const char* filePart);
-int GetFileAttr(const char* dosPath, uint8_t& attr);
+[[nodiscard]] int GetFileAttr(const char* dosPath, uint8_t& attr);
 // For a program about to walk whole trees: depth first, in DOS order, listing each directory with
 // find first and entering the subdirectories whose attribute is exactly 10h. While on, the
 // services read the next directories of such a walk in the background; every call returns what
@@ -129,24 +130,27 @@ void ReadAheadTrees(bool on);
 // CreateNew is DOS's "create new file": a new file by those rules, or error 80 when anything has
 // the name already (a dangling symbolic link included), so two programs never take one new name.
 enum class OpenMode : uint8_t { Read, Rewrite, Append, CreateNew };
-int FileOpen(const char* dosPath, OpenMode mode, int& handle);
-int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
-int FileWrite(int handle, const void* buffer, size_t size);
-int FileClose(int handle);
+[[nodiscard]] int FileOpen(const char* dosPath, OpenMode mode, int& handle);
+[[nodiscard]] int FileRead(int handle, void* buffer, size_t size, size_t& got);  // got 0 at end of file
+[[nodiscard]] int FileWrite(int handle, const void* buffer, size_t size);
+[[nodiscard]] int FileClose(int handle);
+// Closes a handle that was only read from, or a spool file (which goes with its handle): nothing
+// written can be lost, so there is no error to give (the trace still shows the close).
+void FileCloseRead(int handle);
 // For a program that takes host paths as a Linux program does (the pager under its Linux name):
 // opens a host path for reading, regular files only, as FileOpen does for a DOS name. On an error
 // other than "not found", kind holds what the path is: kAttrDirectory for a directory, kAttrSystem
 // for a device, FIFO or socket, 0 for a file this user may not read.
-int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind);
+[[nodiscard]] int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind);
 // A temporary file of the program's own, for reading and writing, that no directory shows and
 // that goes with its handle: the pager keeps a stream it has read there, not in memory.
-int FileOpenSpool(int& handle);
+[[nodiscard]] int FileOpenSpool(int& handle);
 // Reads at an offset without moving the file's position; got is 0 at or past the end.
-int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got);
+[[nodiscard]] int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got);
 // The size the file has now.
-int FileSize(int handle, uint64_t& size);
-int FileDelete(const char* dosPath);
-int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
+[[nodiscard]] int FileSize(int handle, uint64_t& size);
+[[nodiscard]] int FileDelete(const char* dosPath);
+[[nodiscard]] int FileRename(const char* fromDos, const char* toDos);  // replaces the target atomically
 
 // Replaces a file whole or not at all, with the rules of writing above: the bytes go to a new
 // file created exclusively under a unique hidden name beside the file (beside a symbolic link's
@@ -165,21 +169,22 @@ struct FileStamp {
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modifiedNs = 0, changedNs = 0;
 };
-int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size, const FileStamp* expected = nullptr);
+[[nodiscard]] int ReplaceTextFile(const char* dosPath, const void* bytes, size_t size,
+                                  const FileStamp* expected = nullptr);
 // The stamp of the file a replacement of dosPath would replace (exists false when there is none
 // yet); a path that cannot be written gives the error ReplaceTextFile would.
-int GetFileStamp(const char* dosPath, FileStamp& stamp);
+[[nodiscard]] int GetFileStamp(const char* dosPath, FileStamp& stamp);
 // Whether ReplaceTextFile could replace the file now, found without touching it: 0, the error
 // ReplaceTextFile would give for the file itself (5 read-only or not a file of its own, 3 path
 // not found), or kErrCannotMake when its directory takes no new file.
-int CanReplaceTextFile(const char* dosPath);
+[[nodiscard]] int CanReplaceTextFile(const char* dosPath);
 // Removes the temporary files of replacements in the current directory that were killed before
 // their rename: only files of this user under the names ReplaceTextFile gives files of the
 // programs' kinds (.TMU, .HLP, .TBL, .OP, .BAK), unwritten for a minute. Gives how many.
 int SweepTemporaryFiles();
 // Gives an existing file (by the rules of writing) the permission bits of another: 0 or the DOS
 // error.
-int SetFileModeLike(const char* dosPath, const char* likeDosPath);
+[[nodiscard]] int SetFileModeLike(const char* dosPath, const char* likeDosPath);
 
 // Whether the host can run the file the DOS path names as a program: a regular file (after
 // links), executable for the user, not empty, and beginning as a format the host runs (ELF, or
@@ -195,6 +200,6 @@ std::vector<std::string> SplitCommandTail(std::string_view tail);
 // the machine inherited, and waits. Returns 0 and sets exitCode, or the DOS error (2 file not
 // found, 5 access denied, 8 not enough memory, 11 bad format ...) when it cannot be started.
 // A flush point. A child killed by a signal gives the exit code 128 + the signal number.
-int Exec(const char* dosPath, const char* tail, int& exitCode);
+[[nodiscard]] int Exec(const char* dosPath, const char* tail, int& exitCode);
 
 }  // namespace pc

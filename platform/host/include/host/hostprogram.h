@@ -22,9 +22,9 @@ namespace pc {
 // as a shell starts a job. posix_spawn, not fork: nothing of the caller's memory is copied for a
 // program that replaces it at once. Returns 0 and the child's pid, or the errno of what failed
 // (the exec included).
-int SpawnHostProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory, const char* terminalPath, pid_t& pid,
-                     int foregroundTerminal = -1);
+[[nodiscard]] int SpawnHostProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& directory, const char* terminalPath, pid_t& pid,
+                                   int foregroundTerminal = -1);
 
 // All of `data` to `fd`, retrying on interruptions; a descriptor that is gone takes nothing more.
 void WriteFully(int fd, const char* data, size_t length);

@@ -12,7 +12,7 @@ void ConnectTerminal();
 // Puts the terminal in raw mode, enables mouse reporting and the keyboard protocol, installs the
 // restore on exit, signals and crashes. Only the machine's owner does this, once. False when
 // standard input/output is not a terminal.
-bool OpenTerminal();
+[[nodiscard]] bool OpenTerminal();
 // Why this terminal cannot show the screen (TERM=dumb, or an entry that cannot place the cursor),
 // as the end of a line that starts with the program's name; nullptr when it can. OpenTerminal
 // refuses such a terminal, writing nothing to it.

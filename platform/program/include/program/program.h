@@ -19,7 +19,7 @@ void StartHeadlessMachine(const char* cRoot = nullptr);
 
 // Applies one TAVPC-style settings list to the machine (used by StartMachine and the launcher).
 // Returns false and names the bad item when it cannot be understood.
-bool ApplySettings(const char* list, char* error, size_t errorSize);
+[[nodiscard]] bool ApplySettings(const char* list, char* error, size_t errorSize);
 
 // Entry of every program: starts the machine and keeps the arguments. The PC's view of the command
 // line: ParamCount and ParamStr(1..n) as the command tail split at blanks.
@@ -57,8 +57,8 @@ void BatchPlainLines(bool on);
 // rows top to bottom, from 1): it runs on a pseudo-terminal of that size, a terminal emulator
 // draws what it writes into video memory there (in the attribute of the rectangle's first cell
 // where it names no colour), and the keys typed meanwhile go to it. Returns as Exec.
-int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right, int bottom,
-                 int& exitCode);
+[[nodiscard]] int ExecInWindow(const char* dosPath, const char* tail, int left, int top, int right,
+                               int bottom, int& exitCode);
 
 // Standard input, for a program that reads its text there (the help viewer given no file).
 bool StandardInputIsTerminal();
@@ -66,7 +66,7 @@ bool StandardInputIsTerminal();
 // from the terminal while it waits (got 0, ended false: keys are in the keyboard buffer, the mouse
 // state is new), so that a program can still be left while a pipe stays silent. Returns 0 or the
 // DOS error of a failed read.
-int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended);
+[[nodiscard]] int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended);
 
 // A program's own one-line failure (a file it was given that cannot be read): nothing is drawn,
 // so a parent's screen stays as it was; a program that took over the terminal itself writes the
