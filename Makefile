@@ -1,8 +1,11 @@
 # The two everyday commands: `make run` starts the menus in a demo installation,
 # `make test` builds the normal and the sanitizer configuration and runs every test.
 
-PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux clang-format shellcheck libclang-rt-dev \
-            libpulse-dev libasound2-dev
+# The formatter's major version is pinned: another one formats the same tree otherwise, and the
+# format check (tests/checks/format.sh) runs this one.
+CLANG_FORMAT := clang-format-14
+PACKAGES := cmake ninja-build g++ clang pkg-config libvterm-dev libgtest-dev libgmock-dev tmux $(CLANG_FORMAT) shellcheck \
+            libclang-rt-dev libpulse-dev libasound2-dev
 # The speaker tests and benchmark run a sound server of their own.
 SOUND_PACKAGES := pulseaudio pulseaudio-utils
 # Building the Debian package, and the tests of the package and of locked menus (lintian, a pager,
@@ -16,14 +19,14 @@ TERMINAL_PACKAGES := xvfb xdotool xterm rxvt-unicode stterm ncurses-term xfonts-
 # vim-tiny) and one for the desktop (xterm), started detached on a display of Xvfb.
 DESKTOP_PACKAGES := htop mc vim-tiny xterm xvfb
 BENCH_PACKAGES := dialog whiptail fd-find time less $(SOUND_PACKAGES)
+# The five configurations are CMake's presets (CMakePresets.json), each built in build/NAME; the
+# ThreadSanitizer one runs the tests of the threaded read-ahead.
 BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang
 TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 30
-# The tests of the threaded read-ahead, run under ThreadSanitizer.
-TSAN_TESTS := DosAhead|DosWalk|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
@@ -57,20 +60,8 @@ test-deps:
 package-deps:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(PACKAGE_PACKAGES)"
 
-$(BUILD)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-$(ASAN)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON
-
-$(CLANG)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
-
-$(FUZZ)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAV_FUZZ=ON -DTAV_TESTS=OFF
-
-$(TSAN)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_SANITIZE=thread
+build/%/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset $*
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -94,10 +85,10 @@ fuzz: build-fuzz
 # GCC with the habit checks, GCC under AddressSanitizer and UndefinedBehaviorSanitizer, Clang, and
 # the threaded code under ThreadSanitizer.
 test: test-deps build build-asan build-clang build-tsan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	cd $(CLANG) && ctest --output-on-failure -j $(JOBS)
-	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	TAV_CLANG_FORMAT=$(CLANG_FORMAT) ctest --preset release -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 run: build
 	@sh install/demo.sh $(BUILD)
