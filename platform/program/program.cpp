@@ -176,8 +176,8 @@ void BatchPlainLines(bool on) {
 
 void ExitProgram(int code) {
     FlushPlainLines();
-    // A hand-off leaves the screen to the launcher, which shows it only if the program it runs
-    // writes over it; the menus' next start draws over it at once otherwise.
+    // A hand-off leaves the screen to the launcher: a screen the hand-off cleared is shown as the
+    // program starts, the menus kept for it only once it writes over them.
     if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
     SpeakerOff();
     bool ownTerminal = TerminalOpen();
