@@ -12,8 +12,10 @@ SOURCE_DIR=$(cd "$2" && pwd)
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" viewer
-# With attributes: the menus must come back in their colours too.
-screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null; }
+# With attributes: the menus must come back in their colours too (as a user sees them: tmux's
+# record of a blank's foreground depends on how the blank was written).
+LOOKS="$BIN_DIR/../test-programs/screen_looks"
+screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null | "$LOOKS"; }
 runs=0
 start() {  # command
     rm -f "$WORK/rc"
@@ -122,7 +124,7 @@ if wait_for "Café Menü       next"; then
     wait_for "lines 42-65/82" || fail "the search did not bring the match up: $(screen | sed -n 25p)"
     [[ "$(screen | sed -n 1p)" == "a needle 40" ]] || fail "the match is not on the first row"
     # The match in its own colours (black on light grey), the rest of the row not.
-    row1=$(screen_e | sed -n 1p)
+    row1=$(tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" | sed -n 1p)
     [[ "$row1" =~ (47|48\;5\;248)mneedle ]] || fail "the match is not highlighted: $(cat -v <<<"$row1")"
     [[ "$row1" =~ (47|48\;5\;248)ma ]] && fail "more than the match is highlighted: $(cat -v <<<"$row1")"
     keys n
