@@ -187,7 +187,11 @@ void StartPagerFile(std::string_view hostName, std::string_view dosName) {
     int handle = -1;
     uint64_t size = 0;
     OpenViewerFile(hostName, dosName, handle, size);
-    Begin(hostName);
+    StartPagerHandle(hostName, handle, size);
+}
+
+void StartPagerHandle(std::string_view name, int handle, uint64_t size) {
+    Begin(name);
     OpenPageText(handle, size);
 }
 
