@@ -40,11 +40,35 @@ class PagerTest : public ViewerTest {
         return text.erase(text.find_last_not_of(' ') + 1);
     }
     static std::string Status() { return Text(1, 25, 80); }
+    // Standard input becomes a pipe that a child writes `text` into, over and over with `again`;
+    // gives the child. RestoreStandardInput puts the one before back.
+    pid_t PipeToStandardInput(const std::string& text, bool again) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return -1;
+        pid_t writer = fork();
+        if (writer == 0) {
+            close(pipeFds[0]);
+            while (write(pipeFds[1], text.data(), text.size()) > 0 && again) {
+            }
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        savedStdin_ = dup(0);
+        dup2(pipeFds[0], 0);
+        close(pipeFds[0]);
+        return writer;
+    }
+    void RestoreStandardInput() {
+        dup2(savedStdin_, 0);
+        close(savedStdin_);
+    }
     static std::string NumberedLines(int count) {
         std::string text;
         for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
         return text;
     }
+
+    int savedStdin_ = -1;
 };
 
 TEST_F(PagerTest, TheWholeScreenAndAStatusRow) {
@@ -243,23 +267,12 @@ TEST_F(PagerTest, AStreamIsShownAsItComes) {
 
 // Standard input, a pipe: read as it comes (keys still answered meanwhile), and its lines paged.
 TEST_F(PagerTest, StandardInputIsReadAsAStream) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
     std::string text = "from a pipe\n" + std::string(100000, 'p') + "\n" + NumberedLines(30);
-    pid_t writer = fork();
-    if (writer == 0) {
-        close(pipeFds[0]);
-        (void)!write(pipeFds[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    int savedStdin = dup(0);
-    dup2(pipeFds[0], 0);
-    close(pipeFds[0]);
+    pid_t writer = PipeToStandardInput(text, false);
+    ASSERT_GT(writer, 0);
     StartPagerStream("(standard input)");
     PagerLoop(true);
-    dup2(savedStdin, 0);
-    close(savedStdin);
+    RestoreStandardInput();
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(Row(1), "from a pipe");
     EXPECT_EQ(Row(2), std::string(80, 'p'));
@@ -290,21 +303,10 @@ TEST_F(PagerTest, EndOnInputThatNeverEndsStopsAtTheSpoolsBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        pid_t writer = fork();
-        if (writer == 0) {
-            close(pipeFds[0]);
-            std::string lines;
-            for (int i = 0; i < 32768; ++i) lines += "y\n";
-            while (write(pipeFds[1], lines.data(), lines.size()) > 0) {
-            }
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        int savedStdin = dup(0);
-        dup2(pipeFds[0], 0);
-        close(pipeFds[0]);
+        std::string yes;
+        for (int i = 0; i < 32768; ++i) yes += "y\n";
+        pid_t writer = PipeToStandardInput(yes, true);
+        ASSERT_GT(writer, 0);
         StartPagerStream("(standard input)");
         // The spool's own bounds: the room of its file system, half of it kept free.
         EXPECT_LE(::Text().spoolLimit, kSpoolMax);
@@ -319,8 +321,7 @@ TEST_F(PagerTest, EndOnInputThatNeverEndsStopsAtTheSpoolsBound) {
         if (c.roomRunsOut) ::Text().keepFree = UINT64_MAX / 2;
         // Returns once nothing is left to do: the input is read no further.
         EXPECT_FALSE(Key(kEnd));
-        dup2(savedStdin, 0);
-        close(savedStdin);
+        RestoreStandardInput();
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
         const uint64_t kept = c.roomRunsOut ? first : c.limit;
