@@ -15,10 +15,19 @@ root=$WORK/root
 make_prefix "$bin" "$root"
 tavrun=$root/usr/bin/tavrun
 
+# A tmux server of its own for each run: a new session at once on a server just told to go may
+# find it still going, and the run never starts.
+runs=0
+new_server() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    runs=$((runs + 1))
+    SOCKET="tav-cli-$$-$runs"
+}
+
 # One line on standard error and the exit status, of a run in a real terminal.
 run_in_terminal() {  # arguments...
     rm -f "$WORK/rc" "$WORK/err"
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    new_server
     tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
         "env TERM=xterm-256color '$tavrun' $* 2>'$WORK/err'; echo \$? >'$WORK/rc'; sleep 30"
     wait_file "$WORK/rc" || fail "tavrun $* did not end"
@@ -49,7 +58,7 @@ out=$(bash -c 'exec -a -tavrun "$0" -c "echo login-c"' "$tavrun")
 run_in_terminal --drive C=/nonexistent/dir
 one_line "--drive C=/nonexistent/dir" 2 "no such directory"
 rm -f "$WORK/rc"
-tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+new_server
 tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
     "env TERM=xterm-256color TAVPC='D=/nonexistent/dir' '$tavrun' 2>'$WORK/err'; echo \$? >'$WORK/rc'; sleep 30"
 wait_file "$WORK/rc" || fail "tavrun with a bad TAVPC did not end"
