@@ -78,11 +78,10 @@ void ChangeTitle(EditorState& e) {
     ShowHelpLine("Enter or modify the menu title.");
     OpenDialog(5, 25);
     WriteInDialog(2, 3, "Title:", kBlackOnBlue);
-    const String255 seen = ScreenTitle(e.menu);
-    String255 title = seen;
+    FieldText title = LoadFieldText(ScreenTitle(e.menu).View());
     int16_t key = 0;
     EditField(title, kTitleColumn, kTitleRow, kTitleWidth, false, key);
-    if (e.changed) SetTitle(e.menu, EditedBytes(e.menu.title, seen.View(), title.View(), e.menu.encoding));
+    if (e.changed) SetTitle(e.menu, EditedBytes(e.menu.title, title, e.menu.encoding));
 }
 
 void DeleteItem(EditorState& e) {

@@ -56,23 +56,10 @@ void WriteField(const String255& text, size_t first, int16_t width, int16_t colu
     WriteText(text.View().substr(std::min(first, text.Length()), size_t(width)));
 }
 
-void Insert(String255& text, size_t position, char c) {
-    std::string s = text.Str();
-    s.insert(std::min(position, s.size()), 1, c);
-    text = s;
-}
-
-void Erase(String255& text, size_t position) {
-    if (position >= text.Length()) return;
-    std::string s = text.Str();
-    s.erase(position, 1);
-    text = s;
-}
-
-void TrimTrailingBlanks(String255& text) {
-    size_t n = text.Length();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text.Truncate(n);
+void TrimTrailingBlanks(FieldText& field) {
+    size_t n = field.text.Length();
+    while (n > 0 && field.text[n - 1] == ' ') --n;
+    CutFieldText(field, n);
 }
 
 // The first character the field shows: the window moves only as far as the cursor needs, which
@@ -105,9 +92,10 @@ void Beep() {
     ToneOff();
 }
 
-void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
+void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
     Pointer pointer = StartPointer();
-    const String255 saved = text;
+    const FieldText saved = field;
+    const String255& text = field.text;
     const size_t cells = size_t(std::max<int16_t>(width, 1));
     size_t at = 0;     // the cursor's position in the text
     size_t first = 0;  // the first character shown: a text longer than the field scrolls sideways
@@ -116,7 +104,8 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
     bool done = false;
     while (!done) {
         key = 0;
-        while (text.Length() < size_t(width) && text.Length() < kMaxText) text.Append(' ');
+        while (text.Length() < size_t(width) && text.Length() < kMaxText)
+            InsertTyped(field, text.Length(), ' ');
         first = WindowStart(first, at, text.Length(), cells);
         WriteField(text, first, width, column, row);
         GotoXY(int(column + (at - first)), row);
@@ -139,7 +128,7 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                     at = std::min(at + 1, text.Length());
                     break;
                 case pc::kScanDel:
-                    Erase(text, at);
+                    EraseCharacter(field, at);
                     break;
                 case kEndByUp:
                 case kEndByDown:
@@ -156,14 +145,14 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                 done = true;
                 break;
             case kEndByEsc:
-                text = saved;
+                field = saved;
                 WriteField(text, 0, width, column, row);
                 done = true;
                 break;
             case pc::kCharBackspace:
                 if (at > 0) {
                     --at;
-                    Erase(text, at);
+                    EraseCharacter(field, at);
                 }
                 break;
             case kHelpKey:
@@ -172,18 +161,18 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
             default:
                 if (key < 32) break;  // other control characters
                 if (text.Length() == size_t(width)) {
-                    text.Truncate(text.Length() - 1);
+                    CutFieldText(field, text.Length() - 1);
                 } else if (text.Length() >= kMaxText) {
                     refusals.Refuse();  // a longer text has no room left: typing must not cut its end
                     break;
                 }
-                Insert(text, at, char(key));
+                InsertTyped(field, at, char(key));
                 at = std::min(at + 1, text.Length());
                 break;
         }
     }
-    TrimTrailingBlanks(text);
-    if (!(text == saved)) Editor().changed = true;
+    TrimTrailingBlanks(field);
+    if (!(text == saved.text)) Editor().changed = true;
 }
 
 void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key) {

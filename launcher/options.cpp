@@ -121,7 +121,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             std::string dir = value.substr(2);
             if (!IsDirectory(dir)) {
-                error = "--drive " + value + ": no such directory";
+                error = "--drive " + value + (PathExists(dir) ? ": not a directory" : ": no such directory");
                 return false;
             }
             while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -6,26 +6,11 @@
 #include "program/program.h"
 #include "screen/mouse.h"
 #include "textui/cursor.h"
-#include "viewer/pager.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2 too)
-
-// What the viewer shows when it was given no file and standard input is the terminal itself:
-// there is no text to read, only keys.
-constexpr char kViewerUsage[] =
-    "tavview (TAVREN.OV3) shows a text a page at a time.\n"
-    "\n"
-    "  tavview FILE          shows FILE\n"
-    "  COMMAND | tavview     shows what COMMAND writes, as it comes\n"
-    "\n"
-    "A help file (a name ending in .HLP) is shown in the help box of the menus.\n"
-    "\n"
-    "Keys: Up and Down move a line, PgUp and PgDn (or Space and b) a page,\n"
-    "Home and End go to the start and the end, Left and Right scroll sideways,\n"
-    "/ searches forward for a text, n finds the next match, q or Esc quits.\n";
 
 uint16_t ReadButtons() {
     uint16_t buttons = 0;
@@ -63,8 +48,8 @@ void PageDown() {
 }  // namespace
 
 void StartViewer() {
-    OpenHelpText();
     ViewerState& v = Viewer();
+    if (v.handle < 0) OpenHelpText();
     int16_t status = 0;
     uint16_t buttons = 0;
     MouseReset(status, buttons);
@@ -107,22 +92,4 @@ void QuitHelp() {
         }
     }
     while (KeyWaiting()) ReadKeyChar();
-}
-
-int RunViewer() {
-    InitConsole();
-    if (pc::ParamCount() >= 1 && IsHelpFileName(pc::ParamStr(1))) {
-        StartViewer();
-        HelpLoop(false);
-        QuitHelp();
-        return 0;
-    }
-    if (pc::ParamCount() >= 1) {
-        StartPagerFile(ViewerHostArgument(), pc::ParamStr(1));
-    } else if (pc::StandardInputIsTerminal()) {
-        StartPagerText("tavview", kViewerUsage);
-    } else {
-        StartPagerStream("(standard input)");
-    }
-    return RunPager();
 }

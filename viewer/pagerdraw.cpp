@@ -95,6 +95,7 @@ std::string PagerStatus() {
             where += "  " + Number(through * 100 / t.size) + "%";
         }
     }
+    if (t.cut) where += "  rest not read";
     if (p.column > 0) where += "  columns " + Number(p.column + 1) + "-" + Number(p.column + kPagerColumns);
     std::string left = " " + p.name.Str();
     std::string right;

@@ -210,6 +210,15 @@ bool Drawing(const MachineState& m) {
     return !m.settings.headless && !m.settings.plainOutput;
 }
 
+// Some cell of the frame looks other than the terminal shows it.
+bool CellsDiffer(const DisplayState& d, const uint16_t* cells) {
+    bool mono = MonoMode();
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void PresentFrame(bool force) {
@@ -248,11 +257,17 @@ bool FrameChanged() {
     if (to.cursorVisible != d.shownCursorVisible) return true;
     if (to.cursorVisible && (to.cursorCol != d.shownCursorCol || to.cursorRow != d.shownCursorRow))
         return true;
-    bool mono = MonoMode();
-    for (int i = 0; i < kRows * kColumns; ++i) {
-        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
-    }
-    return false;
+    return CellsDiffer(d, cells);
+}
+
+bool ScreenShown() {
+    MachineState& m = Machine();
+    if (!Drawing(m)) return true;
+    const DisplayState& d = m.display;
+    if (d.tooSmall || !d.shownValid) return false;
+    uint16_t cells[kRows * kColumns];
+    Capture(cells);
+    return !CellsDiffer(d, cells);
 }
 
 void PresentForHostProgram() {

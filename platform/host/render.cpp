@@ -231,6 +231,17 @@ bool IsBlank(Look look) {
     return GlyphOf(look) == ' ';
 }
 
+// A blank that shows only its background looks the same written in a pen of any foreground (or
+// intensity) with that background, so the pen need not change twice around it: the space between
+// two words costs a byte. Underline, reverse and blink show on a blank: a pen with one is not taken.
+bool BlankInPen(Look look, const Pen& pen) {
+    if (!pen.known || !IsBlank(look)) return false;
+    const Style s = StyleOfLook(look);
+    const Style& p = pen.style;
+    return s.fg < 0 && !s.underline && !s.reverse && !s.blink && !p.underline && !p.reverse && !p.blink &&
+           p.bg == s.bg;
+}
+
 int Digits(int n) {
     int d = 1;
     while (n >= 10) {
@@ -586,7 +597,7 @@ class Writer {
     }
 
     void Put(Look look) {
-        if (!pen.known || (look >> 8) != penRendition_) SetPen(StyleOfLook(look));
+        if (!pen.known || ((look >> 8) != penRendition_ && !BlankInPen(look, pen))) SetPen(StyleOfLook(look));
         AppendGlyph(out, GlyphOf(look), lineSet_);
     }
 
@@ -618,9 +629,11 @@ class Writer {
             bool fillLineSet = lineSet_;
             for (int k = at.col; k < col; ++k) {
                 Look look = target_[row * kColumns + k];
-                Style s = StyleOfLook(look);
-                AppendSgr(fill_, s, fillPen, o_.colourDepth);
-                fillPen = {s, true};
+                if (!BlankInPen(look, fillPen)) {
+                    Style s = StyleOfLook(look);
+                    AppendSgr(fill_, s, fillPen, o_.colourDepth);
+                    fillPen = {s, true};
+                }
                 AppendGlyph(fill_, GlyphOf(look), fillLineSet);
             }
             Style want = StyleOfLook(target_[row * kColumns + col]);
@@ -662,7 +675,7 @@ class Writer {
         }
         const Style s = StyleOfLook(look);
         if (blank && col + run == kColumns && changed >= 3 && o_.caps.eraseLine && Erasable(s, true)) {
-            SetPen(s);
+            if (!BlankInPen(look, pen)) SetPen(s);
             out += "\x1b[K";
             Mark(i, run, look);
             return run;
@@ -688,7 +701,7 @@ class Writer {
             // The cursor stays: count a move past the blanks too.
             int eraseBytes = 3 + Digits(changed) + 4;
             if (eraseBytes < changed) {
-                SetPen(s);
+                if (!BlankInPen(look, pen)) SetPen(s);
                 out += "\x1b[";
                 AppendNumber(out, changed);
                 out += 'X';

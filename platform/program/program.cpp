@@ -79,6 +79,11 @@ void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
 
 void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget) {
     StartProgram(argc, argv, name, heapBudget);
+    TakeOverTerminal();
+}
+
+void TakeOverTerminal() {
+    const char* name = state.name.c_str();
     if (Machine().settings.headless) return;
     if (!StdoutIsTerminal()) {
         std::fprintf(stderr, "%s: needs a terminal, and standard output is not one\n", name);
@@ -212,7 +217,19 @@ void RunError(int code) {
 void StopWithLine(int code, std::string_view line) {
     state.stopLine = line;
     if (TraceOn()) TraceLine("stop %d: %s", code, state.stopLine.c_str());
+    // Before the terminal is set up there is no screen to present: a frame now would land on the
+    // user's own screen.
+    if (MachineOwner() && !TerminalOpen() && !Machine().settings.headless) {
+        std::fprintf(stderr, "%s: %s\n", state.name.c_str(), state.stopLine.c_str());
+        ExitBeforeDrawing(code);
+    }
     ExitProgram(code);
+}
+
+void ExitBeforeDrawing(int code) {
+    FlushPlainLines();
+    std::fflush(nullptr);
+    std::exit(code);
 }
 
 void SetHeapBudget(size_t bytes) {

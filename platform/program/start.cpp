@@ -1,4 +1,5 @@
 // Starting the machine: attach to the one a parent handed down, or make one from the settings.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,6 +15,13 @@
 
 namespace pc {
 namespace {
+
+// Why a drive's directory could not be mapped.
+const char* UnmappedWhy(const char* dir) {
+    struct stat st;
+    if (stat(dir, &st) != 0) return "no such directory";
+    return S_ISDIR(st.st_mode) ? "path too long" : "not a directory";
+}
 
 bool SetSpeaker(Settings& s, const std::string& value) {
     static const char* const kBackEnds[] = {"server", "record", "wav", "bell", "off"};
@@ -47,7 +55,7 @@ bool ApplySettings(const char* list, char* error, size_t errorSize) {
         };
         if (item.size() >= 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]))) {
             char letter = char(std::toupper(static_cast<unsigned char>(item[0])));
-            if (!MapDrive(letter, item.c_str() + 2)) return bad("no such directory");
+            if (!MapDrive(letter, item.c_str() + 2)) return bad(UnmappedWhy(item.c_str() + 2));
         } else if (item == "mono") {
             SetMono(m, true);
         } else if (item == "colour" || item == "color") {

@@ -270,13 +270,18 @@ class MenuFolderTest : public ::testing::Test {
 
 TEST_F(MenuFolderTest, EachKindIsMadeOnlyAsFarAsItMayBe) {
     std::string error;
-    // --menus with a typo on the way: nothing is made, one line says why.
+    // --menus with a typo on the way: nothing is made, and one line says why, naming what is
+    // missing once, so that the line fits a terminal's row.
     std::string typo = root_ + "/home/u/mneus/tavren";
     EXPECT_FALSE(
         tavrun::PrepareMenuDirectory(typo, programs_, data_, error, tavrun::MenuDirectoryKind::Named));
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-    EXPECT_NE(error.find(root_ + "/home/u/mneus"), std::string::npos) << error;
+    EXPECT_EQ(error, "--menus: no such directory " + root_ + "/home/u/mneus");
     EXPECT_FALSE(fs::exists(root_ + "/home"));
+    // A file where its parent should be: said so, not that nothing is there.
+    Write(root_ + "/plain", "a file\n");
+    EXPECT_FALSE(tavrun::PrepareMenuDirectory(root_ + "/plain/tavren", programs_, data_, error,
+                                              tavrun::MenuDirectoryKind::Named));
+    EXPECT_EQ(error, "--menus: " + root_ + "/plain is not a directory");
     // Its parent there: the directory itself is made.
     fs::create_directories(root_ + "/home/u");
     std::string named = root_ + "/home/u/menus";

@@ -134,6 +134,30 @@ TEST(LauncherOptions, Parse) {
     EXPECT_EQ(options.trace, "/var/tmp/t.log");
 }
 
+// A drive's directory that is missing, or there but a file, is refused with a line that says
+// which of the two.
+TEST(LauncherOptions, ADriveThatIsNoDirectorySaysWhy) {
+    TempFolder folder("tavdrive");
+    folder.Write("plain", "a file\n");
+    const struct {
+        std::string value;
+        const char* why;
+    } cases[] = {
+        {"C=" + folder.Host("missing"), "no such directory"},
+        {"C=" + folder.Host("plain"), "not a directory"},
+        {"C=" + folder.Host("plain/below"), "no such directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<char*> argv = {const_cast<char*>("tavrun"), const_cast<char*>("--drive"),
+                                   const_cast<char*>(c.value.c_str())};
+        tavrun::Options options;
+        std::string error;
+        EXPECT_FALSE(tavrun::ParseOptions(int(argv.size()), argv.data(), options, error));
+        EXPECT_EQ(error, "--drive " + c.value + ": " + c.why);
+    }
+}
+
 TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {
     std::string arguments = tavrun::ProvideHandoffBuffers();
     std::vector<std::string> words = pc::SplitCommandTail(arguments);

@@ -1,6 +1,6 @@
 // The frames the real programs present, one by one: the grow effect under pacing, nothing
-// presented twice or drawn over at once, and a program that prints nothing costing the menus no
-// redraw.
+// presented twice or drawn over at once, and a program that prints nothing costing the menus it
+// keeps no redraw.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,17 +252,22 @@ TEST(Frames, TwoHundredFiftySixColoursGiveThePalette) {
     EXPECT_NE(child.output.find("38;5;"), std::string::npos);
 }
 
-// A menu item whose program prints nothing: the menus come back as they were, drawn over what the
-// terminal still shows, with no blank frame in between. One that prints does so on a cleared
-// screen.
-TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
+// A menu item whose program prints nothing. Where the item keeps the screen (field 5 "N") the
+// menus stay as the terminal shows them: the continue prompt comes over them, and after its key
+// only what it covered is drawn again, with no clear and no redraw. Where the item clears the
+// screen the program runs on the cleared screen, the cursor on the bottom row, before it writes
+// anything, and the menus come back as they were, without the prompt. One that prints does so
+// on a cleared screen.
+TEST(Frames, AProgramThatPrintsNothingCostsTheKeptMenusNoRedraw) {
     Folder work;
     work.Mkdir("BIN");
     work.Mkdir("MENUS");
     work.Link("/bin/true", "BIN/TRUE");
+    work.Link("/bin/cat", "BIN/CAT");
     work.Link("/bin/echo", "BIN/ECHO");
     work.Write("MENUS/TAVREN.TMU",
-               "Frames\r\nQuiet||D:\\BIN\\TRUE|\r\nLoud||D:\\BIN\\ECHO|printed-by-echo\r\n");
+               "Frames\r\nKept||D:\\BIN\\TRUE||N\r\nSilent||D:\\BIN\\CAT|\r\n"
+               "Loud||D:\\BIN\\ECHO|printed-by-echo\r\n");
     PtyChild child(
         {Bin("tavrun"), "--pace=off", "--drive", "D=" + work.path(), "--menus", work.path() + "/MENUS"}, {});
     ASSERT_TRUE(child.started());
@@ -273,16 +278,33 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
     child.Send("\x1b[B");
     ASSERT_TRUE(SettleAfter(child, pc::kSyncEnd, 200));
     size_t from = child.output.size();
-    child.Send("\x1bOP");  // F1: the quiet program
+    child.Send("\x1bOP");  // F1: the quiet program, on the menus
+    ASSERT_TRUE(SettleAfter(child, "Press any Key to continue", 400, true));
+    child.Send("x");
     ASSERT_TRUE(SettleAfter(child, "\xe2\x96\xba"));
     std::string roundTrip = child.OutputSince(from);
     EXPECT_EQ(Snapshot(child.screen), before) << "the root menu as it was, bar on entry 1";
     std::printf("[ bytes    ] round trip of a program that prints nothing: %zu\n", roundTrip.size());
-    EXPECT_LT(roundTrip.size(), 600u);
+    // The terminal's modes handed to the program and back, the prompt and what it covered: far
+    // below a frame of the whole menus (some 1,700 bytes).
+    EXPECT_LT(roundTrip.size(), 1000u);
     EXPECT_EQ(roundTrip.find("\x1b[2J"), std::string::npos) << "no clear";
     EXPECT_EQ(roundTrip.find("\x1b[J"), std::string::npos) << "no clear";
 
-    child.Send("\x1bOQ");  // F2: the program that prints
+    child.Send("\x1bOQ");  // F2: the silent program on the cleared screen, until its input ends
+    for (int waited = 0; ScreenText(child.screen).find("Dos") != std::string::npos && waited < 10000;
+         waited += 20)
+        child.ReadUntil("\x01never", 20);
+    ASSERT_TRUE(SettleAfter(child, pc::kSyncEnd, 200));
+    EXPECT_EQ(ScreenText(child.screen), std::string(25 * 80, ' ')) << "cleared as it started";
+    EXPECT_TRUE(child.screen.CursorVisible());
+    EXPECT_EQ(child.screen.Cursor().row, 24);
+    EXPECT_EQ(child.screen.Cursor().col, 0);
+    child.Send("\x04");  // the end of its input: it ends, having written nothing
+    ASSERT_TRUE(SettleAfter(child, "\xe2\x96\xba"));
+    EXPECT_EQ(Snapshot(child.screen), before) << "the root menu as it was, with no prompt";
+
+    child.Send("\x1bOR");  // F3: the program that prints
     ASSERT_TRUE(SettleAfter(child, "Press any Key to continue", 400, true));
     // The hand-off left the cursor on the last row: the line scrolled up into row 24.
     std::string line, rest;

@@ -67,13 +67,23 @@ TEST(MachineAttach, AFileSizeLimitBelowTheMachineIsNamed) {
 
 TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
     TempFolder folder("tavmachine");
-    const char* bad[] = {"speaker=junk", "wav=", "nonsense", "Q=/no/such/dir"};
-    for (const char* item : bad) {
-        SCOPED_TRACE(item);
+    folder.Write("plain", "a file\n");
+    const struct {
+        std::string item;
+        const char* why;
+    } cases[] = {
+        {"speaker=junk", "unknown speaker back end"},
+        {"wav=", "no path"},
+        {"nonsense", "unknown setting"},
+        {"Q=/no/such/dir", "no such directory"},
+        {"Q=" + folder.Host("plain"), "not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
         Result r =
-            RunShell("cd '" + folder.Path() + "' && TAVPC='" + item + "' '" + kGenerator + "' </dev/null");
+            RunShell("cd '" + folder.Path() + "' && TAVPC='" + c.item + "' '" + kGenerator + "' </dev/null");
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_EQ(r.output.rfind(std::string("TAVGEN: TAVPC: ") + item, 0), 0u) << r.output;
+        EXPECT_EQ(r.output.rfind("TAVGEN: TAVPC: " + c.item + ": " + c.why, 0), 0u) << r.output;
     }
     std::string longWav = "wav=/" + std::string(1100, 'w');
     Result r =

@@ -19,6 +19,10 @@ void MaybePresentFrame();
 // differ from what the terminal shows (pacing waits only for such frames).
 bool FrameChanged();
 
+// The terminal shows video memory's cells as they are now (the cursor aside): a program handed
+// the screen as the menus left it (the item keeps the screen) sees what the user sees.
+bool ScreenShown();
+
 // Someone else drew over the whole terminal: the next flush draws everything.
 void ForgetShownFrame();
 

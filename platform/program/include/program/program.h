@@ -31,6 +31,10 @@ std::string ParamStr(int n);  // 0: the program's own path (its DOS name when a 
 // but it refuses to start, with a one-line reason on standard error and exit code 1, when
 // standard output is no terminal; the machine's owner takes over the terminal here.
 void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget);
+// Its second half, for a program that checks what it was given between the two (the viewer opens
+// its file first, so that a name it cannot read is told without touching the terminal):
+// StartInteractiveProgram is StartProgram, then this.
+void TakeOverTerminal();
 
 // The environment block as NAME=value strings in order; an empty string ends it.
 const char* const* EnvironmentBlock();
@@ -46,9 +50,13 @@ void BatchPlainLines(bool on);
 // Ends the program: presents the screen, restores the terminal when this program owns it.
 [[noreturn]] void ExitProgram(int code);
 // The same, with the screen left unpresented: for a program that hands the terminal to its
-// parent, which shows the screen only if what it runs next writes over it (the menus' next start
-// draws over it at once otherwise).
+// parent, which shows it as the hand-off needs (the launcher shows a screen the hand-off cleared
+// as the program it runs starts, and the menus kept for it only once that program writes over
+// them).
 [[noreturn]] void ExitLeavingScreen(int code);
+// Ends a program that has drawn nothing and not taken over the terminal (it wrote its help, or
+// refused its command line): nothing is presented, the user's screen stays as it is.
+[[noreturn]] void ExitBeforeDrawing(int code);
 // "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
 [[noreturn]] void RunError(int code);
 
@@ -71,7 +79,8 @@ bool StandardInputIsTerminal();
 // A program's own one-line failure (a file it was given that cannot be read): nothing is drawn,
 // so a parent's screen stays as it was; a program that took over the terminal itself writes the
 // line, after its name, to standard error once the terminal is the user's again. Then
-// ExitProgram(code).
+// ExitProgram(code). A program started on its own that has not taken over the terminal yet
+// writes the line at once and ends without drawing anything.
 [[noreturn]] void StopWithLine(int code, std::string_view line);
 
 // The heap budget of this program: the window stack and the file selector size against it.
