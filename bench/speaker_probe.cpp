@@ -68,8 +68,8 @@ bool StartRecorder(Recorder& r, const char* source) {
     }
     r.thread = std::thread([&r] {
         int16_t block[kBlock];
-        int error = 0;
-        while (!r.stop && pa_simple_read(r.stream, block, sizeof block, &error) == 0) {
+        int readError = 0;
+        while (!r.stop && pa_simple_read(r.stream, block, sizeof block, &readError) == 0) {
             uint64_t now = pc::NowUs();
             std::lock_guard<std::mutex> hold(r.lock);
             r.samples.insert(r.samples.end(), block, block + kBlock);
@@ -220,9 +220,9 @@ int main(int argc, char** argv) {
     Sleep(1000);  // the sink wakes with the recorder's short latency
     std::string out = work + "/out.txt";
     auto make = [&](const std::vector<std::string>& what) {
-        std::vector<std::string> argv = {maker, playerDir};
-        argv.insert(argv.end(), what.begin(), what.end());
-        return RunWhole(argv, out);
+        std::vector<std::string> command = {maker, playerDir};
+        command.insert(command.end(), what.begin(), what.end());
+        return RunWhole(command, out);
     };
 
     // 1. Sound after the port write.

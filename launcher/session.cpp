@@ -244,7 +244,8 @@ int RunLauncher(const Options& options, const RunSettings& run) {
             return code;
         }
         RunHandedOver(code == kExitRunDirect);
-        if (int dosError = ChangeToDos(startDirectory)) {
+        dosError = ChangeToDos(startDirectory);
+        if (dosError != pc::kErrNone) {
             // The program took the menu directory away: the menus cannot come back.
             pc::RestoreTerminal();
             std::fprintf(stderr, "tavrun: cannot go back to the menu directory %s (DOS error %d)\n",

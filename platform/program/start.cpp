@@ -105,9 +105,9 @@ void StartMachine() {
     char cwd[kHostPathMax];
     std::string dos;
     if (getcwd(cwd, sizeof cwd) && HostToDos(cwd, dos)) {
-        int error = ChangeDir(dos.c_str());
-        if (error != kErrNone && TraceOn())
-            TraceLine("start: %s not entered (DOS error %d)", dos.c_str(), error);
+        int dosError = ChangeDir(dos.c_str());
+        if (dosError != kErrNone && TraceOn())
+            TraceLine("start: %s not entered (DOS error %d)", dos.c_str(), dosError);
     }
     ExportMachine();
 }

@@ -16,15 +16,15 @@ class CommandTest : public EditorTest {
         Write("TAVREN.TMU", kMenu);
     }
     // One command on a fresh copy of kMenu per case, the file's bytes checked afterwards.
-    struct Case {
+    struct CommandCase {
         const char* name;
         int slot;
         const char* keys;
         bool changed;
         std::string after;
     };
-    void RunCases(char command, const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
+    void RunCases(char command, const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
             SCOPED_TRACE(c.name);
             Write("TAVREN.TMU", kMenu);
             Keys(c.keys);
@@ -139,7 +139,7 @@ TEST_F(CommandTest, DialogsOpenAtRowSixColumnFortyFour) {
 }
 
 TEST_F(CommandTest, Delete) {
-    const std::vector<Case> cases = {
+    const std::vector<CommandCase> cases = {
         {"Y deletes", 2, "Y", true, "Main\r\nEdit|C:\\ED|ED|x|\r\nTools||TAVREN|TOOLS.TMU\r\n"},
         {"y deletes", 1, "y", true, "Main\r\nList||LS|-l|\r\nTools||TAVREN|TOOLS.TMU\r\n"},
         {"the last item", 3, "y", true, "Main\r\nEdit|C:\\ED|ED|x|\r\nList||LS|-l|\r\n"},
@@ -201,7 +201,7 @@ TEST_F(CommandTest, NoOnAPromptLeavesASingleBlank) {
 
 TEST_F(CommandTest, Insert) {
     const std::string a = "Edit|C:\\ED|ED|x|\r\n", b = "List||LS|-l|\r\n", c3 = "Tools||TAVREN|TOOLS.TMU\r\n";
-    const std::vector<Case> cases = {
+    const std::vector<CommandCase> cases = {
         {"at the bar", 2, "New<Enter>", true, "Main\r\n" + a + "New||||\r\n" + b + c3},
         {"at the first", 1, "N<Down*2>c<Enter>", true, "Main\r\nN||c||\r\n" + a + b + c3},
         {"on the exit entry: behind the last", 4, "Z<Enter>", true, "Main\r\n" + a + b + c3 + "Z||||\r\n"},

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a real .EXE keeps its name before an executable without a dot",
                  {"tool*", "tool.exe"},
                  {{"tool.exe", "TOOL.EXE"}, {"tool", "TOOL~1.EXE"}}}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<NameCase>& param) { return "Case" + std::to_string(param.index); });
 
 // The same names created in different orders (host listing order follows creation on many file
 // systems) give every host name the same DOS name.
