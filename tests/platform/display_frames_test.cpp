@@ -67,6 +67,10 @@ std::string Snapshot(const Screen& s) {
     for (int row = 0; row < s.rows(); ++row) {
         for (int col = 0; col < s.cols(); ++col) {
             VTermScreenCell c = s.Cell(row, col);
+            // A blank's foreground shows nothing, and is whatever the pen had as it was written.
+            bool blank =
+                (s.Char(row, col) == 0 || s.Char(row, col) == 0x20) && !c.attrs.reverse && !c.attrs.underline;
+            if (blank) c.fg = VTermScreenCell{}.fg;
             char cell[64];
             std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", s.Char(row, col), c.fg.type,
                           c.fg.indexed.idx, c.fg.rgb.red, c.bg.type, c.bg.indexed.idx, c.bg.rgb.red);
