@@ -29,11 +29,12 @@ bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string
 }
 
 // Every program of the run gets the path, through the machine or in TAVPC: one that no machine
-// can hold is refused here, where the user gave it.
-bool Carried(const std::string& option, const std::string& path, std::string& error) {
+// can hold is refused here, where the user gave it (`given`: the option before the path).
+bool Carried(const std::string& given, const std::string& path, std::string& error) {
     const char* problem = pc::PathProblem(path, pc::kHostPathMax);
     if (problem)
-        error = option + ": " + problem + " (at most " + std::to_string(pc::kHostPathMax - 1) + " bytes)";
+        error = given + pc::ShownText(path) + ": " + problem + " (" + std::to_string(path.size()) +
+                " bytes, at most " + std::to_string(pc::kHostPathMax - 1) + ")";
     return !problem;
 }
 
@@ -134,7 +135,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-            if (!Carried("--drive " + value, dir, error)) return false;
+            if (!Carried(std::string("--drive ") + value[0] + "=", dir, error)) return false;
             options.settings.drives[size_t(std::toupper(static_cast<unsigned char>(value[0])) - 'A')] = dir;
         } else if (TakeValue("--pace", argc, argv, i, value, missing)) {
             if (!pc::PaceNamed(value, options.settings.pace)) {
@@ -155,7 +156,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 }
                 value = std::string(cwd) + (cwd[1] ? "/" : "") + value;
             }
-            if (!Carried("--trace " + value, value, error)) return false;
+            if (!Carried("--trace ", value, error)) return false;
             options.settings.trace = value;
         } else if (TakeValue("--speaker", argc, argv, i, value, missing)) {
             if (!pc::SpeakerNamed(value, options.settings.speaker, true)) {

@@ -20,12 +20,6 @@ constexpr SpeakerEntry kSpeakers[] = {
     {"wav", Speaker::Wav, false},      {"record", Speaker::Record, false},
 };
 
-// A long item is shown by its start, so that the reason still fits the line.
-std::string Shown(std::string_view item) {
-    constexpr size_t kShown = 60;
-    return item.size() > kShown ? std::string(item.substr(0, kShown)) + "..." : std::string(item);
-}
-
 // "name=value", the value in quotes when it holds ";" or begins with one, a quote in it doubled.
 std::string Written(std::string_view name, std::string_view value) {
     std::string item(name);
@@ -184,7 +178,7 @@ bool ParseSettings(std::string_view text, PcSettings& settings, std::string& err
             why = Understand(item, parsed);
         }
         if (!why.empty()) {
-            error = Shown(item.raw) + ": " + why;
+            error = ShownText(item.raw) + ": " + why;
             return false;
         }
     }
@@ -192,8 +186,14 @@ bool ParseSettings(std::string_view text, PcSettings& settings, std::string& err
     return true;
 }
 
+// A long text is shown by its start, so that the reason after it still fits the line.
+std::string ShownText(std::string_view text) {
+    constexpr size_t kShown = 60;
+    return text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
+}
+
 std::string ShownItem(std::string_view name, std::string_view value) {
-    return Shown(Written(name, value));
+    return ShownText(Written(name, value));
 }
 
 std::string FormatSettings(const PcSettings& s) {

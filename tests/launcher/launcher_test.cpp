@@ -143,7 +143,7 @@ TEST(LauncherOptions, Parse) {
     std::string tooLong = "--trace=/" + std::string(pc::kHostPathMax, 'x');
     char* longTrace[] = {const_cast<char*>("tavrun"), tooLong.data()};
     EXPECT_FALSE(tavrun::ParseOptions(2, longTrace, options, error));
-    EXPECT_EQ(error, "--trace " + tooLong.substr(8) + ": path too long (at most 1023 bytes)");
+    EXPECT_EQ(error, "--trace /" + std::string(59, 'x') + "...: path too long (1025 bytes, at most 1023)");
 }
 
 TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {

@@ -53,8 +53,9 @@ const char* PathProblem(std::string_view path, size_t room);
 bool ParseSettings(std::string_view text, PcSettings& settings, std::string& error);
 // The record as TAVPC text; ParseSettings gives the record back.
 std::string FormatSettings(const PcSettings& settings);
-// One item as FormatSettings writes it ("C=/srv/dos"), its start only when it is long: for a
-// message about it.
+// For a message: a text, or its start when it is long.
+std::string ShownText(std::string_view text);
+// For a message: one item as FormatSettings writes it ("C=/srv/dos"), as ShownText shows it.
 std::string ShownItem(std::string_view name, std::string_view value);
 
 // What this machine has now (its drive map, adapter, pacing, speaker, trace), for a program that
