@@ -77,7 +77,7 @@ String80 WriteProblem(int error, const String255& path) {
 void ChangeTitle(EditorState& e) {
     ShowHelpLine("Enter or modify the menu title.");
     OpenDialog(5, 25);
-    WriteAt(2, 3, "Title:", kBlackOnBlue);
+    WriteInDialog(2, 3, "Title:", kBlackOnBlue);
     FieldText title = LoadFieldText(ScreenTitle(e.menu).View());
     int16_t key = 0;
     EditField(title, kTitleColumn, kTitleRow, kTitleWidth, false, key);
@@ -87,8 +87,8 @@ void ChangeTitle(EditorState& e) {
 void DeleteItem(EditorState& e) {
     ShowHelpLine("You are about to delete an item from the menu.");
     OpenDialog(4, 23);
-    WriteAt(2, 2, "Do you want to delete", kWhiteOnBlue);
-    WriteAt(2, 3, "this item? (", kWhiteOnBlue);
+    WriteInDialog(2, 2, "Do you want to delete", kWhiteOnBlue);
+    WriteInDialog(2, 3, "this item? (", kWhiteOnBlue);
     SetTextAttr(kYellowOnBlue);
     WriteText("Y / N");
     SetTextAttr(kWhiteOnBlue);

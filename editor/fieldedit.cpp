@@ -11,12 +11,12 @@
 #include "console/console.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "pc/mouse.h"
 #include "screen/mouse.h"
 
 namespace {
 
 constexpr int16_t kHelpKey = '?';
-constexpr uint16_t kLeftButtonAlone = 1;
 constexpr size_t kMaxText = String255::MaxLength();
 
 struct Pointer {
@@ -111,9 +111,9 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
         GotoXY(int(column + (at - first)), row);
         refusals.BeforeWait();
         WaitForInput(pointer);
-        if (pointer.buttons != 0) key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+        if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
         if (inForm && pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             break;
         }
         if (key == 0) key = ReadKeyChar();
@@ -130,8 +130,8 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
                 case pc::kScanDel:
                     EraseCharacter(field, at);
                     break;
-                case kKeyUp:
-                case kKeyDown:
+                case kEndByUp:
+                case kEndByDown:
                     done = inForm;
                     break;
                 default:
@@ -141,10 +141,10 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
             continue;
         }
         switch (key) {
-            case kKeyEnter:
+            case kEndByEnter:
                 done = true;
                 break;
-            case kKeyEsc:
+            case kEndByEsc:
                 field = saved;
                 WriteField(text, 0, width, column, row);
                 done = true;
@@ -184,24 +184,24 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
         GotoXY(column, row);
         WaitForInput(pointer);
         if (pointer.buttons != 0) {
-            key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+            key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
             return;
         }
         if (pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             return;
         }
         key = int16_t(uint8_t(UpperAscii(char(ReadKeyChar()))));
         if (key == 0) {
             key = ReadKeyChar();
-            if (key == kKeyUp || key == kKeyDown) return;
+            if (key == kEndByUp || key == kEndByDown) return;
             continue;
         }
-        if (key == kKeyYes || key == kKeyNo) {
+        if (key == kEndByYes || key == kEndByNo) {
             Editor().changed = true;
             return;
         }
-        if (key == kKeyEnter || key == kKeyEsc) return;
+        if (key == kEndByEnter || key == kEndByEsc) return;
         if (key == kHelpKey) RunEditorHelp();
     }
 }

@@ -11,13 +11,14 @@
 #include "editor/edittext.h"
 #include "pc/keycodes.h"
 
-// The keys editing can end with: characters, or the scan codes of the arrows.
-constexpr int16_t kKeyEnter = pc::kCharEnter;
-constexpr int16_t kKeyEsc = pc::kCharEsc;
-constexpr int16_t kKeyUp = pc::kScanUp;
-constexpr int16_t kKeyDown = pc::kScanDown;
-constexpr int16_t kKeyYes = 'Y';
-constexpr int16_t kKeyNo = 'N';
+// How editing ended (the key code of the field editors, not a BIOS key word): characters, or the
+// scan codes of the arrows.
+constexpr int16_t kEndByEnter = pc::kCharEnter;
+constexpr int16_t kEndByEsc = pc::kCharEsc;
+constexpr int16_t kEndByUp = pc::kScanUp;
+constexpr int16_t kEndByDown = pc::kScanDown;
+constexpr int16_t kEndByYes = 'Y';
+constexpr int16_t kEndByNo = 'N';
 
 // Edits `field` in place at column, row of the text region in `width` cells, insert only, the
 // cursor starting on the first character; each character keeps its origin through the edits. A

@@ -56,20 +56,21 @@ void Pad(String255& text, size_t width) {
 
 void DrawLayout(const Form& f, bool link) {
     if (link) {
-        WriteAt(2, 7, "Menu:      ", kBlackOnBlue);
-        WriteAt(2, 9, std::string(22, ' '), kWhiteOnBlue);
-        WriteAt(26, 9, "   ", kWhiteOnBlue);
+        WriteInDialog(2, 7, "Menu:      ", kBlackOnBlue);
+        WriteInDialog(2, 9, std::string(22, ' '), kWhiteOnBlue);
+        WriteInDialog(26, 9, "   ", kWhiteOnBlue);
     } else {
-        WriteAt(2, 7, "Parameters:", kBlackOnBlue);
-        WriteAt(2, 9, "Prompt for parameters?", kBlackOnBlue);
-        WriteAt(kAnswerColumn, kAnswerRow, f.field[4].text == kPromptMarker ? "Yes" : "No ", kWhiteOnBlue);
+        WriteInDialog(2, 7, "Parameters:", kBlackOnBlue);
+        WriteInDialog(2, 9, "Prompt for parameters?", kBlackOnBlue);
+        WriteInDialog(kAnswerColumn, kAnswerRow, f.field[4].text == kPromptMarker ? "Yes" : "No ",
+                      kWhiteOnBlue);
     }
     for (int i = 1; i <= kFields; ++i) {
         // A field longer than its box shows its start, as the field editor does.
         String255 shown = i == 4 && f.field[4].text == kPromptMarker ? String255() : f.field[i].text;
         shown.Truncate(kFieldWidth);
         Pad(shown, kFieldWidth);
-        WriteAt(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
+        WriteInDialog(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
     }
 }
 
@@ -86,14 +87,14 @@ int16_t EditCurrent(Form& f) {
     } else {
         bool prompt = f.field[4].text == kPromptMarker;
         AskYesNo(kAnswerColumn, kAnswerRow, prompt ? "Yes" : "No", key);
-        if (key == kKeyYes && !prompt) {
+        if (key == kEndByYes && !prompt) {
             SetFieldText(f.field[4], kPromptMarker);
-        } else if (key == kKeyNo && prompt) {
+        } else if (key == kEndByNo && prompt) {
             SetFieldText(f.field[4], " ");
         }
     }
-    if (key == kKeyUp && f.current > 1) --f.current;
-    if (key == kKeyDown && f.current < lastField) ++f.current;
+    if (key == kEndByUp && f.current > 1) --f.current;
+    if (key == kEndByDown && f.current < lastField) ++f.current;
     if (IsLink(f) && !(f.field[3].text == kLinkKeyword)) SetFieldText(f.field[3], kLinkKeyword);
     return key;
 }
@@ -122,12 +123,12 @@ bool RunItemForm(std::string& line, textcode::Encoding encoding) {
         textcode::ToScreen(std::string_view(line).substr(0, 4 * String255::MaxLength()), encoding));
     for (int i = 1; i <= kFields; ++i) f.field[i] = LoadFieldText(GetField(held, i).View());
     OpenDialog(10, 32);
-    WriteAt(2, 3, "Directory:", kBlackOnBlue);
-    WriteAt(2, 5, "Command:", kBlackOnBlue);
+    WriteInDialog(2, 3, "Directory:", kBlackOnBlue);
+    WriteInDialog(2, 5, "Command:", kBlackOnBlue);
     int16_t key = 0;
     do key = EditCurrent(f);
-    while (key != kKeyEnter && key != kKeyEsc);
-    if (key == kKeyEsc) {
+    while (key != kEndByEnter && key != kEndByEsc);
+    if (key == kEndByEsc) {
         Editor().changed = false;
         return false;
     }

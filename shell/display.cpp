@@ -26,7 +26,7 @@ constexpr int kMenuWidth = 37;
 // The window title with its blank on each side stays between the corners of the frame.
 constexpr size_t kShownMenuTitle = kMenuWidth - 2 - 2;
 
-void WriteAt(int col, int row, std::string_view text) {
+void WriteCaption(int col, int row, std::string_view text) {
     GotoXY(col, row);
     WriteText(text);
 }
@@ -64,11 +64,11 @@ void DrawTitleLine() {
     SetTextAttr(0x4F);
     GotoXY(1, 1);
     ClearToEndOfRow();
-    WriteAt(34, 1, kProductName);
+    WriteCaption(34, 1, kProductName);
     SetTextAttr(0x40);
     WriteText(kCreditCaption);
-    WriteAt(12, 1, kOwnerCaption);
-    WriteAt(69, 1, kVersion);
+    WriteCaption(12, 1, kOwnerCaption);
+    WriteCaption(69, 1, kVersion);
 }
 
 void DrawStatusLines(bool shiftHeld) {

@@ -2,15 +2,15 @@
 #include "console/console.h"
 #include "pc/bios.h"
 #include "pc/keycodes.h"
+#include "pc/mouse.h"
 #include "program/program.h"
 #include "screen/mouse.h"
+#include "textui/cursor.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2 too)
-
-constexpr uint16_t kRightButton = 2;
 
 uint16_t ReadButtons() {
     uint16_t buttons = 0;
@@ -29,7 +29,7 @@ Wait WaitForEvent(bool untilIdle) {
     const ViewerState& v = Viewer();
     for (;;) {
         uint16_t buttons = v.mousePresent ? ReadButtons() : 0;
-        if (buttons == kRightButton) return Wait::RightButton;
+        if (buttons == pc::kMouseRight) return Wait::RightButton;
         if (buttons == 0 && KeyWaiting()) return Wait::Key;
         if (untilIdle) return Wait::Idle;
     }
@@ -55,8 +55,7 @@ bool StartViewer() {
     MouseReset(status, buttons);
     v.mousePresent = status == -1;
     v.top = 1;
-    pc::BiosGetCursorPos(v.cursorCol, v.cursorRow);
-    v.cursorShape = pc::BiosGetCursorShape();
+    v.cursor = textui::SaveCursor();
     CursorVisible(false);
     return DrawHelpBox();
 }
@@ -83,8 +82,7 @@ void QuitHelp() {
     RestoreHelpBox();
     // The cursor is the machine's too: the caller finds it where it was.
     const ViewerState& v = Viewer();
-    pc::BiosSetCursorPos(v.cursorCol, v.cursorRow);
-    pc::BiosSetCursorShape(v.cursorShape);
+    textui::RestoreCursor(v.cursor);
     // The right button that closed the help is let go before the caller looks at the mouse, so
     // it does not reach it as an Esc of its own. (A key ends the wait too: it is thrown away
     // below, and a terminal that hung up reads as keys.)

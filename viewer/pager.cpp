@@ -22,7 +22,7 @@ void Begin(std::string_view name) {
     state.name = textcode::Utf8ToCp437(name);
     uint8_t mode = 0, columns = 0;
     pc::BiosGetVideoMode(mode, columns);
-    state.colours = mode == 7 ? kPagerMonoColours : kPagerColours;
+    state.colours = mode == pc::kModeMono ? kPagerMonoColours : kPagerColours;
 }
 
 // The first line of the last page: the screen then ends with the last line.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textui/cursor.h"
 #include "viewer/helptext.h"
 
 // The box: columns 17 to 64, rows 3 to 22.
@@ -22,18 +23,17 @@ struct ViewerState {
     HelpStore store;
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
-    uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
-    uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
-    uint16_t cursorShape = 0;              // and its shape: the viewer keeps it hidden
-    bool fileSet = false;                  // SetViewerFile was called
-    bool fileGiven = false;                // and named a file
-    std::string hostArgument;              // the file as the host gave it
-    std::string dosArgument;               // and as a DOS path
+    uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+    bool fileSet = false;               // SetViewerFile was called
+    bool fileGiven = false;             // and named a file
+    std::string hostArgument;           // the file as the host gave it
+    std::string dosArgument;            // and as a DOS path
     ViewerSource source = ViewerSource::Usage;
     bool opened = false;  // OpenViewerText has run
     int handle = -1;      // the file, open until it is loaded (help) or handed to the pager
     uint64_t size = 0;    // its size when opened
     textcode::Encoding encoding = textcode::Encoding::Cp437;
+    textui::CursorState cursor;  // as the caller left it: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 

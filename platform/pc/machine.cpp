@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 
 namespace pc {
@@ -23,7 +24,6 @@ constexpr uint32_t kMagic = 0x54415650;  // "TAVP"
 constexpr const char* kFdVariable = "TAVPC_FD";
 constexpr uint16_t kEquipmentColour80 = 0x0020, kEquipmentMono = 0x0030, kEquipmentFloppy = 0x0001;
 constexpr uint16_t kEquipmentVideoBits = 0x0030;
-constexpr uint16_t kCursorShapeColour = 0x0607;
 
 // Bumped by hand when the meaning of a field changes without its size or place changing.
 constexpr uint32_t kStateRevision = 2;
@@ -160,7 +160,7 @@ void PowerOn(MachineState& m) {
     PutWord(bda + kBdaEquipment, kEquipmentColour80 | kEquipmentFloppy);
     PutWord(bda + kBdaKeyHead, kBdaKeyBuffer);
     PutWord(bda + kBdaKeyTail, kBdaKeyBuffer);
-    bda[kBdaVideoMode] = 3;
+    bda[kBdaVideoMode] = kModeColour;
     PutWord(bda + kBdaColumns, kColumns);
     PutWord(bda + kBdaCursorShape, kCursorShapeColour);
     for (uint32_t i = 0; i < uint32_t(kRows * kColumns); ++i) {
@@ -245,7 +245,7 @@ void SetMono(MachineState& m, bool mono) {
     uint16_t equip = uint16_t(bda[kBdaEquipment] | bda[kBdaEquipment + 1] << 8);
     equip = uint16_t((equip & ~kEquipmentVideoBits) | (mono ? kEquipmentMono : kEquipmentColour80));
     PutWord(bda + kBdaEquipment, equip);
-    bda[kBdaVideoMode] = mono ? 7 : 3;
+    bda[kBdaVideoMode] = mono ? kModeMono : kModeColour;
 }
 
 uint64_t NowUs() {

@@ -11,7 +11,6 @@
 namespace shelltest {
 namespace {
 
-constexpr uint16_t kAltU = 0x1600;
 constexpr uint32_t kNote = 0x10200;  // where tavrun keeps it: 1000:0200
 
 inline uint16_t AltF(int n) {

@@ -17,9 +17,6 @@
 namespace viewertest {
 namespace {
 
-constexpr uint16_t kLeft = pc::KeyWord(pc::kScanLeft, 0), kRight = pc::KeyWord(pc::kScanRight, 0);
-constexpr uint16_t kEnter = pc::kKeyEnter, kEsc = pc::kKeyEsc;
-
 class PagerTest : public ViewerTest {
    protected:
     void OpenFile(const std::string& name, const std::string& bytes) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/settings.h"
 
 namespace pc {
 
@@ -15,7 +17,7 @@ struct Settings {
     bool pace = true;                   // direct-video output paced by the virtual retrace clock
     bool plainOutput = false;           // stdout is no terminal: lines go out as plain text
     char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
-    char speaker[16] = {};              // "server", "record", "wav", "bell", "off"; empty: default
+    Speaker speaker = {};               // where the speaker sounds (pc/settings.h)
     char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
     bool resume = false;                // resume: the shell comes back to the menus it left
     bool locked = false;                // the administrator locked the menus (set by the launcher)
@@ -38,7 +40,7 @@ struct MouseState {
     uint16_t buttons = 0;    // bit 0 left, bit 1 right, bit 2 middle
     int16_t minX = 0, maxX = 632, minY = 0, maxY = 192;
     int16_t visible = -1;  // pointer shown when >= 0 (the driver's show/hide counter)
-    uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
+    uint16_t screenMask = kDefaultScreenMask, cursorMask = kDefaultPointerMask;
     int16_t hostCol = -1, hostRow = -1;  // last cell the real pointer was reported at (0-based)
     uint32_t reports = 0;                // mouse reports seen, for tests and the "moved" rule
     bool relative = false;  // since MouseMoveTo: follow the real pointer's movement, not its cell
