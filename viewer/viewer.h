@@ -24,7 +24,6 @@ struct ViewerState {
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
     uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
-    textui::CursorState cursor;         // as the caller left it: the viewer keeps it hidden
     bool fileSet = false;               // SetViewerFile was called
     bool fileGiven = false;             // and named a file
     std::string hostArgument;           // the file as the host gave it
@@ -34,6 +33,7 @@ struct ViewerState {
     int handle = -1;      // the file, open until it is loaded (help) or handed to the pager
     uint64_t size = 0;    // its size when opened
     textcode::Encoding encoding = textcode::Encoding::Cp437;
+    textui::CursorState cursor;  // as the caller left it: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 

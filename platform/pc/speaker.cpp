@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string_view>
 
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
@@ -52,12 +51,20 @@ ModuleState state;
 
 Backend CurrentBackend() {
     const Settings& s = Machine().settings;
-    std::string_view name = s.speaker;
-    if (name == "record") return Backend::Record;
-    if (name == "wav") return s.wavPath[0] ? Backend::Wav : Backend::Off;
-    if (name == "bell") return Backend::Bell;
-    if (name == "off") return Backend::Off;
-    if (name == "server") return Backend::Server;
+    switch (s.speaker) {
+        case Speaker::Record:
+            return Backend::Record;
+        case Speaker::Wav:
+            return s.wavPath[0] ? Backend::Wav : Backend::Off;
+        case Speaker::Bell:
+            return Backend::Bell;
+        case Speaker::Off:
+            return Backend::Off;
+        case Speaker::Server:
+            return Backend::Server;
+        case Speaker::Default:
+            break;
+    }
     if (s.wavPath[0]) return Backend::Wav;
     return s.headless ? Backend::Record : Backend::Server;
 }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # tavrun's command line as a shell and an administrator meet it: --version and --help, -c through
-# /bin/sh (as a login shell too), a drive mapped to nothing or to a file and a --menus with a typo
-# refused with one line each (the typo's fits the terminal's row, and nothing is made), a system
-# file tavrun cannot understand stopping it with one line.
+# /bin/sh (as a login shell too), a drive mapped to nothing or to a file, a trace path too long and
+# a --menus with a typo refused with one line each (the typo's fits the terminal's row, and nothing
+# is made), a system file tavrun cannot understand stopping it with one line.
 #   bash tests/e2e/cli_test.sh BIN_DIR SOURCE_DIR
 set -u
 
@@ -67,6 +67,12 @@ tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
     "env TERM=xterm-256color TAVPC='D=/nonexistent/dir' '$tavrun' 2>'$WORK/err'; echo \$? >'$WORK/rc'; sleep 30"
 wait_file "$WORK/rc" || fail "tavrun with a bad TAVPC did not end"
 one_line "TAVPC=D=/nonexistent/dir" 1 "no such directory"
+
+# A trace file whose path no machine can hold: refused where it was given, before anything starts.
+long=/tmp/$(printf 'x%.0s' {1..1100})
+"$tavrun" --trace "$long" >"$WORK/out" 2>"$WORK/err"
+echo $? >"$WORK/rc"
+one_line "--trace with a path too long" 2 "path too long (1105 bytes, at most 1023)"
 
 # --menus with a typo on the way: nothing is made.
 mkdir -p "$WORK/home"

@@ -143,8 +143,8 @@ TEST_F(FieldTest, RefusedKeysThatComeTogetherBeepOnce) {
         EXPECT_EQ(o.text, c.text);
         EXPECT_EQ(Beeps(), 1);
     }
-    char error[80];
-    ASSERT_TRUE(pc::ApplySettings("speaker=off", error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.speaker = pc::Speaker::Off}, error)) << error;
     pc::SpeakerClearRecord();
     Run("ab", 5, 3, false, "<Home><Enter>");
     ASSERT_EQ(pc::SpeakerRecord().size(), 2u);

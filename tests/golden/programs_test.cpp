@@ -64,8 +64,8 @@ class GoldenPrograms : public ::testing::Test {
         Write(name, text);
     }
     static void Mono() {
-        char error[256];
-        ASSERT_TRUE(pc::ApplySettings("mono", error, sizeof error)) << error;
+        std::string error;
+        ASSERT_TRUE(pc::ApplySettings({.adapter = pc::Adapter::Mono}, error)) << error;
     }
     TempFolder folder_{"tavgolden"};
 };

@@ -137,8 +137,8 @@ TEST(SystemFile, ReadingAndTheGroup) {
 TEST(SystemFile, NothingTheUserSetsUndoesIt) {
     tavrun::Options user;
     user.menus = "/home/u/mine";
-    user.drives = {{'C', "/tmp"}};
-    user.resume = true;
+    user.settings.drives['C' - 'A'] = "/tmp";
+    user.settings.resume = true;
     struct Case {
         const char* what;
         tavrun::SystemSettings system;
@@ -175,7 +175,7 @@ TEST(SystemFile, NothingTheUserSetsUndoesIt) {
         EXPECT_EQ(run.resume, c.resume);
         EXPECT_EQ(run.resumeFixed, c.resume_fixed);
         EXPECT_EQ(run.userSettings, c.user_settings);
-        EXPECT_EQ(int(run.drives.size()), c.drives);
+        EXPECT_EQ(run.settings.drives['C' - 'A'].empty(), c.drives == 0);
     }
 }
 
@@ -195,12 +195,12 @@ TEST(LauncherOptions, ShellCommandLoginResumeAndVersion) {
     o = {};
     ASSERT_TRUE(parse({"tavrun", "-l", "--resume"}, o));
     EXPECT_TRUE(o.login);
-    EXPECT_TRUE(o.resume);
+    EXPECT_TRUE(o.settings.resume);
     o = {};
     // Everything after -c is the command and its arguments, options included.
     ASSERT_TRUE(parse({"tavrun", "-c", "scp -t /tmp", "--mono", "x"}, o));
     EXPECT_TRUE(o.hasCommand);
-    EXPECT_FALSE(o.mono);
+    EXPECT_EQ(o.settings.adapter, pc::Adapter::Default);
     EXPECT_EQ(o.command, (std::vector<std::string>{"scp -t /tmp", "--mono", "x"}));
     o = {};
     EXPECT_FALSE(parse({"tavrun", "-c"}, o));

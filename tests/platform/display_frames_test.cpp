@@ -67,13 +67,13 @@ std::string Snapshot(const Screen& s) {
     for (int row = 0; row < s.rows(); ++row) {
         for (int col = 0; col < s.cols(); ++col) {
             VTermScreenCell c = s.Cell(row, col);
-            // A blank shows nothing of its foreground: the renderer writes it in the pen it has.
-            uint32_t ch = s.Char(row, col);
-            bool blank = ch == ' ' || ch == 0;
+            // A blank's foreground shows nothing, and is whatever the pen had as it was written.
+            bool blank =
+                (s.Char(row, col) == 0 || s.Char(row, col) == 0x20) && !c.attrs.reverse && !c.attrs.underline;
+            if (blank) c.fg = VTermScreenCell{}.fg;
             char cell[64];
-            std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", ch, blank ? -1 : c.fg.type,
-                          blank ? -1 : c.fg.indexed.idx, blank ? -1 : c.fg.rgb.red, c.bg.type,
-                          c.bg.indexed.idx, c.bg.rgb.red);
+            std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", s.Char(row, col), c.fg.type,
+                          c.fg.indexed.idx, c.fg.rgb.red, c.bg.type, c.bg.indexed.idx, c.bg.rgb.red);
             text += cell;
         }
     }

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,22 @@ TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
         RunShell("cd '" + folder.Path() + "' && TAVPC='" + longWav + "' '" + kGenerator + "' </dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("path too long"), std::string::npos) << r.output.substr(0, 200);
+}
+
+// A path that holds ";" goes in quotes: the program maps the drive and writes the trace there.
+TEST(MachineSettings, QuotedPathsReachTheProgram) {
+    TempFolder folder("tavmachine");
+    const std::string dir = folder.Host("a;b=c d ü");
+    folder.MakeFolder("a;b=c d ü/trace;1");
+    const std::string trace = dir + "/trace;1/run;1.log";
+    Result r = RunShell("cd '" + dir + "' && TAVPC='C=\"" + dir + "\";trace=\"" + trace + "\"' '" +
+                        kGenerator + "' </dev/null");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    // C: is the folder: the generator's start there is C:\ itself.
+    EXPECT_NE(text.find("TAVGEN["), std::string::npos) << text;
+    EXPECT_NE(text.find("DOS chdir C:\\ -> 0 C:\\\n"), std::string::npos) << text;
 }
 
 }  // namespace

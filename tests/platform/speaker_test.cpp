@@ -72,7 +72,7 @@ TEST_F(SpeakerTest, WavFileHoldsTheSquareWaveWithAValidHeader) {
     std::remove(path.c_str());
     pc::Settings& s = pc::Machine().settings;
     std::snprintf(s.wavPath, sizeof s.wavPath, "%s", path.c_str());
-    std::snprintf(s.speaker, sizeof s.speaker, "wav");
+    s.speaker = pc::Speaker::Wav;
 
     pc::SpeakerTone(1000);
     pc::DelayMs(100);
@@ -103,26 +103,32 @@ TEST_F(SpeakerTest, WavFileHoldsTheSquareWaveWithAValidHeader) {
 
 }  // namespace
 
-// The settings name the back end; a name that is none of them stops the program with a reason.
+// The settings name the back end; a name that is none of them is refused with a reason.
 TEST(SpeakerSettings, UnknownBackEndIsRefused) {
-    pc::StartHeadlessMachine();
     struct Case {
         const char* item;
         bool ok;
+        pc::Speaker speaker;
     };
     const Case cases[] = {
-        {"speaker=server", true}, {"speaker=bell", true},  {"speaker=off", true}, {"speaker=wav", true},
-        {"speaker=record", true}, {"speaker=loud", false}, {"speaker=", false},   {"speaker=Server", false},
+        {"speaker=server", true, pc::Speaker::Server},
+        {"speaker=bell", true, pc::Speaker::Bell},
+        {"speaker=off", true, pc::Speaker::Off},
+        {"speaker=wav", true, pc::Speaker::Wav},
+        {"speaker=record", true, pc::Speaker::Record},
+        {"speaker=loud", false, {}},
+        {"speaker=", false, {}},
+        {"speaker=Server", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        char error[256] = "";
-        EXPECT_EQ(pc::ApplySettings(c.item, error, sizeof error), c.ok);
+        pc::PcSettings settings;
+        std::string error;
+        EXPECT_EQ(pc::ParseSettings(c.item, settings, error), c.ok);
         if (c.ok) {
-            EXPECT_STREQ(pc::Machine().settings.speaker, c.item + 8);
+            EXPECT_EQ(settings.speaker, c.speaker);
         } else {
-            EXPECT_NE(std::string(error).find(c.item), std::string::npos) << error;
-            EXPECT_NE(std::string(error).find("unknown speaker back end"), std::string::npos) << error;
+            EXPECT_EQ(error.rfind(std::string(c.item) + ": unknown speaker back end", 0), 0u) << error;
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/mouse.h"
+#include "pc/settings.h"
 
 namespace pc {
 
@@ -16,7 +17,7 @@ struct Settings {
     bool pace = true;                   // direct-video output paced by the virtual retrace clock
     bool plainOutput = false;           // stdout is no terminal: lines go out as plain text
     char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
-    char speaker[16] = {};              // "server", "record", "wav", "bell", "off"; empty: default
+    Speaker speaker = {};               // where the speaker sounds (pc/settings.h)
     char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
     bool resume = false;                // resume: the shell comes back to the menus it left
     bool locked = false;                // the administrator locked the menus (set by the launcher)

@@ -7,19 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/settings.h"
+
 namespace pc {
 
 // Creates this program's machine, or attaches to the one named in the environment. Settings come
-// from TAVPC ("C=/srv/dos;D=/data;mono;pace=off") when the machine is created here. Idempotent.
+// from TAVPC ("C=/srv/dos;D=/data;mono;pace=off", pc/settings.h) when the machine is created
+// here; an item it cannot understand ends the program with a one-line reason. Idempotent.
 // Called by every entry point before anything else (the programs' main and the tests).
 void StartMachine();
 
 // A fresh headless machine for tests: no terminal, pacing off, C: mapped to cRoot when given.
 void StartHeadlessMachine(const char* cRoot = nullptr);
 
-// Applies one TAVPC-style settings list to the machine (used by StartMachine and the launcher).
-// Returns false and names the bad item when it cannot be understood.
-[[nodiscard]] bool ApplySettings(const char* list, char* error, size_t errorSize);
+// Sets what the record sets on the machine (StartMachine from TAVPC, the launcher from its
+// options); what it leaves at its default stays as the machine has it. False with "ITEM: why"
+// when a drive's directory or the DOS directory does not exist.
+[[nodiscard]] bool ApplySettings(const PcSettings& settings, std::string& error);
 
 // Entry of every program: starts the machine and keeps the arguments. The PC's view of the command
 // line: ParamCount and ParamStr(1..n) as the command tail split at blanks.
