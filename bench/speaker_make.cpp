@@ -19,10 +19,10 @@ namespace {
 void Tone(const char* kind) {
     std::printf("%s %llu\n", kind, static_cast<unsigned long long>(pc::NowUs()));
     std::fflush(stdout);
-    ::Tone(900);
-    Delay(100);
-    ToneOff();
-    Delay(100);
+    console::Tone(900);
+    console::Delay(100);
+    console::ToneOff();
+    console::Delay(100);
 }
 
 }  // namespace
@@ -34,20 +34,20 @@ int main(int argc, char** argv) {
     std::string what = argv[2];
     int n = std::atoi(argv[3]);
     if (what == "effect") {
-        SoundEffect(n);
+        shell::SoundEffect(n);
     } else if (what == "tone") {
-        ::Tone(900);
-        Delay(uint32_t(n));
-        ToneOff();
+        console::Tone(900);
+        console::Delay(uint32_t(n));
+        console::ToneOff();
     } else if (what == "quiet") {
-        Delay(uint32_t(n));
+        console::Delay(uint32_t(n));
     } else if (what == "tones") {
         std::mt19937 random(12345);
         Tone("first");
         for (int i = 0; i < n; ++i) {
-            Delay(1200 + random() % 400);
+            console::Delay(1200 + random() % 400);
             Tone("silence");
-            Delay(100 + random() % 100);
+            console::Delay(100 + random() % 100);
             Tone("open");
         }
     } else {

@@ -5,6 +5,8 @@
 
 #include "common/fields.h"
 
+namespace common {
+
 namespace {
 
 struct CaseTables {
@@ -60,3 +62,5 @@ uint8_t UpperCp437(uint8_t c) {
 uint8_t LowerCp437(uint8_t c) {
     return kTables.lower[c];
 }
+
+}  // namespace common

@@ -1,5 +1,7 @@
 #include "common/fields.h"
 
+namespace common {
+
 String255 GetField(std::string_view list, int n) {
     std::string_view rest = list.substr(0, String255::MaxLength());
     for (int i = 1; i < n; ++i) {
@@ -19,3 +21,5 @@ String255 UpperAscii(std::string_view text) {
     for (size_t i = 0; i < result.Length(); ++i) result.Set(i, UpperAscii(result[i]));
     return result;
 }
+
+}  // namespace common

@@ -5,6 +5,8 @@
 
 #include "dos/dos.h"
 
+namespace common {
+
 namespace {
 
 // Refills the buffer; false at the end of the file or on a read error.
@@ -98,3 +100,5 @@ void CloseLines(LineReader& reader) {
     reader.handle = -1;
     reader.ended = true;
 }
+
+}  // namespace common

@@ -8,6 +8,8 @@
 
 #include "common/shortstr.h"
 
+namespace common {
+
 struct LineReader {
     int handle = -1;  // DOS file handle (dos/dos.h)
     // Or the bytes of a file already in memory; with a handle too, the file's first bytes, read
@@ -35,3 +37,5 @@ bool ReadLineTo(LineReader& reader, ShortString<Max>& line) {
     return got;
 }
 void CloseLines(LineReader& reader);
+
+}  // namespace common

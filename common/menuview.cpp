@@ -6,6 +6,8 @@
 #include "common/fields.h"
 #include "dos/dos.h"
 
+namespace common {
+
 namespace {
 
 // A character of UTF-8 text takes up to four bytes.
@@ -93,3 +95,5 @@ bool SameView(const MenuView& a, const MenuView& b) {
         if (!(a.item[i] == b.item[i])) return false;
     return true;
 }
+
+}  // namespace common

@@ -10,6 +10,8 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace common {
+
 constexpr int kMenuItems = 10;
 
 struct MenuView {
@@ -32,3 +34,5 @@ bool LoadMenuView(const char* dosName, MenuView& view);
 void MenuViewOfBytes(std::string_view bytes, MenuView& view);
 
 bool SameView(const MenuView& a, const MenuView& b);
+
+}  // namespace common

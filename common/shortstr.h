@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 template <size_t Max>
 class ShortString {
     static_assert(Max >= 1 && Max <= 255, "a short string holds 1 to 255 characters");
@@ -87,3 +89,5 @@ class ShortString {
 
 using String255 = ShortString<255>;
 using String80 = ShortString<80>;
+
+}  // namespace common

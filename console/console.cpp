@@ -14,6 +14,8 @@
 #include "pc/speaker.h"
 #include "program/program.h"
 
+namespace console {
+
 namespace {
 
 struct ModuleState {
@@ -325,3 +327,5 @@ void SetTextMode3() {
     state.attr = 0x07;
     pc::MaybePresent();
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 
 #include "common/shortstr.h"
 
+namespace console {
+
 // Start-up: the current attribute becomes the one of the cell under the cursor, blink cleared; the
 // region is the whole screen.
 void InitConsole();
@@ -40,7 +42,7 @@ void ClearRegion();      // spaces in the current attribute, cursor to the top-l
 void ClearToEndOfRow();  // from the cursor to the region's right edge
 
 // Reads a line at the cursor with simple editing (printable keys, Backspace, Enter; Esc clears).
-String255 ReadLine(size_t maxLength = 255);
+common::String255 ReadLine(size_t maxLength = 255);
 
 // Video mode 3, 80 x 25 colour: clears the screen and resets region and attribute (07h).
 void SetTextMode3();
@@ -55,3 +57,5 @@ void ToneOff();
 void Delay(uint32_t ms);
 // False when the speaker is set to silence: a wait that only makes a tone heard can be left out.
 bool ToneHeard();
+
+}  // namespace console

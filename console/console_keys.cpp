@@ -4,6 +4,8 @@
 #include "console/console.h"
 #include "textui/keys.h"
 
+namespace console {
+
 namespace {
 
 struct ModuleState {
@@ -58,9 +60,9 @@ uint8_t ReadKeyChar() {
     return ch;
 }
 
-String255 ReadLine(size_t maxLength) {
-    String255 line;
-    if (maxLength > String255::MaxLength()) maxLength = String255::MaxLength();
+common::String255 ReadLine(size_t maxLength) {
+    common::String255 line;
+    if (maxLength > common::String255::MaxLength()) maxLength = common::String255::MaxLength();
     for (;;) {
         uint8_t ch = ReadKeyChar();
         if (ch == 0) {
@@ -87,3 +89,5 @@ String255 ReadLine(size_t maxLength) {
     WriteChar(10);
     return line;
 }
+
+}  // namespace console

@@ -2,6 +2,8 @@
 #include "console/console.h"
 #include "pc/speaker.h"
 
+namespace console {
+
 void Tone(uint32_t hz) {
     if (hz <= 18) return;
     pc::SpeakerTone(hz);
@@ -18,3 +20,5 @@ void Delay(uint32_t ms) {
 bool ToneHeard() {
     return !pc::SpeakerSilent();
 }
+
+}  // namespace console

@@ -23,6 +23,8 @@
 #include "screen/mouse.h"
 #include "screen/windows.h"
 
+namespace editor {
+
 namespace {
 
 constexpr int16_t kTitleColumn = 9;
@@ -32,21 +34,21 @@ constexpr int16_t kTitleWidth = 16;
 void WaitForMouseRelease() {
     uint16_t buttons = 0;
     int16_t x = 0, y = 0;
-    do MouseRead(buttons, x, y);
+    do screen::MouseRead(buttons, x, y);
     while (buttons != 0);
 }
 
 // Gives false when the file must not be rewritten.
-bool LoadMenu(EditorState& e, MenuView& fresh) {
+bool LoadMenu(EditorState& e, common::MenuView& fresh) {
     std::string bytes;
     MenuRead read = ReadMenuFile(e.menuPath.CStr(), bytes, e.stamp);
     ParseMenu(bytes, e.menu);
-    MenuViewOfBytes(bytes, fresh);
+    common::MenuViewOfBytes(bytes, fresh);
     return read != MenuRead::Unusable;
 }
 
 // Why the menu file cannot be written, for the message box.
-String80 WriteProblem(int error, const String255& path) {
+common::String80 WriteProblem(int error, const common::String255& path) {
     std::string_view what = "Menu not saved, write error";
     uint8_t attr = 0;
     switch (error) {
@@ -67,7 +69,7 @@ String80 WriteProblem(int error, const String255& path) {
         default:
             break;
     }
-    String80 message(what);
+    common::String80 message(what);
     message += " - '";
     message += path.View();
     message += "'!";
@@ -89,17 +91,17 @@ void DeleteItem(EditorState& e) {
     OpenDialog(4, 23);
     WriteInDialog(2, 2, "Do you want to delete", kWhiteOnBlue);
     WriteInDialog(2, 3, "this item? (", kWhiteOnBlue);
-    SetTextAttr(kYellowOnBlue);
-    WriteText("Y / N");
-    SetTextAttr(kWhiteOnBlue);
-    WriteText(")");
-    uint8_t c = ReadKeyChar();
+    console::SetTextAttr(kYellowOnBlue);
+    console::WriteText("Y / N");
+    console::SetTextAttr(kWhiteOnBlue);
+    console::WriteText(")");
+    uint8_t c = console::ReadKeyChar();
     if (c == 'Y' || c == 'y') {
         DeleteSlot(e.menu, e.slot);
         e.changed = true;
         return;
     }
-    while (KeyWaiting()) ReadKeyChar();
+    while (console::KeyWaiting()) console::ReadKeyChar();
 }
 
 void EditItem(EditorState& e, bool insert) {
@@ -146,15 +148,15 @@ void RunCommand(EditorState& e) {
 
 }  // namespace
 
-void EditMenu(char command, const String255& menuPath, int16_t slot, const MenuView& shown, bool& changed,
-              String80& message) {
+void EditMenu(char command, const common::String255& menuPath, int16_t slot, const common::MenuView& shown,
+              bool& changed, common::String80& message) {
     changed = false;
-    message = String80();
+    message = common::String80();
     if (command < '1' || command > '4') return;
     EditorState& e = Editor();
     int16_t status = 0;
     uint16_t buttons = 0;
-    MouseReset(status, buttons);
+    screen::MouseReset(status, buttons);
     if (status == -1) {
         e.mouseInUse = true;
         WaitForMouseRelease();
@@ -163,11 +165,11 @@ void EditMenu(char command, const String255& menuPath, int16_t slot, const MenuV
     e.command = command;
     e.slot = slot;
     e.menuPath = menuPath;
-    e.newMenu = String255();
-    e.problem = String80();
+    e.newMenu = common::String255();
+    e.problem = common::String80();
 
-    CursorVisible(false);
-    MenuView fresh;
+    screen::CursorVisible(false);
+    common::MenuView fresh;
     bool readable = LoadMenu(e, fresh);
     DrawKeyLine();
     e.helpFile = "TAVED";
@@ -180,17 +182,19 @@ void EditMenu(char command, const String255& menuPath, int16_t slot, const MenuV
         e.problem = WriteProblem(writable, menuPath);
     } else if (!readable || (command == '4' && e.menu.count >= kSlots)) {
         Beep();
-    } else if (!SameView(shown, fresh)) {
+    } else if (!common::SameView(shown, fresh)) {
         // Another program changed the menu since the shell drew it: show it as it is now.
         Beep();
         redraw = true;
     } else {
         RunCommand(e);
         bool written = e.changed && e.problem.Empty() && Save(e, redraw);
-        RemoveWindow();
+        screen::RemoveWindow();
         redraw = redraw || written;
     }
     changed = redraw;
     message = e.problem;
     if (e.mouseInUse) WaitForMouseRelease();
 }
+
+}  // namespace editor

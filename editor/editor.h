@@ -6,6 +6,8 @@
 #include "common/menuview.h"
 #include "common/shortstr.h"
 
+namespace editor {
+
 // One editor command on the menu file `menuPath`: '1' changes the title, '2' deletes the item the
 // shell shows at position `slot` (from 1), '3' edits it, '4' inserts a new item there. `shown` is
 // what the shell shows of the menu; the file is read afresh first, and when it no longer holds
@@ -14,5 +16,7 @@
 // `changed` tells the shell to draw the menu anew from its file: the command wrote it, or found it
 // changed by another program (before the command, or while its dialog was open). `message` is a
 // failure the user must see (the file cannot be written, and why), empty when there is none.
-void EditMenu(char command, const String255& menuPath, int16_t slot, const MenuView& shown, bool& changed,
-              String80& message);
+void EditMenu(char command, const common::String255& menuPath, int16_t slot, const common::MenuView& shown,
+              bool& changed, common::String80& message);
+
+}  // namespace editor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace editor {
+
 namespace {
 
 // The byte offset in `raw` of each of its first `count` characters, and of the end of the last,
@@ -49,7 +51,7 @@ void SetFieldText(FieldText& field, std::string_view text) {
 
 void InsertTyped(FieldText& field, size_t position, char c) {
     size_t n = field.text.Length();
-    if (n >= String255::MaxLength()) return;
+    if (n >= common::String255::MaxLength()) return;
     position = std::min(position, n);
     std::string s = field.text.Str();
     s.insert(position, 1, c);
@@ -86,3 +88,5 @@ std::string EditedBytes(std::string_view raw, const FieldText& field, textcode::
     }
     return out;
 }
+
+}  // namespace editor

@@ -11,6 +11,8 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace editor {
+
 // The encoding typed text is written in: a code page 437 file stays one; a UTF-8 file, and one of
 // plain ASCII (which reads either way), take UTF-8, as Linux text is.
 textcode::Encoding WriteEncoding(textcode::Encoding file);
@@ -22,8 +24,8 @@ textcode::Encoding WriteEncoding(textcode::Encoding file);
 // last character out.
 struct FieldText {
     static constexpr uint8_t kTyped = 0xFF;  // a loaded text holds at most 255 characters: 0 to 254
-    String255 text;
-    uint8_t origin[String255::MaxLength()] = {};
+    common::String255 text;
+    uint8_t origin[common::String255::MaxLength()] = {};
     size_t loaded = 0;  // how many characters the text had when it was loaded
 };
 
@@ -42,3 +44,5 @@ void CutFieldText(FieldText& field, size_t length);
 // has no glyph for survives any edit around it), and what was typed is written in
 // WriteEncoding(file).
 std::string EditedBytes(std::string_view raw, const FieldText& field, textcode::Encoding file);
+
+}  // namespace editor

@@ -14,10 +14,12 @@
 #include "pc/mouse.h"
 #include "screen/mouse.h"
 
+namespace editor {
+
 namespace {
 
 constexpr int16_t kHelpKey = '?';
-constexpr size_t kMaxText = String255::MaxLength();
+constexpr size_t kMaxText = common::String255::MaxLength();
 
 struct Pointer {
     int16_t startY = 0;  // where the mouse stood when the field was entered
@@ -30,7 +32,7 @@ Pointer StartPointer() {
     if (Editor().mouseInUse) {
         int16_t x = 0;
         uint16_t buttons = 0;
-        MouseRead(buttons, x, p.startY);
+        screen::MouseRead(buttons, x, p.startY);
         p.y = p.startY;
     }
     return p;
@@ -38,22 +40,22 @@ Pointer StartPointer() {
 
 // Until a key waits, a button is down or the mouse stands on another row than at the start.
 void WaitForInput(Pointer& p) {
-    CursorVisible(true);
+    screen::CursorVisible(true);
     // Without a mouse the key read that follows is the wait, with the cursor where typing goes.
     if (Editor().mouseInUse) {
         int16_t x = 0;
         for (;;) {
-            MouseRead(p.buttons, x, p.y);
-            if (KeyWaiting() || p.buttons != 0 || p.y != p.startY) break;
+            screen::MouseRead(p.buttons, x, p.y);
+            if (console::KeyWaiting() || p.buttons != 0 || p.y != p.startY) break;
         }
-        CursorVisible(false);
+        screen::CursorVisible(false);
     }
 }
 
 // The field's cells show the text from `first` on, `width` characters of it.
-void WriteField(const String255& text, size_t first, int16_t width, int16_t column, uint8_t row) {
-    GotoXY(column, row);
-    WriteText(text.View().substr(std::min(first, text.Length()), size_t(width)));
+void WriteField(const common::String255& text, size_t first, int16_t width, int16_t column, uint8_t row) {
+    console::GotoXY(column, row);
+    console::WriteText(text.View().substr(std::min(first, text.Length()), size_t(width)));
 }
 
 void TrimTrailingBlanks(FieldText& field) {
@@ -80,27 +82,27 @@ struct Refusals {
         beeped = true;
     }
     void BeforeWait() {
-        if (!KeyWaiting()) beeped = false;
+        if (!console::KeyWaiting()) beeped = false;
     }
 };
 
 }  // namespace
 
 void Beep() {
-    Tone(856);
-    if (ToneHeard()) Delay(100);
-    ToneOff();
+    console::Tone(856);
+    if (console::ToneHeard()) console::Delay(100);
+    console::ToneOff();
 }
 
 void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
     Pointer pointer = StartPointer();
     const FieldText saved = field;
-    const String255& text = field.text;
+    const common::String255& text = field.text;
     const size_t cells = size_t(std::max<int16_t>(width, 1));
     size_t at = 0;     // the cursor's position in the text
     size_t first = 0;  // the first character shown: a text longer than the field scrolls sideways
     Refusals refusals;
-    SetTextAttr(kWhiteOnMagenta);
+    console::SetTextAttr(kWhiteOnMagenta);
     bool done = false;
     while (!done) {
         key = 0;
@@ -108,7 +110,7 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
             InsertTyped(field, text.Length(), ' ');
         first = WindowStart(first, at, text.Length(), cells);
         WriteField(text, first, width, column, row);
-        GotoXY(int(column + (at - first)), row);
+        console::GotoXY(int(column + (at - first)), row);
         refusals.BeforeWait();
         WaitForInput(pointer);
         if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
@@ -116,9 +118,9 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
             key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             break;
         }
-        if (key == 0) key = ReadKeyChar();
+        if (key == 0) key = console::ReadKeyChar();
         if (key == 0) {
-            key = ReadKeyChar();
+            key = console::ReadKeyChar();
             switch (key) {
                 case pc::kScanLeft:
                     if (at > 0) --at;
@@ -178,10 +180,10 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
 void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key) {
     Pointer pointer = StartPointer();
     for (;;) {
-        SetTextAttr(kWhiteOnMagenta);
-        GotoXY(column, row);
-        WriteText(shown);
-        GotoXY(column, row);
+        console::SetTextAttr(kWhiteOnMagenta);
+        console::GotoXY(column, row);
+        console::WriteText(shown);
+        console::GotoXY(column, row);
         WaitForInput(pointer);
         if (pointer.buttons != 0) {
             key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
@@ -191,9 +193,9 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
             key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             return;
         }
-        key = int16_t(uint8_t(UpperAscii(char(ReadKeyChar()))));
+        key = int16_t(uint8_t(common::UpperAscii(char(console::ReadKeyChar()))));
         if (key == 0) {
-            key = ReadKeyChar();
+            key = console::ReadKeyChar();
             if (key == kEndByUp || key == kEndByDown) return;
             continue;
         }
@@ -205,3 +207,5 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
         if (key == kHelpKey) RunEditorHelp();
     }
 }
+
+}  // namespace editor

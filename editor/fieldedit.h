@@ -11,6 +11,8 @@
 #include "editor/edittext.h"
 #include "pc/keycodes.h"
 
+namespace editor {
+
 // How editing ended (the key code of the field editors, not a BIOS key word): characters, or the
 // scan codes of the arrows.
 constexpr int16_t kEndByEnter = pc::kCharEnter;
@@ -32,3 +34,5 @@ void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, boo
 void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key);
 // 856 Hz for 100 ms: a key without a meaning. With the speaker set to silence it does not wait.
 void Beep();
+
+}  // namespace editor

@@ -19,6 +19,8 @@
 #include "editor/screen.h"
 #include "editor/state.h"
 
+namespace editor {
+
 namespace {
 
 constexpr int kFields = 4;
@@ -47,10 +49,10 @@ struct Form {
 };
 
 bool IsLink(const Form& f) {
-    return UpperAscii(f.field[3].text.View()) == kLinkKeyword;
+    return common::UpperAscii(f.field[3].text.View()) == kLinkKeyword;
 }
 
-void Pad(String255& text, size_t width) {
+void Pad(common::String255& text, size_t width) {
     while (text.Length() < width) text.Append(' ');
 }
 
@@ -67,7 +69,8 @@ void DrawLayout(const Form& f, bool link) {
     }
     for (int i = 1; i <= kFields; ++i) {
         // A field longer than its box shows its start, as the field editor does.
-        String255 shown = i == 4 && f.field[4].text == kPromptMarker ? String255() : f.field[i].text;
+        common::String255 shown =
+            i == 4 && f.field[4].text == kPromptMarker ? common::String255() : f.field[i].text;
         shown.Truncate(kFieldWidth);
         Pad(shown, kFieldWidth);
         WriteInDialog(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
@@ -119,9 +122,9 @@ bool RunItemForm(std::string& line, textcode::Encoding encoding) {
     AddMoveBarToKeyLine();
     Form f;
     // What the shell reads of the line: its first 255 characters.
-    String255 held(
-        textcode::ToScreen(std::string_view(line).substr(0, 4 * String255::MaxLength()), encoding));
-    for (int i = 1; i <= kFields; ++i) f.field[i] = LoadFieldText(GetField(held, i).View());
+    common::String255 held(
+        textcode::ToScreen(std::string_view(line).substr(0, 4 * common::String255::MaxLength()), encoding));
+    for (int i = 1; i <= kFields; ++i) f.field[i] = LoadFieldText(common::GetField(held, i).View());
     OpenDialog(10, 32);
     WriteInDialog(2, 3, "Directory:", kBlackOnBlue);
     WriteInDialog(2, 5, "Command:", kBlackOnBlue);
@@ -134,7 +137,7 @@ bool RunItemForm(std::string& line, textcode::Encoding encoding) {
     }
     if (IsLink(f) && f.field[4].text.Empty()) {
         // The menu field was left empty: a new empty menu, titled like the item.
-        String255 name;
+        common::String255 name;
         if (CreateEmptyMenu(FieldBytes(f, line, 1, encoding), name) != pc::kErrNone) {
             Editor().problem = "No new menu could be made for the link!";
             return false;
@@ -146,3 +149,5 @@ bool RunItemForm(std::string& line, textcode::Encoding encoding) {
     line = Rebuild(f, line, encoding);
     return true;
 }
+
+}  // namespace editor

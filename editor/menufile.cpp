@@ -5,6 +5,8 @@
 #include "common/menuview.h"
 #include "dos/dos.h"
 
+namespace editor {
+
 namespace {
 
 // One line from `pos`: its text is [start, textEnd), the line end runs to `next`. False when no
@@ -41,16 +43,17 @@ int Clamp(const MenuImage& image, int slot) {
     return std::clamp(slot, 1, image.count + 1);
 }
 
-String255 Screen(const MenuImage& image, std::string_view text) {
+common::String255 Screen(const MenuImage& image, std::string_view text) {
     // The characters the shell reads come from at most four bytes each.
-    return String255(textcode::ToScreen(text.substr(0, 4 * String255::MaxLength()), image.encoding));
+    return common::String255(
+        textcode::ToScreen(text.substr(0, 4 * common::String255::MaxLength()), image.encoding));
 }
 
 }  // namespace
 
 void ParseMenu(std::string_view bytes, MenuImage& image) {
     image = MenuImage();
-    image.encoding = MenuEncoding(bytes, false);
+    image.encoding = common::MenuEncoding(bytes, false);
     size_t end = std::min(bytes.size(), bytes.find(pc::kTextEnd));
     image.newline = FirstLineEnd(bytes.substr(0, end));
     LineSpan span;
@@ -90,12 +93,12 @@ std::string MenuBytes(const MenuImage& image) {
     return out;
 }
 
-String255 ScreenTitle(const MenuImage& image) {
+common::String255 ScreenTitle(const MenuImage& image) {
     return Screen(image, image.title);
 }
 
-String255 ScreenLine(const MenuImage& image, int slot) {
-    if (slot < 1 || slot > image.count) return String255();
+common::String255 ScreenLine(const MenuImage& image, int slot) {
+    if (slot < 1 || slot > image.count) return common::String255();
     return Screen(image, image.slot[slot].line);
 }
 
@@ -154,3 +157,5 @@ std::string_view BehindFourthField(std::string_view line) {
     }
     return line;
 }
+
+}  // namespace editor

@@ -20,6 +20,8 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace editor {
+
 constexpr int kSlots = 10;
 
 struct MenuSlot {
@@ -46,8 +48,8 @@ std::string MenuBytes(const MenuImage& image);
 
 // What the shell shows of the title and of a slot's line (empty beyond the count): its first 255
 // characters, in screen characters.
-String255 ScreenTitle(const MenuImage& image);
-String255 ScreenLine(const MenuImage& image, int slot);
+common::String255 ScreenTitle(const MenuImage& image);
+common::String255 ScreenLine(const MenuImage& image, int slot);
 
 // The title line replaced.
 void SetTitle(MenuImage& image, std::string_view title);
@@ -63,3 +65,5 @@ void DeleteSlot(MenuImage& image, int slot);  // the slots behind it move up
 // anything behind them), by the rule of the field extractor but without its 255-character limit.
 std::string_view WholeField(std::string_view line, int n);
 std::string_view BehindFourthField(std::string_view line);
+
+}  // namespace editor

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace editor {
+
 namespace {
 
 constexpr int kMaxNumberedName = 99999;  // TAV99999.TMU is the longest 8.3 name of the form
@@ -47,7 +49,7 @@ int WriteMenuFile(const char* dosPath, std::string_view bytes, const pc::FileSta
     return pc::ReplaceTextFile(dosPath, bytes.data(), bytes.size(), &stamp);
 }
 
-int CreateEmptyMenu(std::string_view title, String255& name) {
+int CreateEmptyMenu(std::string_view title, common::String255& name) {
     for (int n = 1; n <= kMaxNumberedName; ++n) {
         std::string candidate = "TAV" + std::to_string(n) + ".TMU";
         int handle = -1;
@@ -70,3 +72,5 @@ int CreateEmptyMenu(std::string_view title, String255& name) {
 void DiscardNewMenu(const char* name) {
     static_cast<void>(pc::FileDelete(name));
 }
+
+}  // namespace editor

@@ -11,6 +11,8 @@
 #include "common/shortstr.h"
 #include "dos/dos.h"
 
+namespace editor {
+
 enum class MenuRead {
     Read,       // `bytes` holds the file
     NotOpened,  // missing: the command works on an empty menu
@@ -28,7 +30,9 @@ constexpr size_t kMaxMenuBytes = 8u << 20;
 // The first free name of TAV1.TMU, TAV2.TMU, ... in the current directory, created exclusively
 // with `title` (bytes as they go into the file) as its only line; `name` gets the bare name.
 // Gives 0 or the DOS error; nothing is left behind on a failure.
-[[nodiscard]] int CreateEmptyMenu(std::string_view title, String255& name);
+[[nodiscard]] int CreateEmptyMenu(std::string_view title, common::String255& name);
 // Removes a new menu that a failure made useless. The failure is what the user is told; a file
 // that cannot be removed stays behind as an empty menu that no line names.
 void DiscardNewMenu(const char* name);
+
+}  // namespace editor

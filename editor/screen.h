@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace editor {
+
 constexpr uint8_t kWhiteOnBlue = 1 * 16 + 15;
 constexpr uint8_t kBlackOnBlue = 1 * 16 + 0;
 constexpr uint8_t kYellowOnBlue = 1 * 16 + 14;
@@ -21,3 +23,5 @@ void ShowHelpLine(std::string_view text);
 void OpenDialog(int16_t height, int16_t width);
 // Text at a position of the text region in the attribute given (it stays the current one).
 void WriteInDialog(int column, int row, std::string_view text, uint8_t attribute);
+
+}  // namespace editor

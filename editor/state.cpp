@@ -2,6 +2,8 @@
 
 #include "dos/dos.h"
 
+namespace editor {
+
 namespace {
 EditorState state;
 }  // namespace
@@ -15,3 +17,5 @@ void RunEditorHelp() {
     int exitCode = 0;
     static_cast<void>(pc::Exec("TAVREN.OV3", state.helpFile.CStr(), exitCode));
 }
+
+}  // namespace editor

@@ -23,6 +23,8 @@
 #include "dos/dos.h"
 #include "generator/generator.h"
 
+namespace generator {
+
 namespace {
 
 constexpr std::string_view kFileMask = "{*.*}";
@@ -119,24 +121,25 @@ bool ParametersOf(const pc::DesktopApp& app, std::string& parameters) {
 }
 
 // The title in the menus' encoding, cut to its field on a character boundary.
-String80 TitleOf(const std::string& name) {
+common::String80 TitleOf(const std::string& name) {
     std::string title = name;
     std::replace(title.begin(), title.end(), '|', '/');  // a field separator in a menu line
     if (TableEncoding() == textcode::Encoding::Cp437) title = textcode::Utf8ToCp437(title);
-    if (title.size() > String80::MaxLength()) {
-        size_t cut = String80::MaxLength();
+    if (title.size() > common::String80::MaxLength()) {
+        size_t cut = common::String80::MaxLength();
         if (TableEncoding() != textcode::Encoding::Cp437)
             while (cut > 0 && (uint8_t(title[cut]) & 0xC0) == 0x80) --cut;
         title.resize(cut);
     }
-    return String80(title);
+    return common::String80(title);
 }
 
 // The item of one application: false when no menu line can say it.
 bool MakeItem(const pc::DesktopApp& app, GenItem& item, DosPaths& paths) {
     std::string dirHost = app.workingDirectory.empty() ? DirName(app.program) : app.workingDirectory;
     std::string directory;
-    if (!paths.DirectoryPath(dirHost, directory) || directory.size() > String80::MaxLength()) return false;
+    if (!paths.DirectoryPath(dirHost, directory) || directory.size() > common::String80::MaxLength())
+        return false;
     item = GenItem();
     item.kind = 'D';
     item.title = TitleOf(app.name);
@@ -158,7 +161,7 @@ bool MakeItem(const pc::DesktopApp& app, GenItem& item, DosPaths& paths) {
     std::string line(item.title.View());
     line += "|" + directory + "|" + command + "|" + parameters;
     if (app.terminal) line += "||Y";
-    if (line.size() > String255::MaxLength()) return false;
+    if (line.size() > common::String255::MaxLength()) return false;
     item.itemLine = line;
     return true;
 }
@@ -180,7 +183,7 @@ std::unordered_set<std::string> ProgramsFound() {
 }
 
 bool Wants(const GenMenu& menu, const pc::DesktopApp& app) {
-    for (const String80& category : menu.desktop)
+    for (const common::String80& category : menu.desktop)
         if (std::find(app.categories.begin(), app.categories.end(), category.View()) != app.categories.end())
             return true;
     return false;
@@ -193,11 +196,11 @@ bool ByName(const GenItem& a, const GenItem& b) {
 }
 
 void ShowFind(const std::string& id, const GenItem& item) {
-    SetTextRegion(1, 1, 80, 23);
-    GotoXY(1, 23);
+    console::SetTextRegion(1, 1, 80, 23);
+    console::GotoXY(1, 23);
     std::string line = id + " found. = ";
     line += textcode::ToScreen(item.title.View(), TableEncoding());
-    WriteLine(line);
+    console::WriteLine(line);
 }
 
 }  // namespace
@@ -228,3 +231,5 @@ void AddDesktopItems() {
         }
     }
 }
+
+}  // namespace generator

@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace generator {
+
 namespace {
 
 struct GeneratorState {
@@ -16,14 +18,16 @@ std::deque<GenMenu>& GenMenus() {
 }
 
 int RunGenerator() {
-    SetTextRegion(1, 1, 80, 25);
-    ClearRegion();
+    console::SetTextRegion(1, 1, 80, 25);
+    console::ClearRegion();
     // A table error ends the run before the disks are searched; nothing is written.
     if (!ReadTable() || !ResolveLinks()) return 0;
     SearchDrives();
     AddDesktopItems();
-    SetTextRegion(1, 1, 80, 25);
+    console::SetTextRegion(1, 1, 80, 25);
     DropAndFoldLinks();
     SplitLongMenus();
     return WriteMenuFiles();
 }
+
+}  // namespace generator

@@ -10,27 +10,29 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace generator {
+
 struct GenItem {
-    char kind = 'C';             // 'L' link, 'C' program, ' ' a dropped link, 'D' a desktop application
-    ShortString<12> fileToFind;  // program items, upper case
-    String80 title;
-    ShortString<8> command;   // "TAVREN" for links
-    String80 directory;       // empty until the program is found
-    String80 parameters;      // for links the linked menu's file name
-    ShortString<8> linkName;  // links only, upper case
-    int target = -1;          // links: index of the linked menu
-    long line = 0;            // the table line of a LINK record
+    char kind = 'C';  // 'L' link, 'C' program, ' ' a dropped link, 'D' a desktop application
+    common::ShortString<12> fileToFind;  // program items, upper case
+    common::String80 title;
+    common::ShortString<8> command;   // "TAVREN" for links
+    common::String80 directory;       // empty until the program is found
+    common::String80 parameters;      // for links the linked menu's file name
+    common::ShortString<8> linkName;  // links only, upper case
+    int target = -1;                  // links: index of the linked menu
+    long line = 0;                    // the table line of a LINK record
     // A desktop application: the whole item line as it is written (its command may be a path and
     // its sixth field is written); title and directory hold its fields 1 and 2 besides.
-    String255 itemLine;
+    common::String255 itemLine;
 };
 
 struct GenMenu {
-    String80 title;
-    ShortString<8> name;  // upper case; the file is name + ".TMU"
+    common::String80 title;
+    common::ShortString<8> name;  // upper case; the file is name + ".TMU"
     std::vector<GenItem> items;
-    long count = 0;                 // items that will be written
-    std::vector<String80> desktop;  // the categories of its DESKTOP records
+    long count = 0;                         // items that will be written
+    std::vector<common::String80> desktop;  // the categories of its DESKTOP records
 };
 
 // How the table's text is written (ASCII, UTF-8 or code page 437); the menus written take it.
@@ -61,3 +63,5 @@ void DropAndFoldLinks();
 // The whole program after start-up: clear screen to last file. Gives the exit code: 0, also
 // after a table error; the code of WriteMenuFiles when the menus could not be written.
 int RunGenerator();
+
+}  // namespace generator

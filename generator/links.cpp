@@ -15,6 +15,8 @@
 
 #include "generator/generator.h"
 
+namespace generator {
+
 namespace {
 
 struct Link {
@@ -108,3 +110,5 @@ void DropAndFoldLinks() {
     Folding folding(GenMenus());
     while (!folding.due.empty()) folding.Meet(folding.Next());
 }
+
+}  // namespace generator

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     pc::StartProgram(argc, argv, "TAVGEN", 640 * 1024);
-    InitConsole();
-    int code = RunGenerator();
+    console::InitConsole();
+    int code = generator::RunGenerator();
     pc::ExitProgram(code);
 }

@@ -9,6 +9,8 @@
 
 #include "generator/generator.h"
 
+namespace generator {
+
 namespace {
 
 constexpr size_t kMenuItems = 10;
@@ -63,3 +65,5 @@ void SplitLongMenus() {
         menus[m].count = long(kMenuItems);
     }
 }
+
+}  // namespace generator

@@ -17,6 +17,8 @@
 #include "generator/generator.h"
 #include "program/program.h"
 
+namespace generator {
+
 namespace {
 
 struct Wanted {
@@ -78,7 +80,7 @@ void RecordFind(const char* name, const std::string& path) {
     if (found == state.wanted.end()) return;
     // An item holds 80 characters of directory; a longer one cut short names a directory that is
     // not there. Such a find is passed over, so that a later one of the same name that fits counts.
-    if (path.size() > String80::MaxLength()) return;
+    if (path.size() > common::String80::MaxLength()) return;
     // Nor is a file of the name that the host cannot run (an empty file, a document with the
     // executable bit): its item would only fail when chosen.
     state.file.assign(path);
@@ -92,12 +94,12 @@ void RecordFind(const char* name, const std::string& path) {
         if (!item.directory.Empty()) continue;
         item.directory = path;
         ++menu.count;
-        SetTextRegion(1, 1, 80, 23);
-        GotoXY(1, 23);
+        console::SetTextRegion(1, 1, 80, 23);
+        console::GotoXY(1, 23);
         state.line.assign(name);
         state.line.append(" found. = ");
         state.line.append(item.title.View());
-        WriteLine(state.line);
+        console::WriteLine(state.line);
     }
     state.wanted.erase(found);
 }
@@ -109,11 +111,11 @@ void RecordFind(const char* name, const std::string& path) {
 // names of the levels above.
 void ListDirectory() {
     const std::string& path = state.path;
-    SetTextRegion(1, 24, 80, 25);
+    console::SetTextRegion(1, 24, 80, 25);
     state.line.assign("Searching directory ");
     state.line.append(path);
     state.line.append(35, ' ');
-    WriteLine(state.line);
+    console::WriteLine(state.line);
 
     state.mask.assign(path);
     state.mask.append(IsRoot(path) ? "*.*" : "\\*.*");
@@ -167,3 +169,5 @@ void SearchDrives() {
     pc::ReadAheadTrees(false);
     state.wanted.clear();
 }
+
+}  // namespace generator

@@ -10,12 +10,14 @@
 #include "dos/dos.h"
 #include "generator/generator.h"
 
+namespace generator {
+
 namespace {
 
 void ErrorLine(long line, std::string_view what) {
     std::string text = "TAVGEN: Error in line " + std::to_string(line) + ". ";
     text.append(what);
-    WriteLine(text);
+    console::WriteLine(text);
 }
 
 // A required field is missing when its stored value is empty.
@@ -46,31 +48,32 @@ TableState state;
 
 // A table is UTF-8 when its lines are, and code page 437 as soon as one is not. A line that fills
 // its 255 characters may have been cut in a character.
-void NoteEncoding(const String255& line) {
+void NoteEncoding(const common::String255& line) {
     if (state.encoding == textcode::Encoding::Cp437) return;
-    textcode::Encoding e = textcode::DetectEncoding(line.View(), line.Length() == String255::MaxLength());
+    textcode::Encoding e =
+        textcode::DetectEncoding(line.View(), line.Length() == common::String255::MaxLength());
     if (e != textcode::Encoding::Ascii) state.encoding = e;
 }
 
-bool ReadRecords(LineReader& reader) {
+bool ReadRecords(common::LineReader& reader) {
     std::deque<GenMenu>& menus = GenMenus();
     menus.clear();
     long lineNumber = 0;
-    String255 line;
+    common::String255 line;
     bool ok = true;
     state.encoding = textcode::Encoding::Ascii;
-    while (ok && ReadLineTo(reader, line)) {
+    while (ok && common::ReadLineTo(reader, line)) {
         ++lineNumber;
         NoteEncoding(line);
-        String255 written = GetField(line, 1);
-        String255 type = UpperAscii(written);
+        common::String255 written = common::GetField(line, 1);
+        common::String255 type = common::UpperAscii(written);
         if (type.Empty()) continue;
         if (type == "MENU") {
             GenMenu& menu = menus.emplace_back();
-            menu.title = GetField(line, 2);
+            menu.title = common::GetField(line, 2);
             ok = Check(lineNumber, menu.title, "Menu title");
             if (!ok) break;
-            menu.name = UpperAscii(GetField(line, 3));
+            menu.name = common::UpperAscii(common::GetField(line, 3));
             ok = CheckMenuName(lineNumber, menu.name, "Menu name");
         } else if (type == "DESKTOP") {
             if (menus.empty()) {
@@ -80,10 +83,10 @@ bool ReadRecords(LineReader& reader) {
             }
             // DESKTOP|category|category...: the desktop's applications of any of them.
             GenMenu& menu = menus.back();
-            ok = Check(lineNumber, GetField(line, 2), "Desktop category");
+            ok = Check(lineNumber, common::GetField(line, 2), "Desktop category");
             int fields = 1 + int(std::count(line.View().begin(), line.View().end(), '|'));
             for (int field = 2; ok && field <= fields; ++field)
-                if (String255 category = GetField(line, field); !category.Empty())
+                if (common::String255 category = common::GetField(line, field); !category.Empty())
                     menu.desktop.emplace_back(category);
         } else if (type == "LINK" || type == "CMD") {
             // An item needs a menu to belong to; none is made up for it.
@@ -96,10 +99,10 @@ bool ReadRecords(LineReader& reader) {
             GenItem& item = menu.items.emplace_back();
             if (type == "LINK") {
                 item.kind = 'L';
-                item.title = GetField(line, 2);
+                item.title = common::GetField(line, 2);
                 ok = Check(lineNumber, item.title, "Item title");
                 if (!ok) break;
-                item.linkName = UpperAscii(GetField(line, 3));
+                item.linkName = common::UpperAscii(common::GetField(line, 3));
                 ok = CheckMenuName(lineNumber, item.linkName, "Item link name");
                 if (!ok) break;
                 item.line = lineNumber;
@@ -109,16 +112,16 @@ bool ReadRecords(LineReader& reader) {
                 ++menu.count;
             } else {
                 item.kind = 'C';
-                item.fileToFind = UpperAscii(GetField(line, 2));
+                item.fileToFind = common::UpperAscii(common::GetField(line, 2));
                 ok = Check(lineNumber, item.fileToFind, "name of file to look for");
                 if (!ok) break;
-                item.title = GetField(line, 3);
+                item.title = common::GetField(line, 3);
                 ok = Check(lineNumber, item.title, "Item title");
                 if (!ok) break;
-                item.command = GetField(line, 4);
+                item.command = common::GetField(line, 4);
                 ok = Check(lineNumber, item.command, "Item command");
                 if (!ok) break;
-                item.parameters = GetField(line, 5);
+                item.parameters = common::GetField(line, 5);
             }
         } else {
             ErrorLine(lineNumber, std::string("Unknown record type - ") + written.Str());
@@ -135,20 +138,20 @@ textcode::Encoding TableEncoding() {
 }
 
 bool ReadTable() {
-    LineReader reader;
-    if (!OpenLines(reader, "TAVGEN.TBL")) {
+    common::LineReader reader;
+    if (!common::OpenLines(reader, "TAVGEN.TBL")) {
         GenMenus().clear();
-        WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
+        console::WriteLine("TAVGEN: Unable to open file 'TAVGEN.TBL'!");
         return false;
     }
     bool ok = ReadRecords(reader);
-    CloseLines(reader);
+    common::CloseLines(reader);
     return ok;
 }
 
 bool ReadTableFromBytes(const void* bytes, size_t size) {
-    LineReader reader;
-    OpenLinesInMemory(reader, bytes, size);
+    common::LineReader reader;
+    common::OpenLinesInMemory(reader, bytes, size);
     return ReadRecords(reader);
 }
 
@@ -170,3 +173,5 @@ bool ResolveLinks() {
     }
     return true;
 }
+
+}  // namespace generator

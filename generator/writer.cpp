@@ -16,6 +16,8 @@
 #include "dos/dos.h"
 #include "generator/generator.h"
 
+namespace generator {
+
 namespace {
 
 constexpr int kDiskWriteError = 101;  // the run time's code for a failed write
@@ -201,9 +203,9 @@ bool Check(Writing& w, const std::vector<std::pair<const GenMenu*, std::string>>
 }
 
 void Report(const std::string& line) {
-    SetTextRegion(1, 1, 80, 25);
-    GotoXY(1, 25);
-    WriteLine(line);
+    console::SetTextRegion(1, 1, 80, 25);
+    console::GotoXY(1, 25);
+    console::WriteLine(line);
 }
 
 }  // namespace
@@ -247,3 +249,5 @@ int WriteMenuFiles() {
         Report(w.failure + " Not put back as they were: " + notBack + ".");
     return w.code;
 }
+
+}  // namespace generator

@@ -209,7 +209,7 @@ int RunLauncher(const Options& options, const RunSettings& run) {
             pc::RestoreTerminal();
             return 0;
         }
-        if (code != kExitRunProgram && code != kExitRunDirect) {
+        if (code != common::kExitRunProgram && code != common::kExitRunDirect) {
             std::string line = RunTimeErrorLine();
             pc::RestoreTerminal();
             if (line.empty()) {
@@ -219,7 +219,7 @@ int RunLauncher(const Options& options, const RunSettings& run) {
             }
             return code;
         }
-        RunHandedOver(code == kExitRunDirect);
+        RunHandedOver(code == common::kExitRunDirect);
         dosError = ChangeToDos(startDirectory);
         if (dosError != pc::kErrNone) {
             // The program took the menu directory away: the menus cannot come back.

@@ -5,6 +5,8 @@
 #include "screen/windows.h"
 #include "textui/cells.h"
 
+namespace screen {
+
 namespace {
 
 constexpr textui::Pacing kPacing = textui::Pacing::PerCell;
@@ -26,3 +28,5 @@ void FillBlock(int16_t row, int16_t column, int16_t rows, int16_t columns, uint8
     textui::FillRect(textui::BiosPage(), textui::Rect{row, column, rows, columns}, character,
                      uint8_t(attribute), kPacing);
 }
+
+}  // namespace screen

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace screen {
+
 void WriteAt(int16_t row, int16_t column, std::string_view text, uint8_t attribute);
 void WriteCentred(int16_t row, int16_t leftColumn, int16_t rightColumn, std::string_view text,
                   uint8_t attribute);
+
+}  // namespace screen

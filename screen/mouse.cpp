@@ -7,6 +7,8 @@
 #include "pc/mouse.h"
 #include "textui/mouse.h"
 
+namespace screen {
+
 void MouseReset(int16_t& status, uint16_t& buttons) {
     pc::MouseDriverReset(status, buttons);
 }
@@ -25,11 +27,11 @@ void MouseMoveTo(int16_t x, int16_t y) {
 // Background first, then foreground; a foreground above 15 is the blinking form of its low four
 // bits. The old attribute does not survive either step.
 void SetColours(uint8_t background, uint8_t foreground) {
-    uint8_t attr = TextAttr();
+    uint8_t attr = console::TextAttr();
     attr = uint8_t((attr & 0x8F) | ((background & 7) << 4));
     if (foreground & 0xF0) foreground = uint8_t((foreground & 0x0F) | 0x80);
     attr = uint8_t((attr & 0x70) | foreground);
-    SetTextAttr(attr);
+    console::SetTextAttr(attr);
 }
 
 void CursorVisible(bool on) {
@@ -37,3 +39,5 @@ void CursorVisible(bool on) {
     cx = on ? uint16_t(cx & ~pc::kCursorHideBits) : uint16_t(cx | pc::kCursorHideBits);
     pc::BiosSetCursorShape(cx);
 }
+
+}  // namespace screen

@@ -7,6 +7,8 @@
 #include "pc/machine.h"
 #include "textui/cells.h"
 
+namespace screen {
+
 int16_t VideoMode = pc::kModeMono;
 int16_t ScreenColumns = 80;
 uint32_t VideoBuffer = 0;
@@ -42,7 +44,7 @@ void SetupVideo() {
     }
     VideoBuffer = VideoMode == pc::kModeMono ? kMonoBuffer : kColourBuffer;
     ScreenColumns = (VideoMode == 0 || VideoMode == 1) ? 40 : 80;
-    SetTextRegion(1, 1, ScreenColumns, kScreenRows);
+    console::SetTextRegion(1, 1, ScreenColumns, kScreenRows);
 }
 
 void MoveBlock(int16_t left, int16_t top, int16_t right, int16_t bottom, void* buffer, bool toScreen) {
@@ -70,3 +72,5 @@ bool ScreenIsBlank() {
 uint64_t RetraceWaitCount() {
     return textui::VerticalRetraceWaits();
 }
+
+}  // namespace screen

@@ -5,6 +5,8 @@
 
 #include "textui/cells.h"
 
+namespace screen {
+
 extern int16_t VideoMode;      // 0, 1, 3 or 7
 extern int16_t ScreenColumns;  // 40 or 80
 extern uint32_t VideoBuffer;   // segment << 16 | offset
@@ -17,3 +19,5 @@ bool ScreenIsBlank();
 
 // Vertical-retrace waits of MoveBlock since the program started, so tests can see the grouping.
 uint64_t RetraceWaitCount();
+
+}  // namespace screen

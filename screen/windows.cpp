@@ -13,6 +13,8 @@
 #include "screen/direct.h"
 #include "textui/windows.h"
 
+namespace screen {
+
 namespace {
 
 constexpr int kMaxOpen = textui::kWindowRecords - 1;
@@ -41,15 +43,15 @@ textui::WindowRecord RecordOf(int16_t top, int16_t left, int16_t height, int16_t
 }
 
 void Report(std::string_view message) {
-    WriteLine(message);
+    console::WriteLine(message);
 }
 
 // The screen output's region: the whole window without a frame, the inside with one.
 void SetRegionOf(const textui::WindowRecord& w) {
     if (!w.framed) {
-        SetTextRegion(w.left, w.top, w.left + w.width - 1, w.top + w.height - 1);
+        console::SetTextRegion(w.left, w.top, w.left + w.width - 1, w.top + w.height - 1);
     } else {
-        SetTextRegion(w.left + 1, w.top + 1, w.left + w.width - 2, w.top + w.height - 2);
+        console::SetTextRegion(w.left + 1, w.top + 1, w.left + w.width - 2, w.top + w.height - 2);
     }
 }
 
@@ -63,8 +65,8 @@ uint8_t MakeAttr(uint16_t foreground, uint16_t background) {
 
 void InitWindows() {
     textui::WindowRecord screen = RecordOf(1, 1, 25, 80, MakeAttr(7, 0), 0, 0, 0);
-    screen.cursorColumn = uint8_t(WhereX());
-    screen.cursorRow = uint8_t(WhereY());
+    screen.cursorColumn = uint8_t(console::WhereX());
+    screen.cursorRow = uint8_t(console::WhereY());
     textui::ResetWindows(screen);
     FillBlock(1, 1, 25, 80, ' ', 0x07);
 }
@@ -82,15 +84,15 @@ void OpenWindow(int16_t top, int16_t left, int16_t height, int16_t width, uint16
         return;
     }
     textui::WindowRecord& below = textui::TopWindow();
-    below.cursorColumn = uint8_t(WhereX());
-    below.cursorRow = uint8_t(WhereY());
+    below.cursorColumn = uint8_t(console::WhereX());
+    below.cursorRow = uint8_t(console::WhereY());
     if (!textui::PushWindow(w)) {
         Report("Too many windows!");
         return;
     }
     textui::DrawWindow(w);
     SetRegionOf(w);
-    GotoXY(1, 1);
+    console::GotoXY(1, 1);
 }
 
 void RemoveWindow() {
@@ -100,11 +102,11 @@ void RemoveWindow() {
     }
     const textui::WindowRecord& now = textui::TopWindow();
     SetRegionOf(now);
-    GotoXY(now.cursorColumn, now.cursorRow);
+    console::GotoXY(now.cursorColumn, now.cursorRow);
 }
 
 void WindowTitle(int16_t position, std::string_view text) {
-    const String80 title(text);
+    const common::String80 title(text);
     const textui::WindowRecord& r = textui::TopWindow();
     const uint8_t attr = uint8_t(r.attribute);
     const int16_t length = int16_t(title.Length());
@@ -149,3 +151,5 @@ FrameDrawn FrameDrawnAt(int index) {
     const textui::Rect r = textui::FrameLogged(index);
     return FrameDrawn{r.row, r.column, r.rows, r.columns};
 }
+
+}  // namespace screen

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace screen {
+
 uint8_t MakeAttr(uint16_t foreground, uint16_t background);
 void InitWindows();
 void OpenWindow(int16_t top, int16_t left, int16_t height, int16_t width, uint16_t attribute,
@@ -21,3 +23,5 @@ struct FrameDrawn {
 };
 int FramesDrawn();
 FrameDrawn FrameDrawnAt(int index);
+
+}  // namespace screen

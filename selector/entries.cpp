@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace selector {
+
 void SetEntry(DirEntry& e, uint8_t attr, std::string_view name, std::string_view tail) {
     e.attr = attr;
     e.nameLength = uint8_t(std::min(name.size(), sizeof e.name));
@@ -44,3 +46,5 @@ void SortEntries(DirEntry* entries, int low, int high) {
         }
     }
 }
+
+}  // namespace selector

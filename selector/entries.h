@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace selector {
+
 // One listed file or subdirectory, 17 bytes: the DOS attribute, the name (files in lower case,
 // directories as DOS gives them) and the text shown after it ("\" or a blank), each with its
 // length.
@@ -30,3 +32,5 @@ void SetEntry(DirEntry& e, uint8_t attr, std::string_view name, std::string_view
 bool EntryBefore(const DirEntry& a, const DirEntry& b);
 // Quicksort of entries[low..high], the pivot a copy of the middle entry.
 void SortEntries(DirEntry* entries, int low, int high);
+
+}  // namespace selector

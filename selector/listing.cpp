@@ -13,6 +13,8 @@
 #include "selector/pickkeys.h"
 #include "toolkit/screen.h"
 
+namespace selector {
+
 namespace {
 
 constexpr int kColumnWidth = 15;     // entry text and one blank
@@ -36,15 +38,15 @@ struct ModuleState {
     PathString directory;  // the full path listed
     PathString listing;    // and its listing mask
     uint8_t attributes = 0;
-    ShortString<16> search;  // the type-ahead text of the last look-up
+    common::ShortString<16> search;  // the type-ahead text of the last look-up
 };
 ModuleState state;
 
-String80 EntryText(uint16_t item) {
+common::String80 EntryText(uint16_t item) {
     if (item < 1 || item > state.count) return {};
     const DirEntry& e = state.table[item - 1];
     if (e.IsDirectory()) RaisePickAlternate();
-    String80 text = " ";
+    common::String80 text = " ";
     text += e.Name();
     text += e.Tail();
     return text;
@@ -205,7 +207,7 @@ bool LookUpBeyond(std::string_view upperSearch) {
     bool found = false;
     DirEntry best{};
     auto consider = [&](const DirEntry& e) {
-        String80 text = " ";
+        common::String80 text = " ";
         text += e.Name();
         if (!PickTextMatches(text.View(), upperSearch)) return;
         if (!found || EntryBefore(e, best)) best = e;
@@ -228,7 +230,7 @@ bool LookUpBeyond(std::string_view upperSearch) {
 }
 
 // The host name behind the entry under the bar: the DOS name is all the list shows of it.
-String80 HostNameOf(uint16_t item) {
+common::String80 HostNameOf(uint16_t item) {
     if (item < 1 || item > state.count) return {};
     const DirEntry& e = state.table[item - 1];
     if (e.Name() == "..") return {};
@@ -238,7 +240,7 @@ String80 HostNameOf(uint16_t item) {
         pc::ResolvePath(path.CStr(), host) != pc::kErrNone)
         return {};
     size_t slash = host.find_last_of('/');
-    String80 name(textcode::Utf8ToCp437(slash == std::string::npos ? host : host.substr(slash + 1)));
+    common::String80 name(textcode::Utf8ToCp437(slash == std::string::npos ? host : host.substr(slash + 1)));
     if (e.IsDirectory()) name += "/";
     return name;
 }
@@ -370,3 +372,5 @@ void SelectFile(std::string_view mask, uint8_t attributes, int left, int top, in
     pc::HeapRelease(state.table, bytes);
     state = ModuleState();
 }
+
+}  // namespace selector

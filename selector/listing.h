@@ -10,6 +10,8 @@
 #include "selector/paths.h"
 #include "selector/picklist.h"
 
+namespace selector {
+
 // result is cleared on entry and receives the picked file's full path in upper case, or stays
 // empty (Esc, nothing to list, no room, a DOS error). A mask without wildcards that names a file
 // gives its full path at once, without a list.
@@ -20,3 +22,5 @@ void SelectFile(std::string_view mask, uint8_t attributes, int left, int top, in
 long LargestFreeBlock();
 // The number of entries the table gets for a window of that size, or 0 when fewer than two fit.
 size_t EntryCapacity(long largestBlock, int left, int top, int right, int bottom);
+
+}  // namespace selector

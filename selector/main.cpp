@@ -3,6 +3,6 @@
 #include "selector/program.h"
 
 int main(int argc, char** argv) {
-    pc::StartInteractiveProgram(argc, argv, "TAVREN.OV4", kSelectorHeap);
-    pc::ExitProgram(RunSelector());
+    pc::StartInteractiveProgram(argc, argv, "TAVREN.OV4", selector::kSelectorHeap);
+    pc::ExitProgram(selector::RunSelector());
 }

@@ -7,6 +7,8 @@
 #include "dos/dos.h"
 #include "program/program.h"
 
+namespace selector {
+
 namespace {
 
 constexpr size_t kFilePartMax = 13;
@@ -45,12 +47,12 @@ bool JoinPath(std::string_view directory, std::string_view name, PathString& out
 }
 
 void UpperCase(PathString& text) {
-    for (size_t i = 0; i < text.Length(); ++i) text.Set(i, char(UpperCp437(uint8_t(text[i]))));
+    for (size_t i = 0; i < text.Length(); ++i) text.Set(i, char(common::UpperCp437(uint8_t(text[i]))));
 }
 
-String80 LowerCase(std::string_view text) {
-    String80 lower(text);
-    for (size_t i = 0; i < lower.Length(); ++i) lower.Set(i, char(LowerCp437(uint8_t(lower[i]))));
+common::String80 LowerCase(std::string_view text) {
+    common::String80 lower(text);
+    for (size_t i = 0; i < lower.Length(); ++i) lower.Set(i, char(common::LowerCp437(uint8_t(lower[i]))));
     return lower;
 }
 
@@ -80,3 +82,5 @@ bool FullFilePath(std::string_view path, PathString& out) {
     PathString directory = FullDirectoryPath(DirectoryPart(path));
     return JoinPath(directory.View(), FilePart(path).substr(0, kFilePartMax), out);
 }
+
+}  // namespace selector

@@ -10,7 +10,9 @@
 
 #include "common/shortstr.h"
 
-using PathString = String255;
+namespace selector {
+
+using PathString = common::String255;
 
 // Everything after the last ':' or '\'.
 std::string_view FilePart(std::string_view path);
@@ -24,10 +26,12 @@ bool EndsInDelimiter(std::string_view path);  // ends in ':' or '\' (or is empty
 bool JoinPath(std::string_view directory, std::string_view name, PathString& out);
 
 void UpperCase(PathString& text);
-String80 LowerCase(std::string_view text);
+common::String80 LowerCase(std::string_view text);
 
 // The full path of a directory as DOS reports it once it is current ("C:\DOCS"); the path as it
 // was when it cannot be entered. The current drive and directories are the same afterwards.
 PathString FullDirectoryPath(std::string_view directory);
 // The full path of its directory part joined with its file part (at most 13 characters kept).
 bool FullFilePath(std::string_view path, PathString& out);
+
+}  // namespace selector

@@ -6,6 +6,8 @@
 
 #include "dos/dos.h"
 
+namespace selector {
+
 std::string PickFileIn(std::string_view directory) {
     std::string path(directory);
     if (!path.empty() && path.back() != '\\') path += '\\';
@@ -21,3 +23,5 @@ int WritePickFile(std::string_view result, std::string_view home) {
     if (pc::FullDosPath(there.c_str()) == pc::FullDosPath(kPickFileName)) return error;
     return pc::ReplaceTextFile(there.c_str(), line.data(), line.size()) == pc::kErrNone ? 0 : error;
 }
+
+}  // namespace selector

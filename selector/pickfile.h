@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace selector {
+
 constexpr const char* kPickFileName = "PICKFILE.OP";
 
 // The answer file in a directory ("C:\MENU" gives "C:\MENU\PICKFILE.OP").
@@ -14,3 +16,5 @@ std::string PickFileIn(std::string_view directory);
 // not the user's to write (C:\USR\BIN): when access is denied there, the answer goes to the home
 // directory instead, where the shell looks for it too. Returns the DOS error number, 0 on success.
 [[nodiscard]] int WritePickFile(std::string_view result, std::string_view home);
+
+}  // namespace selector

@@ -8,6 +8,8 @@
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 
+namespace selector {
+
 namespace {
 
 // Enough for two extended keys; no binding is longer than two keys.
@@ -90,7 +92,7 @@ size_t PickKeyBytes(uint16_t key, bool first, uint8_t bytes[2]) {
         return 2;
     }
     if (!first) {
-        ch = UpperCp437(ch);
+        ch = common::UpperCp437(ch);
         if (ch >= 0x41 && ch <= 0x5F) ch = uint8_t(ch - 0x40);
     }
     bytes[0] = ch;
@@ -156,3 +158,5 @@ uint8_t ReadPickCommand(uint16_t& lastKey) {
         if (!more) return command;
     }
 }
+
+}  // namespace selector

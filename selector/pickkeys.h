@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace selector {
+
 // Pick command codes.
 enum PickCommand : uint8_t {
     kPickNone = 0,
@@ -53,3 +55,5 @@ size_t PickKeyBytes(uint16_t key, bool first, uint8_t bytes[2]);
 // Reads keys from the key source until a sequence is complete; returns its command (kPickNone for
 // a sequence no binding knows, whose keys are dropped) and the last key word read.
 uint8_t ReadPickCommand(uint16_t& lastKey);
+
+}  // namespace selector

@@ -5,6 +5,8 @@
 
 #include "selector/pickkeys.h"
 
+namespace selector {
+
 namespace {
 
 uint16_t U16(long value) {
@@ -164,3 +166,5 @@ PickClick ClickItem(const PickGeometry& g, PickPosition& p, int x, int y) {
     p.choice = U16(item);
     return PickClick::Moved;
 }
+
+}  // namespace selector

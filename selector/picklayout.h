@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace selector {
+
 struct PickGeometry {
     uint16_t count = 0;       // items
     uint16_t columns = 0;     // C
@@ -43,3 +45,5 @@ void JumpTo(const PickGeometry& g, PickPosition& p, int y, int innerTop, int inn
 // A click in the inside of the list at inner column x and inner row y (from 1).
 enum class PickClick : uint8_t { Ignored, Moved, Selected };
 PickClick ClickItem(const PickGeometry& g, PickPosition& p, int x, int y);
+
+}  // namespace selector

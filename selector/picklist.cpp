@@ -13,6 +13,8 @@
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
+namespace selector {
+
 namespace {
 
 constexpr uint8_t kVertical = 0xB3, kHorizontal = 0xCD, kSlider = 0xB2;
@@ -26,10 +28,10 @@ struct Settings {
     bool mouse = false;
     bool search = false;
     bool alternate = false;
-    String80 note;
+    common::String80 note;
     PickItemText barNote = nullptr;
     PickLookUp lookUp = nullptr;
-    ShortString<kSearchMax> startSearch;
+    common::ShortString<kSearchMax> startSearch;
 };
 
 struct ModuleState {
@@ -49,13 +51,13 @@ struct List {
     bool scrollBar = false;
     int moreWidth = 0;
     uint8_t attr[6];
-    ShortString<kSearchMax> search;
+    common::ShortString<kSearchMax> search;
     bool matched = false;  // the last command was a Character that found an item
     // What the screen shows now.
     uint16_t drawnFirst = 0;  // 0: no page drawn yet
     uint16_t drawnChoice = 0, drawnRow = 0;
     int drawnSlider = -1;
-    ShortString<kSearchMax> drawnSearch;
+    common::ShortString<kSearchMax> drawnSearch;
     bool searchDrawn = false;
     uint16_t noteChoice = 0;   // the item the bar note was drawn for
     bool lookUpFound = false;  // the caller found the search text beyond the list
@@ -83,7 +85,7 @@ void DrawBarNote(List& l) {
     int room = to - from + 1;
     if (room < 4) return;
     tk::WriteRepeat(from, l.bottom, kHorizontal, room, l.attr[1]);
-    String80 note = state.settings.barNote(l.p.choice);
+    common::String80 note = state.settings.barNote(l.p.choice);
     state.settings.alternate = false;
     if (note.Empty()) return;
     std::string text = " " + note.Str() + " ";
@@ -94,7 +96,7 @@ void DrawBarNote(List& l) {
 void DrawItem(List& l, uint16_t item, uint16_t row, bool bar) {
     const int x = l.innerLeft + l.g.width * ((item - 1) / l.g.rows);
     const int y = l.innerTop + row - 1;
-    String80 text = l.itemText(item);
+    common::String80 text = l.itemText(item);
     bool alternate = state.settings.alternate;
     state.settings.alternate = false;
     uint8_t attr = bar ? (alternate ? l.attr[5] : l.attr[3]) : (alternate ? l.attr[4] : l.attr[0]);
@@ -147,7 +149,7 @@ void DrawSearch(List& l) {
         tk::WriteRepeat(l.innerLeft, l.bottom, kHorizontal, limit, l.attr[1]);
         return;
     }
-    String80 text = " ";
+    common::String80 text = " ";
     text += l.search.View();
     text += " ";
     tk::WriteText(l.innerLeft, l.bottom, text.View().substr(0, size_t(limit)), l.attr[2]);
@@ -173,7 +175,7 @@ void Draw(List& l) {
 
 void Search(List& l, uint8_t ch) {
     l.matched = false;
-    if (l.search.Length() < kSearchMax) l.search += char(UpperCp437(ch));
+    if (l.search.Length() < kSearchMax) l.search += char(common::UpperCp437(ch));
     uint16_t item = l.p.choice;
     do {
         if (PickTextMatches(l.itemText(item).View(), l.search.View())) {
@@ -268,7 +270,7 @@ bool PickTextMatches(std::string_view text, std::string_view upperSearch) {
     while (start < text.size() && uint8_t(text[start]) <= 0x20) ++start;
     if (text.size() - start < upperSearch.size()) return false;
     for (size_t i = 0; i < upperSearch.size(); ++i)
-        if (UpperCp437(uint8_t(text[start + i])) != uint8_t(upperSearch[i])) return false;
+        if (common::UpperCp437(uint8_t(text[start + i])) != uint8_t(upperSearch[i])) return false;
     return true;
 }
 
@@ -385,3 +387,5 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
     choice = l.p.choice;
     return true;
 }
+
+}  // namespace selector

@@ -9,7 +9,9 @@
 
 #include "common/shortstr.h"
 
-using PickItemText = String80 (*)(uint16_t item);
+namespace selector {
+
+using PickItemText = common::String80 (*)(uint16_t item);
 using PickHelp = void (*)(uint8_t code, PickItemText itemText, uint16_t choice);
 
 // 1 window text and items, 2 frame, scroll bar and more indicator, 3 title and search text,
@@ -56,3 +58,5 @@ bool PickList(PickItemText itemText, uint16_t count, int left, int top, int righ
 // What type-ahead matches: the text without its leading blanks and control characters begins
 // with the search text, compared in code page 437 upper case.
 bool PickTextMatches(std::string_view text, std::string_view upperSearch);
+
+}  // namespace selector

@@ -14,6 +14,8 @@
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 
+namespace selector {
+
 namespace {
 
 constexpr size_t kMaskMax = 79;
@@ -62,3 +64,5 @@ int RunSelector() {
     if (error != 0) pc::RunError(error);
     return 0;
 }
+
+}  // namespace selector

@@ -3,6 +3,8 @@
 
 #include "selector/picklist.h"
 
+namespace selector {
+
 // The colour set and the monochrome set (video mode 7).
 constexpr PickColours kSelectorColours = {0x1E, 0x1F, 0x1F, 0x5F, 0x13, 0x5F};
 constexpr PickColours kSelectorMonoColours = {0x07, 0x07, 0x0F, 0x70, 0x0F, 0x78};
@@ -16,3 +18,5 @@ constexpr size_t kSelectorHeap = 64 * 1024;
 // Steps 1 to 10 of the program; returns the exit code (0) or stops through the run-time error
 // stop when PICKFILE.OP cannot be written.
 int RunSelector();
+
+}  // namespace selector

@@ -9,6 +9,8 @@
 
 #include "shell/shell.h"
 
+namespace shell {
+
 uint32_t ConvertAddress(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
@@ -43,3 +45,5 @@ uint32_t ConvertAddress(std::string_view text) {
     uint32_t bits = uint32_t(value);
     return negative ? uint32_t(0u - bits) : bits;
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 #include "screen/windows.h"
 #include "shell/launch.h"
 
+namespace shell {
+
 namespace {
 
 constexpr const char* kPickFile = "PICKFILE.OP";
@@ -20,13 +22,13 @@ bool RunChild(std::string_view path, std::string_view tail) {
     std::string program(path.substr(0, 63));
     std::string commandTail(tail.substr(0, 126));
     static uint8_t screen[80 * 25 * 2];
-    MoveBlock(1, 1, 80, 25, screen, false);
+    screen::MoveBlock(1, 1, 80, 25, screen, false);
     uint8_t col = 0, row = 0;
     pc::BiosGetCursorPos(col, row);
     int exitCode = 0;
     bool started = pc::Exec(program.c_str(), commandTail.c_str(), exitCode) == pc::kErrNone;
     if (started && exitCode != 0) {
-        MoveBlock(1, 1, 80, 25, screen, true);
+        screen::MoveBlock(1, 1, 80, 25, screen, true);
         pc::BiosSetCursorPos(col, row);
     }
     return started;
@@ -48,7 +50,7 @@ bool RemoveAnswer(const char* file) {
 }
 
 // The first line of the answer file, up to 255 characters; false when it cannot be opened or read.
-bool ReadPickFile(const char* file, String255& answer) {
+bool ReadPickFile(const char* file, common::String255& answer) {
     int handle = -1;
     if (pc::FileOpen(file, pc::OpenMode::Read, handle) != pc::kErrNone) return false;
     char text[255];
@@ -84,7 +86,7 @@ void ShowShellHelp() {
     RunChild("TAVREN.OV3", "TAVREN1.HLP");
 }
 
-MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirectory) {
+MaskExpansion ExpandFileMask(common::String255& parameters, std::string_view startDirectory) {
     std::string_view p = parameters.View();
     size_t open = p.find('{');
     if (open == std::string_view::npos) return MaskExpansion::Unchanged;
@@ -109,13 +111,13 @@ MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirect
 
     // An empty line is Esc (or nothing there to pick): the user backed out, so the item is not
     // run with the mask dropped from its parameters.
-    String255 answer;
+    common::String255 answer;
     uint8_t attr = 0;
     bool fromHome = homeCleared && pc::GetFileAttr(atHome.c_str(), attr) == pc::kErrNone;
     if (!fromHome && !hereCleared) return MaskExpansion::NothingPicked;
     if (!ReadPickFile(fromHome ? atHome.c_str() : kPickFile, answer) || answer.Empty())
         return MaskExpansion::NothingPicked;
-    String255 expanded(before);
+    common::String255 expanded(before);
     expanded += answer.View();
     expanded += remainder;
     parameters = expanded;
@@ -124,12 +126,14 @@ MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirect
 
 void RunUtility(std::string_view code) {
     if (code.empty() || code[0] != 'F') return;
-    OpenWindow(1, 1, 25, 80, 0x0F, 0, 0, 0);
-    WindowTitle(2, "Floppy Disk Format");
+    screen::OpenWindow(1, 1, 25, 80, 0x0F, 0, 0, 0);
+    screen::WindowTitle(2, "Floppy Disk Format");
     // FORMAT.COM here is a program of the host (a script that formats a stick, say): it writes
     // to a terminal, which is given the window below its title row.
     // One that cannot be started shows nothing: the window goes again at once, as after any run.
     int exitCode = 0;
     static_cast<void>(pc::ExecInWindow("\\FORMAT.COM", "A:", 1, 2, 80, 25, exitCode));
-    RemoveWindow();
+    screen::RemoveWindow();
 }
+
+}  // namespace shell

@@ -16,6 +16,8 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr uint8_t kScanAltF4 = pc::kScanAltF1 + 3;
@@ -44,7 +46,7 @@ void Extended(uint8_t scan) {
 }
 
 void HotLetter(uint8_t c) {
-    char wanted = UpperAscii(char(c));
+    char wanted = common::UpperAscii(char(c));
     const MenuTable& menu = Menu();
     for (int i = 1; i < menu.count; ++i) {
         if (menu.entry[i].hotLetter == wanted) {
@@ -60,7 +62,7 @@ void Dispatch(uint8_t c) {
     int before = Stack().level;
     switch (c) {
         case 0:
-            Extended(ReadKeyChar());
+            Extended(console::ReadKeyChar());
             break;
         case pc::kCharEsc:
         case 'x':
@@ -84,7 +86,7 @@ void Dispatch(uint8_t c) {
     }
     int after = Stack().level;
     if (after < before)
-        RemoveWindow();
+        screen::RemoveWindow();
     else if (after > before)
         Shell().redraw = true;
 }
@@ -101,18 +103,21 @@ void MoveBar(int step) {
 
 void EditorCommand(char command) {
     if (MenusAreLocked()) {
-        Beep();  // the administrator's menus are not the user's to change
+        editor::Beep();  // the administrator's menus are not the user's to change
         return;
     }
     const MenuTable& menu = Menu();
     if ((command == '2' || command == '3') && menu.bar == menu.count) return;
     bool changed = false;
-    String80 message;
-    EditMenu(command, Stack().fileName[Stack().level], int16_t(menu.bar), ShownMenu(), changed, message);
+    common::String80 message;
+    editor::EditMenu(command, Stack().fileName[Stack().level], int16_t(menu.bar), ShownMenu(), changed,
+                     message);
     DrawStatusLines(ShiftHeld());
     if (!message.Empty()) MessageBox(message);
     if (changed) {
-        RemoveWindow();
+        screen::RemoveWindow();
         Shell().redraw = true;
     }
 }
+
+}  // namespace shell

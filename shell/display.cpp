@@ -10,6 +10,8 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr std::string_view kProductName = "Tavren Menus";
@@ -27,8 +29,8 @@ constexpr int kMenuWidth = 37;
 constexpr size_t kShownMenuTitle = kMenuWidth - 2 - 2;
 
 void WriteCaption(int col, int row, std::string_view text) {
-    GotoXY(col, row);
-    WriteText(text);
+    console::GotoXY(col, row);
+    console::WriteText(text);
 }
 
 // Row 25: the editor's four commands under their Shift keys.
@@ -39,12 +41,12 @@ void DrawEditorKeys(uint8_t shiftName, uint8_t shiftText) {
     };
     static constexpr Label labels[] = {{1, "-Change title"}, {25, "-Delete"}, {45, "-Edit"}, {63, "-Insert"}};
     for (int i = 0; i < 4; ++i) {
-        TextColor(shiftName);
-        GotoXY(labels[i].col, 25);
-        WriteText("Shift/F");
-        WriteChar(uint8_t('1' + i));
-        TextColor(shiftText);
-        WriteText(labels[i].text);
+        console::TextColor(shiftName);
+        console::GotoXY(labels[i].col, 25);
+        console::WriteText("Shift/F");
+        console::WriteChar(uint8_t('1' + i));
+        console::TextColor(shiftText);
+        console::WriteText(labels[i].text);
     }
 }
 
@@ -60,13 +62,13 @@ void UseMonochromeColours() {
 }
 
 void DrawTitleLine() {
-    SetTextRegion(1, 1, 80, 25);
-    SetTextAttr(0x4F);
-    GotoXY(1, 1);
-    ClearToEndOfRow();
+    console::SetTextRegion(1, 1, 80, 25);
+    console::SetTextAttr(0x4F);
+    console::GotoXY(1, 1);
+    console::ClearToEndOfRow();
     WriteCaption(34, 1, kProductName);
-    SetTextAttr(0x40);
-    WriteText(kCreditCaption);
+    console::SetTextAttr(0x40);
+    console::WriteText(kCreditCaption);
     WriteCaption(12, 1, kOwnerCaption);
     WriteCaption(69, 1, kVersion);
 }
@@ -77,25 +79,25 @@ void DrawStatusLines(bool shiftHeld) {
     uint8_t shiftName = shiftHeld ? 14 : 6;
     uint8_t shiftText = shiftHeld ? 15 : 7;
 
-    SetTextRegion(1, 1, 80, 25);
-    TextBackground(1);
-    GotoXY(1, 24);
-    TextColor(keyName);
-    WriteText("      \x18\x19");
-    TextColor(keyText);
-    WriteText(" Move bar            ");
-    TextColor(keyName);
-    WriteText("\x11\xC4\xD9");
-    TextColor(keyText);
-    WriteText(" Select            ");
-    TextColor(shiftName);
-    WriteText("?");
-    TextColor(shiftText);
-    WriteText(" Help");
-    ClearToEndOfRow();
+    console::SetTextRegion(1, 1, 80, 25);
+    console::TextBackground(1);
+    console::GotoXY(1, 24);
+    console::TextColor(keyName);
+    console::WriteText("      \x18\x19");
+    console::TextColor(keyText);
+    console::WriteText(" Move bar            ");
+    console::TextColor(keyName);
+    console::WriteText("\x11\xC4\xD9");
+    console::TextColor(keyText);
+    console::WriteText(" Select            ");
+    console::TextColor(shiftName);
+    console::WriteText("?");
+    console::TextColor(shiftText);
+    console::WriteText(" Help");
+    console::ClearToEndOfRow();
 
-    GotoXY(1, 25);
-    ClearToEndOfRow();
+    console::GotoXY(1, 25);
+    console::ClearToEndOfRow();
     // Locked menus have no editor: the row names no keys that would only beep. Row 24 already
     // names every key that works there, so the row stays blank rather than tell of the lock.
     if (!MenusAreLocked()) DrawEditorKeys(shiftName, shiftText);
@@ -105,49 +107,51 @@ void DrawStatusLines(bool shiftHeld) {
 void DrawMenu(int displayLevel) {
     MenuCorners c = MenuWindowCorners(displayLevel);
     LoadMenu(displayLevel);
-    OpenWindow(int16_t(c.top), int16_t(c.left), 14, kMenuWidth, MakeAttr(15, LevelBackground(displayLevel)),
-               2, 1, 1);
-    ShortString<82> title(" ");
+    screen::OpenWindow(int16_t(c.top), int16_t(c.left), 14, kMenuWidth,
+                       screen::MakeAttr(15, LevelBackground(displayLevel)), 2, 1, 1);
+    common::ShortString<82> title(" ");
     title.Append(Stack().title[displayLevel].View().substr(0, kShownMenuTitle));
     title.Append(" ");
-    WindowTitle(2, title.View());
+    screen::WindowTitle(2, title.View());
     MenuTable& menu = Menu();
     menu.bar = 1;
     for (int i = 1; i <= menu.count; ++i) {
-        GotoXY(2, i + 1);
-        SetColours(7, 0);
+        console::GotoXY(2, i + 1);
+        screen::SetColours(7, 0);
         if (i == menu.count) {
-            WriteText("Esc");
+            console::WriteText("Esc");
         } else {
-            WriteText("F");
-            WriteText(std::to_string(i));
+            console::WriteText("F");
+            console::WriteText(std::to_string(i));
         }
         DrawEntry(i);
     }
-    if (Shell().mousePresent) MouseMoveTo(1, int16_t((c.top - 1) * 8));
+    if (Shell().mousePresent) screen::MouseMoveTo(1, int16_t((c.top - 1) * 8));
 }
 
 void DrawEntry(int entry) {
     const MenuTable& menu = Menu();
     if (entry < 1 || entry > menu.count) return;
     const MenuColours& colours = Shell().colours;
-    ShortString<255> text = ItemTitle(entry).View();
+    common::ShortString<255> text = ItemTitle(entry).View();
     while (int(text.Length()) < menu.longestTitle && text.Length() < text.MaxLength()) text.Append(' ');
     text.Truncate(kShownTitle);
 
     bool onBar = entry == menu.bar;
     uint8_t background = onBar ? colours.barBackground : LevelBackground(Stack().displayLevel);
-    GotoXY(8, entry + 1);
-    SetColours(background, onBar ? colours.barText : colours.itemText);
-    WriteChar(onBar ? 16 : ' ');
-    WriteText(text.View());
+    console::GotoXY(8, entry + 1);
+    screen::SetColours(background, onBar ? colours.barText : colours.itemText);
+    console::WriteChar(onBar ? 16 : ' ');
+    console::WriteText(text.View());
 
     // A hot letter behind the 26 shown characters is not drawn: its cell would lie behind the cut
     // text (or on the frame). The letter still selects the entry from the keyboard.
     int p = menu.entry[entry].hotPosition;
     if (p != 0 && p <= kShownTitle) {
-        GotoXY(p + 8, entry + 1);
-        SetColours(background, onBar ? colours.barHotLetter : colours.hotLetter);
-        WriteChar(uint8_t(UpperAscii(menu.entry[entry].hotLetter)));
+        console::GotoXY(p + 8, entry + 1);
+        screen::SetColours(background, onBar ? colours.barHotLetter : colours.hotLetter);
+        console::WriteChar(uint8_t(common::UpperAscii(menu.entry[entry].hotLetter)));
     }
 }
+
+}  // namespace shell

@@ -17,6 +17,8 @@
 #include "shell/resume.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr std::string_view kLinkKeyword = "TAVREN";
@@ -27,17 +29,17 @@ constexpr std::string_view kForeignBuffers = "The hand-off addresses are not tav
 
 // Everything one launch of a program item holds while it resolves the item, step by step.
 struct Launch {
-    String80 startDirectory;
-    String255 directory;
-    String255 command;
-    String255 program;
-    String255 parameters;
-    String255 resetFlag;
-    String255 exitFlag;
+    common::String80 startDirectory;
+    common::String255 directory;
+    common::String255 command;
+    common::String255 program;
+    common::String255 parameters;
+    common::String255 resetFlag;
+    common::String255 exitFlag;
 };
 
 void ChangeBackToStart(const Launch& launch) {
-    const String80& start = launch.startDirectory;
+    const common::String80& start = launch.startDirectory;
     int error = pc::SetCurrentDrive(start[0]);
     if (error == pc::kErrNone) error = pc::ChangeDir(start.CStr());
     if (error != pc::kErrNone) pc::RunError(error);
@@ -46,12 +48,12 @@ void ChangeBackToStart(const Launch& launch) {
 // Field 2: make its drive current first, then its directory. False (with the drive restored)
 // when either cannot be made current.
 bool EnterDirectory(const Launch& launch) {
-    const String255& directory = launch.directory;
+    const common::String255& directory = launch.directory;
     if (directory.Empty()) return true;
     bool hasDrive = directory.Length() >= 2 && directory[1] == ':' &&
                     std::isalpha(static_cast<unsigned char>(directory[0]));
     bool ok = true;
-    if (hasDrive) ok = pc::SetCurrentDrive(UpperAscii(directory[0])) == pc::kErrNone;
+    if (hasDrive) ok = pc::SetCurrentDrive(common::UpperAscii(directory[0])) == pc::kErrNone;
     if (ok && !(hasDrive && directory.Length() == 2)) ok = pc::ChangeDir(directory.CStr()) == pc::kErrNone;
     if (!ok) {
         int error = pc::SetCurrentDrive(launch.startDirectory[0]);
@@ -62,13 +64,13 @@ bool EnterDirectory(const Launch& launch) {
 
 // A command without a dot is looked up as .EXE, .COM and .BAT, in that order; entries of any
 // attribute count, as DOS's own search does.
-bool FindProgram(const String255& command, String255& program) {
+bool FindProgram(const common::String255& command, common::String255& program) {
     if (command.View().find('.') != std::string_view::npos) {
         program = command;
         return true;
     }
     for (std::string_view extension : {".EXE", ".COM", ".BAT"}) {
-        String255 candidate = command;
+        common::String255 candidate = command;
         candidate += extension;
         pc::SearchRec rec;
         if (pc::FindFirst(candidate.CStr(), pc::kAttrAny, rec) == pc::kErrNone) {
@@ -79,17 +81,17 @@ bool FindProgram(const String255& command, String255& program) {
     return false;
 }
 
-void AskForParameters(String255& parameters) {
-    GotoXY(1, 23);
-    WriteText("Enter parameter string - ");
-    CursorVisible(true);
-    parameters = ReadLine(255);
+void AskForParameters(common::String255& parameters) {
+    console::GotoXY(1, 23);
+    console::WriteText("Enter parameter string - ");
+    screen::CursorVisible(true);
+    parameters = console::ReadLine(255);
 }
 
 // A batch file runs through the command interpreter: "/C NAME parameters".
-void ThroughCommandInterpreter(String255& program, String255& parameters) {
+void ThroughCommandInterpreter(common::String255& program, common::String255& parameters) {
     std::string_view name = program.View();
-    String255 tail = "/C ";
+    common::String255 tail = "/C ";
     tail += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
     tail += " ";
     tail += parameters.View();
@@ -99,29 +101,29 @@ void ThroughCommandInterpreter(String255& program, String255& parameters) {
 
 void ResetScreen() {
     pc::WritePort(pc::kPortBorder, 0);
-    SetTextMode3();
-    GotoXY(1, 25);
+    console::SetTextMode3();
+    console::GotoXY(1, 25);
 }
 
 void ShowShellBanner() {
-    TextColor(15);
-    TextBackground(1);
-    WriteText(kShellBanner);
-    TextBackground(0);
-    WriteText(" ");
-    WriteLine();
-    TextColor(15);
-    TextBackground(0);
+    console::TextColor(15);
+    console::TextBackground(1);
+    console::WriteText(kShellBanner);
+    console::TextBackground(0);
+    console::WriteText(" ");
+    console::WriteLine();
+    console::TextColor(15);
+    console::TextBackground(0);
 }
 
 // The item's fields, as the launch starts.
-Launch ReadItem(const String255& line) {
+Launch ReadItem(const common::String255& line) {
     Launch launch;
-    launch.directory = GetField(line, 2);
-    launch.command = GetField(line, 3);
-    launch.parameters = GetField(line, 4);
-    launch.resetFlag = GetField(line, 5);
-    launch.exitFlag = GetField(line, 6);
+    launch.directory = common::GetField(line, 2);
+    launch.command = common::GetField(line, 3);
+    launch.parameters = common::GetField(line, 4);
+    launch.resetFlag = common::GetField(line, 5);
+    launch.exitFlag = common::GetField(line, 6);
     return launch;
 }
 
@@ -130,7 +132,7 @@ Launch ReadItem(const String255& line) {
 bool EnterItemDirectory(Launch& launch) {
     launch.startDirectory = pc::GetCurrentDir();
     if (EnterDirectory(launch)) return true;
-    String255 message = "Invalid directory - '";
+    common::String255 message = "Invalid directory - '";
     message += launch.directory.View();
     message += "'!";
     MessageBox(message);
@@ -141,7 +143,7 @@ bool EnterItemDirectory(Launch& launch) {
 // current again, when there is none.
 bool FindItemProgram(Launch& launch) {
     if (FindProgram(launch.command, launch.program)) return true;
-    String255 message = "Unable to find command '";
+    common::String255 message = "Unable to find command '";
     message += launch.command.View();
     message += "'!";
     MessageBox(message);
@@ -159,7 +161,8 @@ bool PrepareParameters(Launch& launch) {
     }
     if (launch.parameters == "?") AskForParameters(launch.parameters);
     std::string_view program = launch.program.View();
-    String255 last3 = UpperAscii(program.substr(program.size() >= 3 ? program.size() - 3 : 0));
+    common::String255 last3 =
+        common::UpperAscii(program.substr(program.size() >= 3 ? program.size() - 3 : 0));
     if (last3 == "BAT") ThroughCommandInterpreter(launch.program, launch.parameters);
     return true;
 }
@@ -171,23 +174,23 @@ bool PrepareParameters(Launch& launch) {
         ShowShellBanner();
         launch.parameters = "";
     }
-    CursorVisible(true);
+    screen::CursorVisible(true);
     NoteOpenMenus();
     WriteHandoff(launch.program, launch.parameters);
-    pc::ExitLeavingScreen(launch.exitFlag == "Y" ? kExitRunDirect : kExitRunProgram);
+    pc::ExitLeavingScreen(launch.exitFlag == "Y" ? common::kExitRunDirect : common::kExitRunProgram);
 }
 
 }  // namespace
 
 void LaunchItem(int item) {
-    const String255& line = Menu().entry[item].line;
-    String255 command = GetField(line, 3);
+    const common::String255& line = Menu().entry[item].line;
+    common::String255 command = common::GetField(line, 3);
     if (command == kLinkKeyword) {
         OpenSubMenu(item);
         return;
     }
     if (command == kUtilityKeyword) {
-        RunUtility(GetField(line, 4));
+        RunUtility(common::GetField(line, 4));
         return;
     }
     // Without the launcher's buffers there is nobody to run the program: say so before any
@@ -202,9 +205,9 @@ void LaunchItem(int item) {
     }
 
     Launch launch = ReadItem(line);
-    SetTextRegion(1, 1, 80, 25);
-    TextColor(15);
-    TextBackground(0);
+    console::SetTextRegion(1, 1, 80, 25);
+    console::TextColor(15);
+    console::TextBackground(0);
     if (!EnterItemDirectory(launch)) return;
     if (!FindItemProgram(launch)) return;
     if (LockedRefusesItem(launch.program, launch.parameters.View())) {
@@ -214,3 +217,5 @@ void LaunchItem(int item) {
     if (!PrepareParameters(launch)) return;
     HandOff(launch);
 }
+
+}  // namespace shell

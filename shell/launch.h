@@ -5,6 +5,8 @@
 
 #include "common/shortstr.h"
 
+namespace shell {
+
 // Launches item a of the menu in front: opens a link, runs a utility, or hands a program to the
 // launcher (and then does not return). Returns for links, utilities and failures.
 void LaunchItem(int item);
@@ -21,16 +23,18 @@ enum class MaskExpansion {
 };
 
 // Replaces the first {mask} of the parameter string by the file picked in the selector.
-MaskExpansion ExpandFileMask(String255& parameters, std::string_view startDirectory);
+MaskExpansion ExpandFileMask(common::String255& parameters, std::string_view startDirectory);
 
 // Utility item with code c: "F..." formats the floppy disk; anything else does nothing.
 void RunUtility(std::string_view code);
 
 // The value of an environment variable of this process ("comspec=" finds COMSPEC), or empty.
-String255 LookupEnvironment(std::string_view name);
+common::String255 LookupEnvironment(std::string_view name);
 
 // Whether the two hand-off addresses of the command line point at the buffers the launcher
 // provided; nothing is ever written through any other address.
 bool HandoffAddressesValid();
 // Writes the program name into buffer 1 and the command tail into buffer 2 (only when valid).
 void WriteHandoff(std::string_view program, std::string_view tail);
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 #include "shell/launch.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 uint32_t LinearOf(uint32_t farAddress) {
@@ -39,3 +41,5 @@ void WriteHandoff(std::string_view program, std::string_view tail) {
         std::memcpy(buffer + 1, text[k].data(), n);
     }
 }
+
+}  // namespace shell

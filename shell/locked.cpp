@@ -11,6 +11,8 @@
 #include "shell/launch.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr std::string_view kRefused = "The menus are locked - no command shell!";
@@ -22,15 +24,17 @@ bool MenusAreLocked() {
     return pc::MenusLocked();
 }
 
-bool LockedRefusesItem(const String255& program, std::string_view parameters) {
+bool LockedRefusesItem(const common::String255& program, std::string_view parameters) {
     if (!MenusAreLocked()) return false;
     std::string name(program.View());
     size_t slash = name.find_last_of("\\:");
-    std::string file = UpperAscii(slash == std::string::npos ? name : name.substr(slash + 1)).CStr();
-    String255 comspec = LookupEnvironment("comspec=");
+    std::string file = common::UpperAscii(slash == std::string::npos ? name : name.substr(slash + 1)).CStr();
+    common::String255 comspec = LookupEnvironment("comspec=");
     bool interpreter =
         file == kInterpreter || (!comspec.Empty() && pc::SameFile(name.c_str(), comspec.CStr()));
     if (!interpreter && !(!parameters.empty() && parameters[0] == '*')) return false;
     MessageBox(kRefused);
     return true;
 }
+
+}  // namespace shell

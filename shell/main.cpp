@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
     int count = pc::ParamCount();
     std::string first = count >= 1 ? pc::ParamStr(1) : std::string();
     std::string second = count >= 2 ? pc::ParamStr(2) : std::string();
-    pc::ExitProgram(RunShell(count, first, second));
+    pc::ExitProgram(shell::RunShell(count, first, second));
 }

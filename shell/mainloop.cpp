@@ -9,6 +9,8 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 struct Pointer {
@@ -19,24 +21,24 @@ struct Pointer {
 Pointer ReadPointer() {
     Pointer p;
     int16_t x = 0;
-    MouseRead(p.buttons, x, p.y);
+    screen::MouseRead(p.buttons, x, p.y);
     return p;
 }
 
 // One poll: true when a key waits, a button is down or the pointer left the reference row.
 bool Poll(Pointer& pointer) {
-    CursorVisible(false);
+    screen::CursorVisible(false);
     bool shift = ShiftHeld();
     if (shift != Shell().shiftShown) DrawStatusLines(shift);
     MenuCorners c = MenuWindowCorners(Stack().displayLevel);
-    SetTextRegion(c.left + 1, c.top + 1, c.right, c.bottom);
-    GotoXY(9, Menu().bar + 1);  // the hidden cursor on the bar's title, for screen readers
+    console::SetTextRegion(c.left + 1, c.top + 1, c.right, c.bottom);
+    console::GotoXY(9, Menu().bar + 1);  // the hidden cursor on the bar's title, for screen readers
     if (Shell().mousePresent) {
         pointer = ReadPointer();
     } else {
         pointer = Pointer{0, Shell().referenceY};
     }
-    return KeyWaiting() || pointer.buttons != 0 || pointer.y != Shell().referenceY;
+    return console::KeyWaiting() || pointer.buttons != 0 || pointer.y != Shell().referenceY;
 }
 
 }  // namespace
@@ -71,8 +73,8 @@ bool MainLoop(bool untilIdle) {
             }
         }
         shell.passOpen = false;
-        if (KeyWaiting()) {
-            Dispatch(ReadKeyChar());
+        if (console::KeyWaiting()) {
+            Dispatch(console::ReadKeyChar());
         } else if (pointer.buttons == pc::kMouseLeft) {
             Dispatch(pc::kCharEnter);
         } else if (pointer.buttons == pc::kMouseRight) {
@@ -85,11 +87,11 @@ bool MainLoop(bool untilIdle) {
 }
 
 int EndShell() {
-    CursorVisible(true);
-    SetColours(0, 15);
-    SetTextRegion(1, 1, 80, 25);
+    screen::CursorVisible(true);
+    screen::SetColours(0, 15);
+    console::SetTextRegion(1, 1, 80, 25);
     pc::WritePort(pc::kPortBorder, 0);
-    ClearRegion();
+    console::ClearRegion();
     return 0;
 }
 
@@ -98,3 +100,5 @@ int RunShell(int count, std::string_view argument1, std::string_view argument2) 
     MainLoop(false);
     return EndShell();
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "common/menuview.h"
 #include "console/console.h"
 
+namespace shell {
+
 namespace {
 
 struct MenusState {
@@ -49,13 +51,13 @@ void ChooseHotLetter(int entry, std::string_view title) {
             e.hotPosition = 0;
             return;
         }
-        e.hotLetter = UpperAscii(title[0]);
+        e.hotLetter = common::UpperAscii(title[0]);
         e.hotPosition = 1;
         return;
     }
     size_t limit = title.size() < 255 ? title.size() : 255;
     for (size_t i = 0; i < limit; ++i) {
-        char c = UpperAscii(title[i]);
+        char c = common::UpperAscii(title[i]);
         if (c == 'X') continue;
         bool taken = false;
         for (int k = 1; k < entry && !taken; ++k) taken = m.entry[k].hotLetter == c;
@@ -71,7 +73,7 @@ void ChooseHotLetter(int entry, std::string_view title) {
 namespace {
 
 // Load menu from what the file shows (nothing when it could not be opened).
-void TakeMenu(int displayLevel, const MenuView& view) {
+void TakeMenu(int displayLevel, const common::MenuView& view) {
     MenuTable& m = state.menu;
     for (int i = 1; i <= kMaxEntries; ++i) m.entry[i] = MenuEntry();
     m.longestTitle = 0;
@@ -80,7 +82,7 @@ void TakeMenu(int displayLevel, const MenuView& view) {
     int items = view.count;
     for (int i = 1; i <= items; ++i) {
         m.entry[i].line = view.item[i];
-        String255 itemTitle = GetField(view.item[i], 1);
+        common::String255 itemTitle = common::GetField(view.item[i], 1);
         if (int(itemTitle.Length()) > m.longestTitle) m.longestTitle = int(itemTitle.Length());
         ChooseHotLetter(i, itemTitle);
     }
@@ -98,23 +100,23 @@ void TakeMenu(int displayLevel, const MenuView& view) {
 
 void LoadMenu(int displayLevel) {
     if (!ValidLevel(displayLevel)) return;
-    MenuView view;
-    LoadMenuView(state.stack.fileName[displayLevel].CStr(), view);
+    common::MenuView view;
+    common::LoadMenuView(state.stack.fileName[displayLevel].CStr(), view);
     TakeMenu(displayLevel, view);
 }
 
 void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size) {
     if (!ValidLevel(displayLevel)) return;
-    MenuView view;
-    MenuViewOfBytes(std::string_view(static_cast<const char*>(bytes), bytes ? size : 0), view);
+    common::MenuView view;
+    common::MenuViewOfBytes(std::string_view(static_cast<const char*>(bytes), bytes ? size : 0), view);
     TakeMenu(displayLevel, view);
 }
 
-MenuView ShownMenu() {
-    MenuView view;
+common::MenuView ShownMenu() {
+    common::MenuView view;
     const MenuTable& m = state.menu;
     view.title = state.stack.title[state.stack.level];
-    for (int i = 1; i < m.count && i <= kMenuItems; ++i) view.item[++view.count] = m.entry[i].line;
+    for (int i = 1; i < m.count && i <= common::kMenuItems; ++i) view.item[++view.count] = m.entry[i].line;
     return view;
 }
 
@@ -123,7 +125,7 @@ void OpenSubMenu(int item) {
     if (s.level >= kMaxLevel || s.level < 1) return;
     if (item < 1 || item >= state.menu.count) return;  // only an item line names a sub-menu
     s.saved[s.level] = state.menu;
-    String255 name = GetField(state.menu.entry[item].line, 4);
+    common::String255 name = common::GetField(state.menu.entry[item].line, 4);
     ++s.level;
     s.fileName[s.level] = name;
 }
@@ -136,12 +138,14 @@ void GoBack() {
     state.menu = s.saved[s.level];
     s.displayLevel = s.level;
     MenuCorners c = MenuWindowCorners(s.level);
-    SetTextRegion(c.left + 1, c.top + 1, c.right, c.bottom);
+    console::SetTextRegion(c.left + 1, c.top + 1, c.right, c.bottom);
 }
 
-String80 ItemTitle(int entry) {
+common::String80 ItemTitle(int entry) {
     const MenuTable& m = state.menu;
-    if (entry < 1 || entry > m.count) return String80();
-    if (entry == m.count) return String80(m.entry[entry].line);
-    return String80(GetField(m.entry[entry].line, 1));
+    if (entry < 1 || entry > m.count) return common::String80();
+    if (entry == m.count) return common::String80(m.entry[entry].line);
+    return common::String80(common::GetField(m.entry[entry].line, 1));
 }
+
+}  // namespace shell

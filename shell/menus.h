@@ -7,12 +7,14 @@
 #include "common/menuview.h"
 #include "common/shortstr.h"
 
-constexpr int kMaxItems = kMenuItems;
+namespace shell {
+
+constexpr int kMaxItems = common::kMenuItems;
 constexpr int kMaxEntries = kMaxItems + 1;  // the items and the exit entry
 constexpr int kMaxLevel = 3;
 
 struct MenuEntry {
-    String255 line;  // the whole item line; for the exit entry its text
+    common::String255 line;  // the whole item line; for the exit entry its text
     char hotLetter = ' ';
     uint8_t hotPosition = 0;  // 1-based position in the item title, 0: none
 };
@@ -27,9 +29,9 @@ struct MenuTable {
 struct MenuStack {
     int level = 1;  // current level, 0: no menu (the shell ends)
     int displayLevel = 1;
-    ShortString<40> fileName[kMaxLevel + 1];
-    String80 title[kMaxLevel + 1];   // title[0] is "Dos"
-    MenuTable saved[kMaxLevel + 1];  // saved[1], saved[2]: the state under an open sub-menu
+    common::ShortString<40> fileName[kMaxLevel + 1];
+    common::String80 title[kMaxLevel + 1];  // title[0] is "Dos"
+    MenuTable saved[kMaxLevel + 1];         // saved[1], saved[2]: the state under an open sub-menu
 };
 
 // The module state: the menu in front and the stack.
@@ -47,8 +49,10 @@ void LoadMenu(int displayLevel);  // reads the level's file into Menu(); sets it
 void LoadMenuFromBytes(int displayLevel, const void* bytes, size_t size);
 // What the user sees of the menu in front: its title and item lines, as the file held them when
 // it was drawn.
-MenuView ShownMenu();
+common::MenuView ShownMenu();
 void ChooseHotLetter(int entry, std::string_view title);
-void OpenSubMenu(int item);     // a link item: save this level, next level from field 4
-void GoBack();                  // restore the level below (no file is read)
-String80 ItemTitle(int entry);  // field 1 of the entry's line; the exit entry's whole text
+void OpenSubMenu(int item);             // a link item: save this level, next level from field 4
+void GoBack();                          // restore the level below (no file is read)
+common::String80 ItemTitle(int entry);  // field 1 of the entry's line; the exit entry's whole text
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 #include "screen/windows.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 // The box and its shadow (two columns to its left) must stay on the screen: at most 78 columns
 // from column 3. A longer message is cut so that its start and " Press ESC." still show.
@@ -21,28 +23,28 @@ void OpenMessageBox(std::string_view text) {
     int width = int(shown.size()) + kFrameRoom;
     int left = std::max(kMinLeft, 40 - width / 2);
 
-    Tone(900);
-    OpenWindow(12, int16_t(left), 3, int16_t(width), 0x4F, 0, 1, 0);
-    GotoXY(3, 2);
-    SetTextAttr(0x4F);
-    WriteText(shown);
-    SetTextAttr(0x4E);
-    WriteText(" Press ESC.");
-    Delay(250);
-    ToneOff();
+    console::Tone(900);
+    screen::OpenWindow(12, int16_t(left), 3, int16_t(width), 0x4F, 0, 1, 0);
+    console::GotoXY(3, 2);
+    console::SetTextAttr(0x4F);
+    console::WriteText(shown);
+    console::SetTextAttr(0x4E);
+    console::WriteText(" Press ESC.");
+    console::Delay(250);
+    console::ToneOff();
 }
 
 bool MessageBoxPass() {
-    if (KeyWaiting()) {
-        uint8_t c = ReadKeyChar();
+    if (console::KeyWaiting()) {
+        uint8_t c = console::ReadKeyChar();
         if (c == 27) return true;
         // An extended key's scan code is dropped with it, so it cannot count as Esc.
-        if (c == 0) ReadKeyChar();
+        if (c == 0) console::ReadKeyChar();
     }
     if (Shell().mousePresent) {
         uint16_t buttons = 0;
         int16_t x = 0, y = 0;
-        MouseRead(buttons, x, y);
+        screen::MouseRead(buttons, x, y);
         if (buttons == pc::kMouseRight) return true;
     }
     return false;
@@ -52,5 +54,7 @@ void MessageBox(std::string_view text) {
     OpenMessageBox(text);
     while (!MessageBoxPass()) {
     }
-    RemoveWindow();
+    screen::RemoveWindow();
 }
+
+}  // namespace shell

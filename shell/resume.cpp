@@ -10,6 +10,8 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 // The note: the number of levels, then per level the menu file's name (a length byte and 40
@@ -19,7 +21,7 @@ constexpr size_t kLevelSize = 1 + kNameRoom + 1 + 8;
 static_assert(1 + kMaxLevel * kLevelSize <= pc::kResumeNoteSize);
 
 struct NotedLevel {
-    ShortString<40> fileName;
+    common::ShortString<40> fileName;
     int bar = 1;
     uint64_t fingerprint = 0;
 };
@@ -108,3 +110,5 @@ bool ReopenNotedMenus() {
     }
     return true;
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 struct MenuTable;
 
 // Notes the open menus for the next run of the shell; nothing when the launcher keeps no note.
@@ -14,3 +16,5 @@ void NoteOpenMenus();
 bool ReopenNotedMenus();
 // What a menu showed, as one number: its title, its items and its exit entry.
 uint64_t MenuFingerprint(const MenuTable& menu, int level);
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace shell {
+
 // The five colours of the menus: the colour set, or the monochrome set in video mode 7.
 struct MenuColours {
     uint8_t itemText = 14;
@@ -70,3 +72,5 @@ void OpenUtilitiesMenu();
 
 // Alt+W, Alt+S, Alt+B.
 void SoundEffect(int number);
+
+}  // namespace shell

@@ -10,37 +10,39 @@
 #include "shell/resume.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 void WaitForMouseRelease() {
     uint16_t buttons = 0;
     int16_t x = 0, y = 0;
-    do MouseRead(buttons, x, y);
+    do screen::MouseRead(buttons, x, y);
     while (buttons != 0);
 }
 
 void DrainKeys() {
-    while (KeyWaiting()) ReadKeyChar();
+    while (console::KeyWaiting()) console::ReadKeyChar();
 }
 
 }  // namespace
 
 bool ShowContinuePrompt() {
-    if (ScreenIsBlank()) return false;
-    uint8_t corner = *textui::CellAt(VideoPage(), 1, 1).attribute;
-    SetTextRegion(1, 1, 80, 25);
-    SetColours((corner >> 4) == 1 ? 4 : 1, 15);
-    GotoXY(1, 25);
-    WriteText("Press any Key to continue");
+    if (screen::ScreenIsBlank()) return false;
+    uint8_t corner = *textui::CellAt(screen::VideoPage(), 1, 1).attribute;
+    console::SetTextRegion(1, 1, 80, 25);
+    screen::SetColours((corner >> 4) == 1 ? 4 : 1, 15);
+    console::GotoXY(1, 25);
+    console::WriteText("Press any Key to continue");
     return true;
 }
 
 void FinishContinuePrompt(bool shown) {
     // The whole key is taken, so an extended key's scan code does not reach the menus.
-    if (shown && ReadKeyChar() == 0) ReadKeyChar();
-    SetTextRegion(1, 1, 80, 25);
-    TextBackground(0);
-    ClearRegion();
+    if (shown && console::ReadKeyChar() == 0) console::ReadKeyChar();
+    console::SetTextRegion(1, 1, 80, 25);
+    console::TextBackground(0);
+    console::ClearRegion();
 }
 
 void ContinuePrompt() {
@@ -50,17 +52,17 @@ void ContinuePrompt() {
 void StartShell(int count, std::string_view argument1, std::string_view argument2) {
     ShellState& shell = Shell();
     shell = ShellState{};
-    InitConsole();
+    console::InitConsole();
 
     int16_t status = 0;
     uint16_t buttonCount = 0;
-    MouseReset(status, buttonCount);
+    screen::MouseReset(status, buttonCount);
     shell.mousePresent = status == -1;
     if (shell.mousePresent) {
         WaitForMouseRelease();
         uint8_t col = 0, row = 0;
         pc::BiosGetCursorPos(col, row);
-        MouseMoveTo(1, int16_t(row + 1));
+        screen::MouseMoveTo(1, int16_t(row + 1));
     }
 
     ResetMenuStack();  // the title slot of level 0 is "Dos"
@@ -70,25 +72,27 @@ void StartShell(int count, std::string_view argument1, std::string_view argument
 
     DrainKeys();
     Stack().displayLevel = 1;
-    SetupVideo();
+    screen::SetupVideo();
     if (shell.launcherMode) {
         ContinuePrompt();
     } else {
-        SetTextMode3();
-        SetupVideo();
+        console::SetTextMode3();
+        screen::SetupVideo();
     }
-    InitWindows();
-    if (VideoMode == pc::kModeMono) UseMonochromeColours();
+    screen::InitWindows();
+    if (screen::VideoMode == pc::kModeMono) UseMonochromeColours();
 
     // A save killed between its write and its rename left its temporary file in the menu
     // directory, which is current now; nobody else clears it away.
     pc::SweepTemporaryFiles();
 
-    FillBlock(1, 1, 25, 80, 176, 0x2F);
+    screen::FillBlock(1, 1, 25, 80, 176, 0x2F);
     ResetMenuStack();
     DrawTitleLine();
     DrawStatusLines(ShiftHeld());
-    SetColours(0, 15);
+    screen::SetColours(0, 15);
     shell.redraw = true;  // the main loop draws the root menu first
     if (shell.launcherMode && ReopenNotedMenus()) shell.redraw = false;
 }
+
+}  // namespace shell

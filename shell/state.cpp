@@ -1,6 +1,8 @@
 // The one instance of the shell's own state.
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 ShellState state;
 }  // namespace
@@ -8,3 +10,5 @@ ShellState state;
 ShellState& Shell() {
     return state;
 }
+
+}  // namespace shell

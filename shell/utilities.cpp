@@ -7,6 +7,8 @@
 #include "shell/menus.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 void OpenUtilitiesMenu() {
     if (MenusAreLocked()) return;  // it builds menus and starts a shell: not for locked menus
     MenuStack& stack = Stack();
@@ -17,3 +19,5 @@ void OpenUtilitiesMenu() {
     stack.level += 1;
     stack.fileName[stack.level] = kUtilitiesMenu;
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "viewer/pagetext.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 std::string Refused(std::string_view self, std::string why) {
@@ -120,3 +122,5 @@ void TakeViewerCommand(int argc, char** argv, std::string_view self) {
     // A Linux user's name is a host path first; the same text is tried as a DOS path after.
     SetViewerFile(command.fileGiven, command.file, command.file);
 }
+
+}  // namespace viewer

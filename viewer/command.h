@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace viewer {
+
 enum class ViewerAsked : uint8_t { Show, Help, Version, Refused };
 
 struct ViewerCommand {
@@ -32,3 +34,5 @@ std::string ViewerVersion(std::string_view self);
 // standard output and end the program, a refused line ends it with that line; otherwise the
 // file it names is set (SetViewerFile).
 void TakeViewerCommand(int argc, char** argv, std::string_view self);
+
+}  // namespace viewer

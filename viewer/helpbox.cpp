@@ -7,6 +7,8 @@
 #include "screen/video.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr uint8_t kCornerTopLeft = 0xDA, kCornerTopRight = 0xBF, kEdgeTop = 0xC4, kEdgeSide = 0xB3;
@@ -20,9 +22,9 @@ constexpr int kStatusRow = kBoxBottom - kBoxTop + 1;  // region row of the statu
 // Writes characters into their cells as they are stored: bell, backspace and line feed in a help
 // text are shown as their glyphs, so no text can move the cursor out of its line or break the box.
 void PutGlyphs(int column, int row, const char* text, size_t length, uint8_t attr) {
-    if (row < 1 || row > 25 || column < 1 || column > ScreenColumns) return;
-    size_t room = size_t(ScreenColumns - column + 1);
-    textui::WriteRun(VideoPage(), int16_t(row), int16_t(column),
+    if (row < 1 || row > 25 || column < 1 || column > screen::ScreenColumns) return;
+    size_t room = size_t(screen::ScreenColumns - column + 1);
+    textui::WriteRun(screen::VideoPage(), int16_t(row), int16_t(column),
                      std::string_view(text, std::min(length, room)), attr, textui::Pacing::None);
 }
 
@@ -35,32 +37,32 @@ ViewerState& Viewer() {
 
 void DrawHelpBox() {
     ViewerState& v = Viewer();
-    SetupVideo();
-    MoveBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, v.saved, false);
-    SetTextRegion(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
-    TextBackground(kCyan);
-    ClearRegion();
+    screen::SetupVideo();
+    screen::MoveBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, v.saved, false);
+    console::SetTextRegion(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+    console::TextBackground(kCyan);
+    console::ClearRegion();
 
-    SetTextAttr(kEdgeAttr);
-    GotoXY(1, 1);
-    WriteChar(kCornerTopLeft);
-    for (int i = 0; i < kBoxRight - kBoxLeft - 1; ++i) WriteChar(kEdgeTop);
-    WriteChar(kCornerTopRight);
+    console::SetTextAttr(kEdgeAttr);
+    console::GotoXY(1, 1);
+    console::WriteChar(kCornerTopLeft);
+    for (int i = 0; i < kBoxRight - kBoxLeft - 1; ++i) console::WriteChar(kEdgeTop);
+    console::WriteChar(kCornerTopRight);
     for (int row = 2; row < kStatusRow; ++row) {
-        GotoXY(1, row);
-        WriteChar(kEdgeSide);
-        GotoXY(kBoxRight - kBoxLeft + 1, row);
-        WriteChar(kEdgeSide);
+        console::GotoXY(1, row);
+        console::WriteChar(kEdgeSide);
+        console::GotoXY(kBoxRight - kBoxLeft + 1, row);
+        console::WriteChar(kEdgeSide);
     }
 
-    SetTextAttr(kStatusAttr);
-    GotoXY(1, kStatusRow);
-    WriteText(" Esc - Quit");
-    ClearToEndOfRow();
+    console::SetTextAttr(kStatusAttr);
+    console::GotoXY(1, kStatusRow);
+    console::WriteText(" Esc - Quit");
+    console::ClearToEndOfRow();
 
-    SetTextRegion(kBoxLeft, kBoxTop, kTextRight, kBoxBottom);
-    TextColor(7);
-    TextBackground(kCyan);
+    console::SetTextRegion(kBoxLeft, kBoxTop, kTextRight, kBoxBottom);
+    console::TextColor(7);
+    console::TextBackground(kCyan);
 }
 
 void ShowHelpTitles() {
@@ -80,18 +82,20 @@ void ShowHelpPage() {
         const HelpLine& line = store.slot[i];
         int row = i - v.top + 2;  // region row
         PutGlyphs(kBoxLeft + 1, kBoxTop + row - 1, line.CStr(), line.Length(), store.attr[i]);
-        SetTextAttr(store.attr[i]);
-        GotoXY(2 + int(line.Length()), row);
-        ClearToEndOfRow();
+        console::SetTextAttr(store.attr[i]);
+        console::GotoXY(2 + int(line.Length()), row);
+        console::ClearToEndOfRow();
     }
-    SetTextAttr(kStatusAttr);
-    GotoXY(41, kStatusRow);
-    WriteText(v.top + kHelpPageLines - 1 < store.lineCount ? "Pg Dn" : "     ");
-    GotoXY(20, kStatusRow);
-    WriteText(v.top != 1 ? "Pg Up" : "     ");
-    GotoXY(2, 2);  // the hidden cursor on the first line shown, for screen readers
+    console::SetTextAttr(kStatusAttr);
+    console::GotoXY(41, kStatusRow);
+    console::WriteText(v.top + kHelpPageLines - 1 < store.lineCount ? "Pg Dn" : "     ");
+    console::GotoXY(20, kStatusRow);
+    console::WriteText(v.top != 1 ? "Pg Up" : "     ");
+    console::GotoXY(2, 2);  // the hidden cursor on the first line shown, for screen readers
 }
 
 void RestoreHelpBox() {
-    MoveBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, Viewer().saved, true);
+    screen::MoveBlock(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, Viewer().saved, true);
 }
+
+}  // namespace viewer

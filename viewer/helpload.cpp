@@ -8,6 +8,8 @@
 #include "viewer/textscan.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr size_t kChunk = 4096;
@@ -79,3 +81,5 @@ bool LoadHelpText() {
     FinishHelpText(store);
     return store.titleChanged;
 }
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "textui/cursor.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2 too)
@@ -15,7 +17,7 @@ constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2
 uint16_t ReadButtons() {
     uint16_t buttons = 0;
     int16_t x = 0, y = 0;
-    MouseRead(buttons, x, y);
+    screen::MouseRead(buttons, x, y);
     return buttons;
 }
 
@@ -30,7 +32,7 @@ Wait WaitForEvent(bool untilIdle) {
     for (;;) {
         uint16_t buttons = v.mousePresent ? ReadButtons() : 0;
         if (buttons == pc::kMouseRight) return Wait::RightButton;
-        if (buttons == 0 && KeyWaiting()) return Wait::Key;
+        if (buttons == 0 && console::KeyWaiting()) return Wait::Key;
         if (untilIdle) return Wait::Idle;
     }
 }
@@ -52,11 +54,11 @@ void StartViewer() {
     if (v.handle < 0) OpenHelpText();
     int16_t status = 0;
     uint16_t buttons = 0;
-    MouseReset(status, buttons);
+    screen::MouseReset(status, buttons);
     v.mousePresent = status == -1;
     v.top = 1;
     v.cursor = textui::SaveCursor();
-    CursorVisible(false);
+    screen::CursorVisible(false);
     DrawHelpBox();
     if (LoadHelpText()) ShowHelpTitles();
 }
@@ -67,10 +69,10 @@ bool HelpLoop(bool untilIdle) {
         Wait event = WaitForEvent(untilIdle);
         if (event == Wait::Idle) return false;
         if (event == Wait::RightButton) return true;
-        uint8_t c = ReadKeyChar();
+        uint8_t c = console::ReadKeyChar();
         if (c == pc::kCharEsc || c == kCtrlB) return true;
         if (c != 0) continue;  // any other key only draws the page again
-        uint8_t scan = ReadKeyChar();
+        uint8_t scan = console::ReadKeyChar();
         if (scan == pc::kScanUp || scan == pc::kScanPgUp) {
             PageUp();
         } else if (scan == pc::kScanDown || scan == pc::kScanPgDn) {
@@ -88,8 +90,10 @@ void QuitHelp() {
     // it does not reach it as an Esc of its own. (A key ends the wait too: it is thrown away
     // below, and a terminal that hung up reads as keys.)
     if (v.mousePresent) {
-        while (ReadButtons() != 0 && !KeyWaiting()) {
+        while (ReadButtons() != 0 && !console::KeyWaiting()) {
         }
     }
-    while (KeyWaiting()) ReadKeyChar();
+    while (console::KeyWaiting()) console::ReadKeyChar();
 }
+
+}  // namespace viewer

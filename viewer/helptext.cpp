@@ -8,6 +8,8 @@
 
 #include "dos/dos.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;
@@ -189,3 +191,5 @@ void LoadHelpBytes(const uint8_t* bytes, size_t size, HelpStore& store) {
     FeedHelpText(store, bytes, size);
     FinishHelpText(store);
 }
+
+}  // namespace viewer

@@ -12,6 +12,8 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace viewer {
+
 constexpr int kHelpSlots = 200;        // slots 1 to 200
 constexpr int kHelpWidth = 45;         // characters of a line that count
 constexpr int kHelpPageLines = 18;     // a page, starting at slots 1, 19, 37, ...
@@ -28,7 +30,7 @@ constexpr uint8_t kHelpHeadingAttr = 0x30;    // black on cyan
 constexpr uint8_t kHelpHighlightAttr = 0x3E;  // yellow on cyan
 constexpr uint8_t kHelpTitleAttr = 0x0F;      // white on black
 
-using HelpLine = ShortString<kHelpWidth>;
+using HelpLine = common::ShortString<kHelpWidth>;
 
 struct HelpStore {
     HelpLine slot[kHelpSlots + 1];  // numbered from 1, as the pages count them; [0] is unused
@@ -67,3 +69,5 @@ void FinishHelpText(HelpStore& store);
 // The whole text at once, its encoding found from all of it: the loader as a plain function from
 // bytes to the loaded store.
 void LoadHelpBytes(const uint8_t* bytes, size_t size, HelpStore& store);
+
+}  // namespace viewer

@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     pc::StartProgram(argc, argv, name.c_str(), 0);
     // The command line and the file first: a name it cannot read, a bad option, --help are told
     // without touching the terminal (a viewer started in the background is not stopped for it).
-    TakeViewerCommand(argc, argv, name);
-    OpenViewerText();
+    viewer::TakeViewerCommand(argc, argv, name);
+    viewer::OpenViewerText();
     pc::TakeOverTerminal();
-    pc::ExitProgram(RunViewer());
+    pc::ExitProgram(viewer::RunViewer());
 }

@@ -10,6 +10,8 @@
 #include "viewer/pagetext.h"
 #include "viewer/textopen.h"
 
+namespace viewer {
+
 namespace {
 
 PagerState state;
@@ -294,3 +296,5 @@ bool PagerKey(uint8_t ch, uint8_t scan) {
     }
     return false;
 }
+
+}  // namespace viewer

@@ -13,6 +13,8 @@
 #include "common/shortstr.h"
 #include "common/textcode.h"
 
+namespace viewer {
+
 constexpr int kPagerRows = 24;  // text rows; row 25 is the status row
 constexpr int kPagerColumns = 80;
 constexpr int kPagerSideways = 40;  // Left and Right move by half a screen
@@ -26,18 +28,18 @@ constexpr PagerColours kPagerColours = {0x07, 0x30, 0x70};
 constexpr PagerColours kPagerMonoColours = {0x07, 0x70, 0x0F};
 
 struct PagerState {
-    uint64_t top = 0;     // the start of the line on the first row
-    uint64_t column = 0;  // the first column shown
-    String80 name;        // for the status row, in code page 437
+    uint64_t top = 0;       // the start of the line on the first row
+    uint64_t column = 0;    // the first column shown
+    common::String80 name;  // for the status row, in code page 437
     PagerColours colours = kPagerColours;
 
-    ShortString<kPatternMax> pattern;  // as typed (code page 437)
-    std::string patternBytes;          // in the text's encoding
-    bool matchShown = false;           // a match is highlighted: "n" goes on after it
-    uint64_t match = 0;                // its offset
-    bool prompting = false;            // "/" is taking the pattern
-    ShortString<kPatternMax> typed;
-    String80 message;  // shown in the status row until the next key
+    common::ShortString<kPatternMax> pattern;  // as typed (code page 437)
+    std::string patternBytes;                  // in the text's encoding
+    bool matchShown = false;                   // a match is highlighted: "n" goes on after it
+    uint64_t match = 0;                        // its offset
+    bool prompting = false;                    // "/" is taking the pattern
+    common::ShortString<kPatternMax> typed;
+    common::String80 message;  // shown in the status row until the next key
 
     bool readStandardInput = false;  // the stream is standard input, read by the loop
     bool toEnd = false;              // End was pressed while the input still comes
@@ -45,7 +47,7 @@ struct PagerState {
     bool showsEnd = true;            // the last row drawn reached the end of the text
     uint64_t bottom = 0;             // the start of the line on the last row drawn
     bool wider = false;              // a row shown goes on past the right edge
-    String80 statusDrawn;            // what the status row shows
+    common::String80 statusDrawn;    // what the status row shows
     textcode::Encoding drawnEncoding = textcode::Encoding::Ascii;  // what the text was drawn as
 };
 PagerState& Pager();
@@ -77,3 +79,5 @@ bool PagerLoop(bool untilIdle);
 // The whole run over the text opened: the way out restores nothing of the screen (the pager
 // had it whole) and drops waiting keys. Gives the exit code.
 int RunPager();
+
+}  // namespace viewer

@@ -9,6 +9,8 @@
 #include "viewer/pager.h"
 #include "viewer/pagetext.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr uint8_t kTab = 0x09, kReturn = 0x0D;
@@ -150,3 +152,5 @@ void DrawPager() {
     }
     p.dirty = false;
 }
+
+}  // namespace viewer

@@ -11,6 +11,8 @@
 #include "viewer/pager.h"
 #include "viewer/pagetext.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
@@ -50,8 +52,8 @@ bool PagerLoop(bool untilIdle) {
             pc::PresentScreen();
         }
         if (pc::BiosKeyAvailableBusy()) {
-            uint8_t ch = ReadKeyChar();
-            uint8_t scan = ch == 0 ? ReadKeyChar() : 0;
+            uint8_t ch = console::ReadKeyChar();
+            uint8_t scan = ch == 0 ? console::ReadKeyChar() : 0;
             if (PagerKey(ch, scan)) return true;
             continue;
         }
@@ -66,7 +68,7 @@ bool PagerLoop(bool untilIdle) {
             continue;
         }
         if (untilIdle) return false;
-        while (!KeyWaiting()) {
+        while (!console::KeyWaiting()) {
         }
     }
 }
@@ -78,7 +80,9 @@ int RunPager() {
     PagerLoop(false);
     textui::RestoreRect(page, kWholeScreen, module.savedScreen, textui::Pacing::None);
     textui::RestoreCursor(module.cursor);
-    while (KeyWaiting()) ReadKeyChar();
+    while (console::KeyWaiting()) console::ReadKeyChar();
     ClosePageText();
     return 0;
 }
+
+}  // namespace viewer

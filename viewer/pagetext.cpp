@@ -6,6 +6,8 @@
 
 #include "dos/dos.h"
 
+namespace viewer {
+
 namespace {
 
 PageText text;
@@ -295,3 +297,5 @@ uint64_t TotalLines() {
 textcode::Encoding TextEncoding() {
     return ScannedEncoding(text.encoding, IndexComplete());
 }
+
+}  // namespace viewer

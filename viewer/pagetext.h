@@ -10,6 +10,8 @@
 #include "common/textcode.h"
 #include "viewer/textscan.h"
 
+namespace viewer {
+
 constexpr size_t kTextBlock = 64 * 1024;
 constexpr int kTextBlocks = 4;
 constexpr int kCheckpoints = 4096;
@@ -91,3 +93,5 @@ uint64_t LineNumberAt(uint64_t start);
 uint64_t TotalLines();
 // UTF-8 while every byte indexed so far is UTF-8, code page 437 from the first that is not.
 textcode::Encoding TextEncoding();
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 #include "dos/dos.h"
 #include "program/program.h"
 
+namespace viewer {
+
 std::string CannotReadLine(std::string_view name, int error, uint8_t kind) {
     std::string line(name);
     if (error == pc::kErrFileNotFound || error == pc::kErrPathNotFound)
@@ -26,3 +28,5 @@ void OpenViewerFile(std::string_view hostName, std::string_view dosName, int& ha
     if (error == pc::kErrNone) error = pc::FileSize(handle, size);
     if (error != pc::kErrNone) pc::StopWithLine(error, CannotReadLine(hostName, error, kind));
 }
+
+}  // namespace viewer

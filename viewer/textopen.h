@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace viewer {
+
 // The host path as typed (a Linux user's name for it), then the same argument as a DOS path (the
 // menus name their help files so). Gives the handle and the file's size; does not return when
 // neither can be read.
@@ -13,3 +15,5 @@ void OpenViewerFile(std::string_view hostName, std::string_view dosName, int& ha
 
 // The line for a name that cannot be read: "NAME: No such file or directory".
 std::string CannotReadLine(std::string_view name, int error, uint8_t kind);
+
+}  // namespace viewer

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace viewer {
+
 namespace {
 
 std::string_view View(const uint8_t* bytes, size_t size) {
@@ -57,3 +59,5 @@ textcode::Encoding ScannedEncoding(const EncodingScan& scan, bool ended) {
     if (scan.invalid || (ended && scan.carryLength > 0)) return textcode::Encoding::Cp437;
     return scan.high ? textcode::Encoding::Utf8 : textcode::Encoding::Ascii;
 }
+
+}  // namespace viewer

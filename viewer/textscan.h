@@ -8,6 +8,8 @@
 
 #include "common/textcode.h"
 
+namespace viewer {
+
 struct EncodingScan {
     bool high = false;      // a byte of 80h or more was seen
     bool invalid = false;   // a byte that is no UTF-8: the text is code page 437
@@ -18,3 +20,5 @@ struct EncodingScan {
 void ScanEncoding(EncodingScan& scan, const uint8_t* bytes, size_t size);
 // What the text is, as far as it has been scanned; with ended, a sequence still cut off counts.
 textcode::Encoding ScannedEncoding(const EncodingScan& scan, bool ended);
+
+}  // namespace viewer

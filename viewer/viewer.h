@@ -11,6 +11,8 @@
 #include "textui/cursor.h"
 #include "viewer/helptext.h"
 
+namespace viewer {
+
 // The box: columns 17 to 64, rows 3 to 22.
 constexpr int kBoxLeft = 17, kBoxTop = 3, kBoxRight = 64, kBoxBottom = 22;
 constexpr int kBoxCells = (kBoxRight - kBoxLeft + 1) * (kBoxBottom - kBoxTop + 1);
@@ -76,3 +78,5 @@ void QuitHelp();
 // The whole run: a help file in the box, any other text (or standard input) in the pager; gives
 // the exit code. Opens the text first where OpenViewerText has not.
 int RunViewer();
+
+}  // namespace viewer

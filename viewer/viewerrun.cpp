@@ -7,6 +7,8 @@
 #include "viewer/textopen.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 void OpenViewerText() {
     ViewerState& v = Viewer();
     v.opened = true;
@@ -25,7 +27,7 @@ void OpenViewerText() {
 int RunViewer() {
     ViewerState& v = Viewer();
     if (!v.opened) OpenViewerText();
-    InitConsole();
+    console::InitConsole();
     switch (v.source) {
         case ViewerSource::HelpFile:
             StartViewer();
@@ -45,3 +47,5 @@ int RunViewer() {
     }
     return RunPager();
 }
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "dos/dos.h"
 #include "tests/common/tempdir.h"
 
+using namespace common;
+
 namespace {
 
 std::vector<std::string> ReadAll(const char* name, size_t max, bool* failed = nullptr) {

@@ -10,6 +10,8 @@
 
 #include "tests/common/tempdir.h"
 
+using namespace common;
+
 namespace {
 
 std::string Repeat(const std::string& text, int n) {

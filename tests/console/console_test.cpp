@@ -12,6 +12,8 @@
 #include "program/program.h"
 #include "tests/support/keys.h"
 
+using namespace console;
+
 namespace {
 
 uint8_t* Cell(int col, int row) {  // screen coordinates from 1

@@ -4,6 +4,8 @@
 
 #include "editor_fixture.h"
 
+using namespace screen;
+
 namespace edtest {
 namespace {
 

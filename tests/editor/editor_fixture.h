@@ -29,6 +29,11 @@
 #include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
+using namespace common;
+using namespace console;
+using namespace editor;
+using namespace screen;
+
 namespace edtest {
 
 using namespace keys;

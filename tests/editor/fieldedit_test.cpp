@@ -7,6 +7,10 @@
 #include "editor_fixture.h"
 #include "pc/mouse.h"
 
+using namespace console;
+using namespace editor;
+using namespace screen;
+
 namespace edtest {
 namespace {
 

@@ -10,6 +10,9 @@
 
 #include "common/menuview.h"
 
+using namespace common;
+using namespace editor;
+
 namespace {
 
 std::string Items(int from, int to) {

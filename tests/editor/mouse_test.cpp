@@ -16,6 +16,9 @@
 #include "editor_fixture.h"
 #include "pc/machine_state.h"
 
+using namespace console;
+using namespace editor;
+
 namespace edtest {
 namespace {
 

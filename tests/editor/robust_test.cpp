@@ -12,6 +12,9 @@
 #include "editor_fixture.h"
 #include "screen/windows.h"
 
+using namespace console;
+using namespace screen;
+
 namespace edtest {
 namespace {
 

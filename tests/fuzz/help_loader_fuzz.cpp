@@ -7,6 +7,8 @@
 #include "tests/fuzz/fuzz_drive.h"
 #include "viewer/helptext.h"
 
+using namespace viewer;
+
 namespace {
 
 HelpStore whole, pieces;

@@ -7,6 +7,9 @@
 #include "shell/menus.h"
 #include "tests/fuzz/fuzz_drive.h"
 
+using namespace console;
+using namespace shell;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::DriveRoot();
     static bool consoleReady = [] {

@@ -3,6 +3,9 @@
 
 #include "generator_fixture.h"
 
+using namespace console;
+using namespace generator;
+
 namespace {
 
 std::string Describe() {

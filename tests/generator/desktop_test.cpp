@@ -7,6 +7,8 @@
 #include "generator_fixture.h"
 #include "tests/support/environment.h"
 
+using namespace generator;
+
 namespace {
 
 class GeneratorDesktopTest : public GeneratorTest {

@@ -19,6 +19,8 @@
 #include "program/program.h"
 #include "tests/support/temp_folder.h"
 
+using namespace console;
+
 class GeneratorTest : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 
 #include "generator_fixture.h"
 
+using namespace generator;
+
 namespace {
 
 TEST_F(GeneratorTest, LinksAreDroppedAndFoldedInPasses) {

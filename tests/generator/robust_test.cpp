@@ -12,6 +12,10 @@
 
 #include "generator_fixture.h"
 
+using namespace common;
+using namespace console;
+using namespace generator;
+
 namespace {
 
 // Lines of the table as the reader sees them (CR or a lone LF ends a line, CR LF is one end,

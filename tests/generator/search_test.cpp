@@ -12,6 +12,8 @@
 
 #include "generator_fixture.h"
 
+using namespace generator;
+
 namespace {
 
 TEST_F(GeneratorTest, FirstFindWinsAndRootsKeepTheirBackslash) {

@@ -9,6 +9,9 @@
 #include "generator_fixture.h"
 #include "tests/support/environment.h"
 
+using namespace common;
+using namespace generator;
+
 namespace {
 
 std::string ShippedTable() {

@@ -7,6 +7,8 @@
 
 #include "generator_fixture.h"
 
+using namespace generator;
+
 namespace {
 
 struct ErrorCase {

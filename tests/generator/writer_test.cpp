@@ -10,6 +10,8 @@
 #include "generator_fixture.h"
 #include "tests/support/small_disk.h"
 
+using namespace generator;
+
 namespace {
 
 class WriterTest : public GeneratorTest {

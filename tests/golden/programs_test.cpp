@@ -33,6 +33,12 @@
 #include "viewer/pager.h"
 #include "viewer/viewer.h"
 
+using namespace console;
+using namespace screen;
+using namespace selector;
+using namespace shell;
+using namespace viewer;
+
 namespace golden {
 namespace {
 

@@ -19,6 +19,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
+using namespace common;
+using namespace console;
+using namespace screen;
+using namespace selector;
+
 namespace golden {
 namespace {
 

@@ -22,6 +22,8 @@
 #include "shell/shell.h"
 #include "tests/support/temp_folder.h"
 
+using namespace shell;
+
 namespace {
 
 namespace fs = std::filesystem;

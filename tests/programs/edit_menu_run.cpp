@@ -15,6 +15,11 @@
 #include "program/program.h"
 #include "screen/windows.h"
 
+using namespace common;
+using namespace console;
+using namespace editor;
+using namespace screen;
+
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
     pc::StartHeadlessMachine(argv[1]);

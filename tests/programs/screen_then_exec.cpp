@@ -9,6 +9,8 @@
 #include "dos/dos.h"
 #include "program/program.h"
 
+using namespace console;
+
 int main(int argc, char** argv) {
     pc::StartInteractiveProgram(argc, argv, "LEFTOVER", 64 * 1024);
     if (argc < 2) pc::ExitProgram(2);

@@ -18,6 +18,8 @@
 #include "pc/speaker_channel.h"
 #include "program/program.h"
 
+using namespace console;
+
 namespace {
 
 void WaitForPlayer() {

@@ -26,6 +26,9 @@
 #include "pc/mouse.h"
 #include "program/program.h"
 
+using namespace common;
+using namespace console;
+
 namespace {
 
 void Title(const std::string& text) {

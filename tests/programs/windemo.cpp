@@ -6,6 +6,9 @@
 #include "screen/mouse.h"
 #include "screen/windows.h"
 
+using namespace console;
+using namespace screen;
+
 namespace {
 
 void WaitForKey() {

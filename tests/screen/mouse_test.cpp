@@ -7,6 +7,9 @@
 #include "pc/mouse.h"
 #include "screen_fixture.h"
 
+using namespace console;
+using namespace screen;
+
 namespace {
 
 using MouseTest = ScreenTest;

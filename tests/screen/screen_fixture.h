@@ -12,6 +12,8 @@
 #include "pc/machine_state.h"
 #include "program/program.h"
 
+using namespace console;
+
 constexpr int kScreenBytes = 80 * 25 * 2;
 
 class ScreenTest : public ::testing::Test {

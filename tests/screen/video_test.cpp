@@ -9,6 +9,9 @@
 #include "program/program.h"
 #include "screen_fixture.h"
 
+using namespace console;
+using namespace screen;
+
 namespace {
 
 using VideoTest = ScreenTest;

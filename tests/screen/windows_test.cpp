@@ -13,6 +13,9 @@
 #include "program/program.h"
 #include "screen_fixture.h"
 
+using namespace console;
+using namespace screen;
+
 namespace {
 
 class WindowsTest : public ScreenTest {

@@ -12,6 +12,8 @@
 #include "selector/entries.h"
 #include "selector_fixture.h"
 
+using namespace selector;
+
 namespace {
 
 using namespace keys;

@@ -4,6 +4,8 @@
 
 #include "selector_fixture.h"
 
+using namespace selector;
+
 namespace {
 
 using PickKeysTest = SelectorTest;

@@ -4,6 +4,8 @@
 
 #include "selector/pickkeys.h"
 
+using namespace selector;
+
 namespace {
 
 PickGeometry Geometry(uint16_t count, uint16_t columns, int innerRows, int innerWidth = 75) {

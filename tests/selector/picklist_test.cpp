@@ -7,6 +7,9 @@
 #include "pc/bios.h"
 #include "selector_fixture.h"
 
+using namespace common;
+using namespace selector;
+
 namespace {
 
 using namespace keys;

@@ -27,6 +27,8 @@
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
+using namespace selector;
+
 class SelectorTest : public ::testing::Test, public ToolkitScreen {
    protected:
     void SetUp() override {

@@ -9,6 +9,8 @@
 
 #include "shell/shell.h"
 
+using namespace shell;
+
 namespace {
 
 uint32_t Reference(const std::string& text) {

@@ -33,6 +33,10 @@
 #include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
+using namespace common;
+using namespace screen;
+using namespace shell;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,9 @@
 #include "shell/menus.h"
 #include "tests/common/tempdir.h"
 
+using namespace console;
+using namespace shell;
+
 namespace {
 
 std::string Describe() {

@@ -12,6 +12,10 @@
 #include "shell/menus.h"
 #include "tests/common/tempdir.h"
 
+using namespace common;
+using namespace console;
+using namespace shell;
+
 namespace {
 
 // The file as lines: CR ends a line (an LF right after it belongs to the end), a lone LF ends one

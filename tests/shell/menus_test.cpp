@@ -10,6 +10,9 @@
 #include "dos/dos.h"
 #include "tests/common/tempdir.h"
 
+using namespace console;
+using namespace shell;
+
 namespace {
 
 class MenusTest : public ::testing::Test {

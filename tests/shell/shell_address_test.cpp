@@ -5,6 +5,10 @@
 #include "screen/video.h"
 #include "shell_fixture.h"
 
+using namespace console;
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 namespace {
 

@@ -8,6 +8,10 @@
 #include "pc/speaker.h"
 #include "shell_fixture.h"
 
+using namespace console;
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 namespace {
 

@@ -8,6 +8,10 @@
 #include "shell_fixture.h"
 #include "tests/editor/keyscript.h"
 
+using namespace editor;
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 namespace {
 

@@ -20,6 +20,9 @@
 #include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 
 using namespace keys;

@@ -8,6 +8,9 @@
 #include "shell/resume.h"
 #include "shell_fixture.h"
 
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 namespace {
 

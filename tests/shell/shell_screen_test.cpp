@@ -5,6 +5,9 @@
 #include "pc/speaker.h"
 #include "shell_fixture.h"
 
+using namespace screen;
+using namespace shell;
+
 namespace shelltest {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace viewer;
+
 namespace {
 
 // Stores are 9 KiB; tests keep theirs on the heap.

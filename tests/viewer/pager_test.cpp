@@ -14,6 +14,8 @@
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/pagetext.h"
 
+using namespace viewer;
+
 namespace viewertest {
 namespace {
 
@@ -306,24 +308,24 @@ TEST_F(PagerTest, EndOnInputThatNeverEndsStopsAtTheSpoolsBound) {
         ASSERT_GT(writer, 0);
         StartPagerStream("(standard input)");
         // The spool's own bounds: the room of its file system, half of it kept free.
-        EXPECT_LE(::Text().spoolLimit, kSpoolMax);
-        EXPECT_GE(::Text().keepFree, ::Text().spoolLimit);
+        EXPECT_LE(viewer::Text().spoolLimit, kSpoolMax);
+        EXPECT_GE(viewer::Text().keepFree, viewer::Text().spoolLimit);
         const double room = double(RoomOfTheSpoolsFileSystem());
-        EXPECT_NEAR(double(::Text().spoolLimit + ::Text().keepFree), room, room / 10);
-        ::Text().spoolLimit = c.limit;
+        EXPECT_NEAR(double(viewer::Text().spoolLimit + viewer::Text().keepFree), room, room / 10);
+        viewer::Text().spoolLimit = c.limit;
         PagerLoop(true);  // the first screen, and a little more read ahead of it
         EXPECT_EQ(Row(1), "y");
-        const uint64_t first = ::Text().size;
+        const uint64_t first = viewer::Text().size;
         EXPECT_LT(first, 4u << 20);
-        if (c.roomRunsOut) ::Text().keepFree = UINT64_MAX / 2;
+        if (c.roomRunsOut) viewer::Text().keepFree = UINT64_MAX / 2;
         // Returns once nothing is left to do: the input is read no further.
         EXPECT_FALSE(Key(kEnd));
         RestoreStandardInput();
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
         const uint64_t kept = c.roomRunsOut ? first : c.limit;
-        EXPECT_EQ(::Text().size, kept);
-        EXPECT_TRUE(::Text().ended);
+        EXPECT_EQ(viewer::Text().size, kept);
+        EXPECT_TRUE(viewer::Text().ended);
         // "y" and a line feed, over and over: a read may have stopped between the two.
         const uint64_t count = (kept + 1) / 2;
         const std::string lines = std::to_string(count);
@@ -346,7 +348,7 @@ TEST_F(PagerTest, TheIndexOfALongTextIsBoundedAndExact) {
     for (int i = 1; i <= 2000000; ++i) text += i % 1000 == 0 ? "a longer line of the text\n" : "x\n";
     OpenFile("L.TXT", text);
     EXPECT_TRUE(IndexComplete());
-    EXPECT_LE(::Text().checkpoints, kCheckpoints);
+    EXPECT_LE(viewer::Text().checkpoints, kCheckpoints);
     EXPECT_EQ(TotalLines(), 2000000u);
     for (uint64_t line : {1u, 2u, 999u, 1000u, 1001u, 123457u, 1999999u, 2000000u}) {
         // The start of that line, counted the slow way.

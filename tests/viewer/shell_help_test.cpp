@@ -8,6 +8,10 @@
 #include "shell/launch.h"
 #include "tests/viewer/viewer_fixture.h"
 
+using namespace console;
+using namespace shell;
+using namespace viewer;
+
 namespace viewertest {
 namespace {
 

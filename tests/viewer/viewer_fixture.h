@@ -19,6 +19,9 @@
 #include "tests/support/temp_folder.h"
 #include "viewer/viewer.h"
 
+using namespace console;
+using namespace viewer;
+
 namespace viewertest {
 
 using namespace keys;

@@ -8,6 +8,9 @@
 #include "pc/speaker.h"
 #include "tests/viewer/viewer_fixture.h"
 
+using namespace console;
+using namespace viewer;
+
 namespace viewertest {
 namespace {
 
