@@ -14,7 +14,6 @@
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 #include "pc/machine_state.h"
-#include "pc/speaker.h"
 #include "program/program.h"
 
 namespace tavrun {
@@ -196,8 +195,6 @@ int RunLauncher(const Options& options, const RunSettings& run) {
         return 1;
     }
     if (run.locked) LockEnvironment();
-    // The speaker's player starts with the run, so the first sound finds it ready.
-    pc::StartSpeakerServer(ProgramDirectory().c_str());
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 

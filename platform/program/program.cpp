@@ -93,9 +93,6 @@ void StartInteractiveProgram(int argc, char** argv, const char* name, size_t hea
         std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
         std::exit(1);
     }
-    // Run alone, the program starts the speaker's player itself, as tavrun does for its run, once
-    // its first screen is out.
-    if (MachineOwner()) StartSpeakerServerWhenIdle();
 }
 
 int ParamCount() {
@@ -180,6 +177,7 @@ void ExitProgram(int code) {
     // writes over it; the menus' next start draws over it at once otherwise.
     if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
     SpeakerOff();
+    SpeakerFinish();
     bool ownTerminal = TerminalOpen();
     if (MachineOwner()) RestoreTerminal();
     // The line on the PC's screen went with the alternate screen; a program that took over the

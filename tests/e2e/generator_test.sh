@@ -152,7 +152,7 @@ printf '%s\r\n' "Main menu" >"$MENUS/TAVREN.TMU"
 mkdir -p "$WORK/data/applications"
 printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Clock' 'Name[af]=Horlosie' \
     "Exec=sh -c \"echo ran >$WORK/ran\"" 'Terminal=true' 'Categories=Education;' >"$WORK/data/applications/clock.desktop"
-DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY LANG=af_ZA.UTF-8 XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share"
+DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=af_ZA.UTF-8 XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share"
 
 # 4a. No display: the terminal programs' entries only; Htop runs on the whole terminal.
 start "$DESKTOP_ENV $TAVRUN"

@@ -200,13 +200,43 @@ TEST(Frames, AStartUpWithoutPacingPresentsOneFrame) {
     std::vector<std::pair<int, int>> boxes = Boxes(child.output);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kGrowFrames.back());
-    // libvterm, asked once, showed that it repeats any glyph: the backdrop's runs are repeated.
+    // The terminal is asked once whether it repeats glyphs of more than one byte.
     size_t asked = child.output.find("\x1b[6n");
     ASSERT_NE(asked, std::string::npos);
     EXPECT_EQ(child.output.find("\x1b[6n", asked + 1), std::string::npos);
-    EXPECT_NE(child.output.find("\xe2\x96\x91\x1b[79b", asked), std::string::npos) << "a row of backdrop";
     child.Send("\x1b");
     EXPECT_TRUE(child.Wait());
+}
+
+// A terminal that does not answer the repeat question holds no frame back: the menus come up
+// without the answer, as for a terminal that does not repeat. An answer that comes after all is
+// taken for the frames after it.
+TEST(Frames, TheFirstFrameDoesNotWaitForTheRepeatAnswer) {
+    Folder menus;
+    menus.Write("TAVREN.TMU", TenItems());
+    std::string trace = menus.path() + "/trace.txt";
+    ptytest::PtyOptions options;
+    options.answer = false;
+    options.env = {{"TAVPC", "C=" + menus.path() + ";pace=off;speaker=off;trace=" + trace}};
+    ptytest::PtyProgram shell(InFolder(menus, Bin("TAVREN")), options);
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.WaitForScreen("eXit to Dos", 15000)) << shell.ScreenText();
+    const std::string repeatedBackdrop = "\xe2\x96\x91\x1b[79b";
+    EXPECT_EQ(shell.output.find(repeatedBackdrop), std::string::npos) << "repeated before the answer";
+
+    size_t answered = shell.output.size();
+    ASSERT_TRUE(shell.Send("\x1b[25;3R"));  // libvterm's answer: it repeats any glyph
+    shell.Settle(200);
+    shell.Resize(81, 25);  // a new size: everything is drawn anew
+    EXPECT_TRUE(shell.WaitForOutput(repeatedBackdrop, answered, 10000)) << "the answer was not taken";
+    ASSERT_TRUE(shell.Send("\x1b"));
+    EXPECT_TRUE(shell.Wait());
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("frame: the terminal repeats glyphs of more than one byte"), std::string::npos)
+        << text;
+    EXPECT_EQ(shell.output.find("\x1b[6n", shell.output.find("\x1b[6n") + 1), std::string::npos)
+        << "asked once";
 }
 
 // Where the terminal has 256 colours, the adapter's palette is drawn from the fixed part of them.

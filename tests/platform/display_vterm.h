@@ -18,9 +18,10 @@ namespace displaytest {
 
 class Screen {
    public:
-    Screen(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {
+    // `utf8` false: a terminal in a locale that is not UTF-8 (bytes are Latin-1).
+    Screen(int rows = 25, int cols = 80, bool utf8 = true) : rows_(rows), cols_(cols) {
         vt_ = vterm_new(rows, cols);
-        vterm_set_utf8(vt_, 1);
+        vterm_set_utf8(vt_, utf8 ? 1 : 0);
         screen_ = vterm_obtain_screen(vt_);
         static const VTermScreenCallbacks callbacks = [] {
             VTermScreenCallbacks c{};

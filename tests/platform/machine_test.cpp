@@ -2,11 +2,14 @@
 // layout, and anything else in TAVPC_FD, or a file-size limit too small for the machine, ends it
 // with a one-line reason instead of a crash.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/machine_state.h"
 #include "tests/common/tempdir.h"
@@ -103,3 +106,28 @@ TEST(MachineChain, AChildEntersItselfWhenItAttaches) {
 }
 
 }  // namespace
+
+// Power-on writes only what is not zero into the fresh state, so that the pages of it that hold
+// nothing else are never touched; every part still reads as initialised.
+TEST(MachinePowerOn, OnlyThePagesThatHoldSomethingAreTouched) {
+    pc::StartHeadlessMachine();
+    const pc::MachineState& m = pc::Machine();
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t header = offsetof(pc::MachineState, memory) / page;
+    std::vector<unsigned char> resident(header);
+    ASSERT_EQ(mincore(const_cast<pc::MachineState*>(&m), header * page, resident.data()), 0);
+    size_t touched = 0;
+    for (unsigned char r : resident) touched += r & 1;
+    std::printf("[ pages    ] %zu of %zu touched\n", touched, header);
+    EXPECT_LE(touched, header * 2 / 3) << touched << " of the " << header << " pages before video memory";
+    EXPECT_EQ(m.display.shownCursorCol, -1);
+    EXPECT_EQ(m.display.termCols, 80);
+    EXPECT_EQ(m.display.colourDepth, 16);
+    EXPECT_EQ(m.mouse.maxX, 632);
+    EXPECT_EQ(m.mouse.screenMask, 0x77FF);
+    EXPECT_EQ(m.mouse.visible, -1);
+    EXPECT_EQ(m.dos.currentDrive, 'C' - 'A');
+    EXPECT_EQ(m.speaker.ownerPid, getpid());
+    EXPECT_EQ(m.memory[pc::kColourVideo], ' ');
+    EXPECT_EQ(m.memory[pc::kColourVideo + 2 * (pc::kRows * pc::kColumns) - 1], 0x07);
+}

@@ -73,6 +73,7 @@ struct DisplayState {
     uint8_t border = 0;         // last value written to port 3D9h
     bool tooSmall = false;      // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
+    uint32_t frames = 0;  // frames presented by any program of the machine (or forgotten)
     // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
     // machine with a position query, since terminfo cannot tell.
     uint8_t repeatProbe = 0;  // kProbeUnknown, kProbeAsked, kProbeRepeats or kProbeDoesNot
@@ -121,7 +122,13 @@ struct SpeakerState {
     uint32_t playerStatus = 0;   // PlayerStatus
     uint32_t playerOutput = 0;   // PlayerOutput
     int32_t playerPid = 0;
-    int32_t writerPid = 0;  // the program that made the last change
+    int32_t writerPid = 0;    // the program that made the last change
+    int32_t ownerPid = 0;     // the process that made the machine: the player ends with it
+    uint32_t playerFrom = 0;  // the change the player was started for: it plays from there
+    // The speaker's time as the programs have reached it: a row of short delays runs ahead of the
+    // clock (the changes in it are stamped with their times), and the player knows that nothing
+    // changes before this.
+    uint64_t clockUs = 0;
     SpeakerEvent events[kSpeakerEvents];
 };
 
