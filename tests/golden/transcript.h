@@ -87,7 +87,7 @@ class Transcript {
     // attributes as runs ("1Fx12").
     static std::string Row(const uint8_t* cells) {
         std::string chars = "|", attrs;
-        char hex[8];
+        char hex[16];  // room for any int the compiler sees as a run length
         for (int c = 0; c < pc::kColumns; ++c) {
             uint8_t ch = cells[2 * c];
             if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
