@@ -11,6 +11,7 @@
 #include <atomic>
 #include <utility>
 
+#include "input.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
 
@@ -98,10 +99,10 @@ void MouseDriverHide() {
 }
 
 void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
-    bool arrived = Host().pumpInput(0);
+    bool arrived = PumpAndTake(0);
     MouseState& s = Mouse();
     if (!s.available) {
-        Host().idlePoll(arrived);
+        IdlePoll(arrived);
         buttons = 0, x = 0, y = 0;
         return;
     }
@@ -118,7 +119,7 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     // all the same: the poll that hands it over must not be the one that goes to sleep on it.
     bool news = buttons != state.buttons || x != state.x || y != state.y;
     state.buttons = buttons, state.x = x, state.y = y;
-    Host().idlePoll(arrived || news);
+    IdlePoll(arrived || news);
 }
 
 void MouseDriverMoveTo(int16_t x, int16_t y) {
@@ -152,6 +153,7 @@ void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask) {
 }
 
 void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool motion) {
+    NoteBiosInput("mouse");
     MouseState& s = Machine().mouse;
     ++s.reports;
     if (!motion) s.relative = false;

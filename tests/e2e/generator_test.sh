@@ -124,7 +124,9 @@ for entry in htop mc debian-xterm; do
     fi
 done
 # The F-key of the item with this title in the menu in front (the last label on its row).
-item_key() { screen | grep -F -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
+# The shell shows each item's hot letter in capitals, and which letter that is depends on the other
+# items of the menu (an entry installed meanwhile, tavren's own from the package test, moves them).
+item_key() { screen | grep -iF -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
 # The key of an item once its row is drawn whole (a window may still be growing when its text shows).
 wait_key() {  # title
     local deadline=$((SECONDS + 10)) key=""

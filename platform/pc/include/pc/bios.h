@@ -47,13 +47,8 @@ uint8_t BiosShiftFlags();         // function 02h: the byte at 0040:0017h
 bool BiosPushKey(uint16_t word);  // function 05h: false when the buffer is full
 void BiosFlushKeys();             // drops every waiting key, those queued behind the buffer too
 
-// The keyboard's side: a key typed goes into the buffer, or behind it into the machine's queue
-// while the buffer is full (or keys wait there already), so that typing or pasting faster than a
-// program reads loses nothing; the buffer is refilled from the queue as keys are read. False when
-// the queue is full too (the PC beeps then). KeysRoom: how many more keys can be taken now.
-bool BiosTypeKey(uint16_t word);
-// Keys wait in the buffer or the queue behind it; takes nothing in from the terminal.
+// Keys wait in the buffer or in the machine's input queue behind it; takes nothing in from the
+// terminal.
 bool BiosKeysWaiting();
-int KeysRoom();
 
 }  // namespace pc

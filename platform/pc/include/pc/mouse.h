@@ -30,7 +30,8 @@ void MouseDriverConfineY(int16_t minY, int16_t maxY);             // function 8
 // cursorMask, character in the low byte, attribute in the high byte.
 void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask);
 
-// Called by the input pump for each SGR report (0-based cell, xterm button code, press/release).
+// Each SGR report of the terminal, as the BIOS takes it from the input queue (0-based cell, the
+// terminal's button number, press or release, motion).
 void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool motion);
 
 // Tests: a headless machine with a mouse, and reports injected as if the terminal had sent them.

@@ -47,14 +47,54 @@ struct MouseState {
     uint16_t pressed = 0;   // buttons pressed since the last read, so a quick click is not lost
 };
 
-// Keys typed while the BIOS buffer is full wait here, in order, and move into the buffer as it
-// frees room; the terminal holds back what does not fit here either.
-constexpr int kKeyQueueSize = 4096;
+// What the input pump took in from the terminal, in order, for the BIOS to take: key words, mouse
+// reports and changes of the Shift bits. The pump (the terminal side) only appends, and reads no
+// more from the terminal than there is room for here, so that nothing is ever lost; the BIOS
+// readers take what came after each pump, before they look at the keyboard buffer or the mouse:
+// mouse reports and Shift changes at once, key words into the keyboard buffer as far as it has
+// room. Keys that do not fit wait here in order (typing or pasting faster than a program reads),
+// where a child program finds them too.
+enum class InputKind : uint8_t { Key, Mouse, Shift };
+constexpr uint8_t kInputPress = 0x01, kInputMotion = 0x02;  // flags of a mouse report
+
+struct InputEvent {
+    InputKind kind = InputKind::Key;
+    uint8_t flags = 0;         // Mouse: kInputPress, kInputMotion; Shift: the bits that change
+    uint16_t word = 0;         // Key: the key word; Mouse: the terminal's button; Shift: the bits now
+    int16_t col = 0, row = 0;  // Mouse: the cell, 0-based
+};
+
+constexpr int kInputQueueSize = 4096;
+
+struct InputQueue {
+    InputEvent events[kInputQueueSize] = {};  // a ring
+    uint16_t head = 0;                        // index of the oldest
+    uint16_t length = 0;
+    uint16_t others = 0;   // events among them that are not keys
+    uint16_t dropped = 0;  // events that found it full (the pump reads only what fits)
+
+    // A child that died while writing may leave anything here: the queue is then empty.
+    void Mend() {
+        if (head >= kInputQueueSize || length > kInputQueueSize || others > length)
+            head = length = others = 0;
+    }
+    int Room() const { return length <= kInputQueueSize ? kInputQueueSize - length : 0; }
+    InputEvent& At(int i) { return events[(head + i) % kInputQueueSize]; }
+    bool Push(const InputEvent& e) {
+        Mend();
+        if (length >= kInputQueueSize) {
+            ++dropped;
+            return false;
+        }
+        At(length) = e;
+        ++length;
+        if (e.kind != InputKind::Key) ++others;
+        return true;
+    }
+};
 
 struct KeyboardState {
-    uint16_t queue[kKeyQueueSize] = {};  // key words behind the full BIOS buffer, a ring
-    uint16_t queueHead = 0;              // index of the oldest
-    uint16_t queueLength = 0;
+    InputQueue input;
     uint8_t pending[32] = {};  // bytes of a sequence not decoded yet
     uint8_t pendingLength = 0;
     uint64_t pendingSinceUs = 0;
