@@ -196,8 +196,8 @@ void ShowFind(const std::string& id, const GenItem& item) {
     SetTextRegion(1, 1, 80, 23);
     GotoXY(1, 23);
     std::string line = id + " found. = ";
-    line += textcode::ToScreen(item.title.View(), TableEncoding());
-    WriteLine(line);
+    line += item.title.View();
+    WriteTableLine(line);
 }
 
 }  // namespace

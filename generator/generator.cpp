@@ -19,7 +19,7 @@ int RunGenerator() {
     SetTextRegion(1, 1, 80, 25);
     ClearRegion();
     // A table error ends the run before the disks are searched; nothing is written.
-    if (!ReadTable() || !ResolveLinks()) return 0;
+    if (!ReadTable() || !ResolveLinks()) return kExitTableFailed;
     SearchDrives();
     AddDesktopItems();
     SetTextRegion(1, 1, 80, 25);

@@ -97,7 +97,7 @@ void RecordFind(const char* name, const std::string& path) {
         state.line.assign(name);
         state.line.append(" found. = ");
         state.line.append(item.title.View());
-        WriteLine(state.line);
+        WriteTableLine(state.line);
     }
     state.wanted.erase(found);
 }
