@@ -291,9 +291,9 @@ bool IsValidShortName(std::string_view name) {
 namespace {
 
 // The naming of one directory over any kind of item: Host(i), ExeNoDot(i) and Name(i), the
-// buffer of 13 characters where item i's DOS name goes.
-template <typename Items>
-void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
+// buffer of 13 characters where item i's DOS name goes; hostOrder[k] is the k-th in host name order.
+template <typename Items, typename Order>
+void NameAll(const Items& items, size_t count, const Order& hostOrder) {
     NameSet& names = state.names;
     names.Reset(count);
     auto dosName = [&items](int32_t i) -> const char* { return items.Name(size_t(i)); };
@@ -390,8 +390,11 @@ void AssignDosNames(NameInput* items, size_t count, const uint32_t* hostOrder) {
     NameAll(InputItems{items}, count, hostOrder);
 }
 
-void AssignDosNames(ViewEntry* entries, size_t count, const uint32_t* hostOrder) {
-    NameAll(EntryItems{entries}, count, hostOrder);
+void AssignDosNames(ViewEntry* entries, size_t count) {
+    struct InOrder {
+        uint32_t operator[](size_t k) const { return uint32_t(k); }
+    };
+    NameAll(EntryItems{entries}, count, InOrder{});
 }
 
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,

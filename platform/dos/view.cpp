@@ -1,12 +1,12 @@
 // The DOS view of a host directory, built in three steps: reading (the names and types the
 // directory gives, and a stat only of the entries whose name or attributes depend on it; no file
-// is ever opened), naming (the 8.3 and alias rules) and indexing (DOS order, host order, the
-// subdirectories a walk enters). Sizes, times and the read-only bit of the other entries are
-// looked up when asked for.
+// is ever opened), naming (the entries put in host name order, the 8.3 and alias rules) and
+// indexing (DOS order, the subdirectories a walk enters). Sizes, times and the read-only bit of
+// the other entries are looked up when asked for.
 //
 // A view holds its host names where the reading put them, one block per read of the directory,
-// and its entries in the order the host listed them with two index arrays beside: a directory
-// of 100,000 long names costs its names and 40 bytes an entry, with nothing copied or grown.
+// and its entries in host name order with the DOS order as an index array beside: a directory
+// of 100,000 long names costs its names and 36 bytes an entry, with nothing copied or grown.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dos_internal.h"
+#include "name_sort.h"
 #include "pc/machine_state.h"
 
 namespace pc::dosimpl {
@@ -41,11 +42,8 @@ constexpr size_t kRecordHead = 2;
 struct BuildScratch {
     std::vector<char> buffer;                                 // directory entries as the kernel gives them
     std::vector<std::pair<uint32_t, ino_t>> directoryInodes;  // entry index -> inode, in entry order
-    struct Keyed {
-        uint64_t prefix[2];
-        uint32_t index;
-    };
-    std::vector<Keyed> keyed;  // names by their first 16 bytes, for sorting
+    NameSortScratch sort;
+    std::vector<uint32_t> done;  // see PutInOrder
 };
 thread_local BuildScratch scratch;
 
@@ -55,12 +53,23 @@ void ReleaseIfLarge(std::vector<T>& v) {
     if (v.capacity() * sizeof(T) > (size_t(128) << 10)) std::vector<T>().swap(v);
 }
 
+// The sort's keys of a large directory are let go before the next step takes its own memory.
+void ReleaseSortIfLarge() {
+    ReleaseIfLarge(scratch.sort.keys);
+    ReleaseIfLarge(scratch.sort.moved);
+}
+
 int64_t Ns(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool IsDots(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// A subdirectory a walk enters, which has its inode in scratch.directoryInodes.
+bool Entered(const ViewEntry& e) {
+    return e.attr == kAttrDirectory && e.IsDirectory();
 }
 
 // What every entry of one directory is read against.
@@ -247,7 +256,7 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
             e.hostLength = length;
             p += length + 1;
             if (!ReadEntry(fd, type, facts, e, ino)) continue;
-            if (e.attr == kAttrDirectory && e.IsDirectory()) inodes.emplace_back(uint32_t(n), ino);
+            if (Entered(e)) inodes.emplace_back(uint32_t(n), ino);
             ++n;
         }
     }
@@ -256,54 +265,45 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
 
 // ---- Naming ----
 
-// Puts the indices 0..n-1 in the byte order of their names (as strcmp orders them). The first 16
-// bytes of each name are compared as two numbers, so that most comparisons touch no name; only
-// names equal that far are compared on from there.
-// A directory larger than this is sorted without the keys: they would cost more memory than the
-// whole of a small program (24 bytes a name), to save a part of the time of reading it.
-constexpr size_t kMaxKeyed = 65536;
-
-template <typename NameOf>
-void SortByName(std::vector<uint32_t>& order, size_t n, NameOf nameOf) {
-    if (n > kMaxKeyed) {
-        order.resize(n);
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(),
-                  [&nameOf](uint32_t a, uint32_t b) { return std::strcmp(nameOf(a), nameOf(b)) < 0; });
-        return;
-    }
-    using Keyed = BuildScratch::Keyed;
-    std::vector<Keyed>& keyed = scratch.keyed;
-    keyed.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const char* name = nameOf(uint32_t(i));
-        Keyed& k = keyed[i];
-        k.index = uint32_t(i);
-        for (uint64_t& part : k.prefix) {
-            part = 0;
-            for (int b = 0; b < 8; ++b) {
-                uint8_t c = uint8_t(*name);
-                part = part << 8 | c;
-                if (c) ++name;
-            }
+// Puts the entries in the order of the sorted keys (keys[k].index: the entry that goes to k) in
+// place, following each cycle of the order, and the inodes of the subdirectories with them.
+void PutInOrder(std::vector<ViewEntry>& entries, const std::vector<NameKey>& keys) {
+    std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
+    std::vector<uint32_t>& done = scratch.done;  // a bit for each position filled
+    done.assign((keys.size() + 31) / 32, 0);
+    std::vector<uint32_t> movedTo(inodes.size());  // the new index of each of inodes
+    auto placed = [&](size_t k, uint32_t from) {
+        done[k / 32] |= 1u << (k % 32);
+        if (!Entered(entries[k])) return;
+        auto it = std::lower_bound(inodes.begin(), inodes.end(), std::make_pair(from, ino_t(0)));
+        movedTo[size_t(it - inodes.begin())] = uint32_t(k);
+    };
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (done[start / 32] & (1u << (start % 32))) continue;
+        ViewEntry held = entries[start];
+        size_t k = start;
+        for (uint32_t from = keys[k].index; from != start; from = keys[k].index) {
+            entries[k] = entries[from];
+            placed(k, from);
+            k = from;
         }
+        entries[k] = held;
+        placed(k, uint32_t(start));
     }
-    std::sort(keyed.begin(), keyed.end(), [&nameOf](const Keyed& a, const Keyed& b) {
-        if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-        if ((a.prefix[1] & 0xFF) == 0) return false;  // both ended within the prefix: equal
-        return std::strcmp(nameOf(a.index) + 16, nameOf(b.index) + 16) < 0;
-    });
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
-    ReleaseIfLarge(keyed);
+    for (size_t j = 0; j < inodes.size(); ++j) inodes[j].first = movedTo[j];
+    std::sort(inodes.begin(), inodes.end());
+    ReleaseIfLarge(done);
 }
 
+// The entries in host name order, and their DOS names: the naming then goes through the entries
+// in the order they lie in memory, and so does the sort for the DOS order as far as it can.
 void NameEntries(View& view) {
     std::vector<ViewEntry>& entries = view.entries;
-    std::vector<uint32_t>& hostOrder = view.byHost;
-    SortByName(hostOrder, entries.size(), [&entries](uint32_t i) { return entries[i].host; });
-    AssignDosNames(entries.data(), entries.size(), hostOrder.data());
+    PutInOrder(entries,
+               SortByName(
+                   entries.size(), [&entries](uint32_t i) { return entries[i].host; }, scratch.sort));
+    ReleaseSortIfLarge();
+    AssignDosNames(entries.data(), entries.size());
 }
 
 // ---- Indexing ----
@@ -311,12 +311,16 @@ void NameEntries(View& view) {
 void IndexEntries(View& view) {
     const std::vector<ViewEntry>& entries = view.entries;
     std::vector<uint32_t>& dosOrder = view.byDos;
-    SortByName(dosOrder, entries.size(), [&entries](uint32_t i) { return entries[i].name; });
+    const std::vector<NameKey>& keys = SortByName(
+        entries.size(), [&entries](uint32_t i) { return entries[i].name; }, scratch.sort);
+    dosOrder.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) dosOrder[k] = keys[k].index;
+    ReleaseSortIfLarge();
     const std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
     view.subdirectories.clear();
     view.subdirectories.reserve(inodes.size());
     for (uint32_t i : dosOrder) {
-        if (entries[i].attr != kAttrDirectory || !entries[i].IsDirectory()) continue;
+        if (!Entered(entries[i])) continue;
         auto it = std::lower_bound(inodes.begin(), inodes.end(), std::make_pair(i, ino_t(0)));
         view.subdirectories.push_back(Subdirectory{i, it != inodes.end() && it->first == i ? it->second : 0});
     }
@@ -329,8 +333,7 @@ namespace {
 
 size_t BytesOf(const View& view) {
     return sizeof(View) + view.hostPath.capacity() + view.entries.capacity() * sizeof(ViewEntry) +
-           (view.byDos.capacity() + view.byHost.capacity()) * sizeof(uint32_t) +
-           view.subdirectories.capacity() * sizeof(Subdirectory) +
+           view.byDos.capacity() * sizeof(uint32_t) + view.subdirectories.capacity() * sizeof(Subdirectory) +
            view.names.capacity() * sizeof(view.names[0]) + view.nameBytes;
 }
 
@@ -448,17 +451,16 @@ const ViewEntry* View::FindDos(std::string_view upperName) const {
 }
 
 const ViewEntry* View::FindHost(std::string_view hostName) const {
-    auto it =
-        std::lower_bound(byHost.begin(), byHost.end(), hostName,
-                         [&](uint32_t i, std::string_view name) { return entries[i].HostName() < name; });
-    return it != byHost.end() && entries[*it].HostName() == hostName ? &entries[*it] : nullptr;
+    auto it = std::lower_bound(entries.begin(), entries.end(), hostName,
+                               [](const ViewEntry& e, std::string_view name) { return e.HostName() < name; });
+    return it != entries.end() && it->HostName() == hostName ? &*it : nullptr;
 }
 
 const ViewEntry* View::FindHostNoCase(std::string_view hostName) const {
-    for (uint32_t i : byHost) {
-        std::string_view name = entries[i].HostName();
+    for (const ViewEntry& e : entries) {
+        std::string_view name = e.HostName();
         if (name.size() == hostName.size() && strncasecmp(name.data(), hostName.data(), name.size()) == 0)
-            return &entries[i];
+            return &e;
     }
     return nullptr;
 }
