@@ -22,8 +22,8 @@ CLANG := build/clang
 TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 30
-# The tests of the threaded read-ahead, run under ThreadSanitizer.
-TSAN_TESTS := DosAhead|DosWalk|GeneratorTest|GeneratorRobust
+# The tests of the threaded read-ahead and of a large directory's stats, run under ThreadSanitizer.
+TSAN_TESTS := DosAhead|DosWalk|DosView|GeneratorTest|GeneratorRobust
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 

@@ -188,6 +188,8 @@ struct Identity {
     std::vector<gid_t> groups;
 };
 const Identity& Me();  // who the program runs as
+// The processors this program may run on (its affinity, as a container or taskset sets it).
+size_t UsableCpus();
 // May the user write or execute the file, by its mode, owner and group (the bits for the user,
 // the group and the others); root may always when rootAlways, else when any of the bits is set.
 bool Allowed(const struct stat& st, mode_t userBit, mode_t groupBit, mode_t otherBit, bool rootAlways);

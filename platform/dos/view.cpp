@@ -15,9 +15,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dos_internal.h"
@@ -103,53 +108,6 @@ int DirectoriesIn(const char* entries, ssize_t length) {
     return directories;
 }
 
-// Every name the directory lists (but "." and ".."), kept in blocks of the view, one per read:
-// its type, for a directory the inode, and the name. Gives the number of names.
-size_t ReadNames(int fd, View& view, DirFacts& facts) {
-    std::vector<char>& buffer = scratch.buffer;
-    buffer.resize(kReadBuffer);
-    size_t count = 0;
-    int directories = 0;
-    for (;;) {
-        ssize_t got = getdents64(fd, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        directories += DirectoriesIn(buffer.data(), got);
-        size_t bytes = 1;  // a block ends with a type of 0
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += de->d_reclen;
-            if (IsDots(de->d_name)) continue;
-            bytes += kRecordHead + (de->d_type == DT_DIR ? sizeof(ino_t) : 0) + std::strlen(de->d_name) + 1;
-        }
-        auto block = std::make_unique<char[]>(bytes);
-        char* p = block.get();
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += de->d_reclen;
-            if (IsDots(de->d_name)) continue;
-            size_t length = std::strlen(de->d_name);
-            *p++ = char(de->d_type == DT_UNKNOWN ? 0xFF : de->d_type);  // 0 ends the block
-            *p++ = char(uint8_t(length));
-            if (de->d_type == DT_DIR) {
-                ino_t ino = de->d_ino;
-                std::memcpy(p, &ino, sizeof ino);
-                p += sizeof ino;
-            }
-            std::memcpy(p, de->d_name, length + 1);
-            p += length + 1;
-            ++count;
-        }
-        *p = '\0';
-        view.nameBytes += bytes;
-        view.names.push_back(std::move(block));
-        // Room left for the longest entry there is: this file system would have put the next
-        // one in, so there is none.
-        if (facts.fillsReads && size_t(got) + kLongestEntry <= buffer.size()) break;
-    }
-    facts.statDirectories = directories <= kFewDirectories && !MountTableFresh();
-    return count;
-}
-
 // An entry's attributes, size and time from its stat (links followed, so a link to a file is that
 // file).
 void FromStat(const struct stat& st, bool link, const DirFacts& dir, ViewEntry& e) {
@@ -170,78 +128,237 @@ void FromStat(const struct stat& st, bool link, const DirFacts& dir, ViewEntry& 
     e.flags |= kKnownAttr | kKnownSizeTime;
 }
 
-// Whether the directory's type says all that naming and matching need of an entry: a stat is
-// wanted for links, for types the directory does not give, for regular files without a dot
-// (.EXE when executable) and for directories that may be mount points of system file systems.
-bool TypeIsEnough(uint8_t type, const char* name, const DirFacts& dir) {
+// Whether an entry that is no directory needs a stat for what naming and matching need of it:
+// links, types the directory does not give, and regular files without a dot (.EXE when
+// executable).
+bool FileNeedsStat(uint8_t type, const char* name) {
     switch (type) {
-        case DT_DIR:
-            if (dir.statDirectories) return false;
-            return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), name);
         case DT_REG:
-            return std::strchr(name, '.') != nullptr;
+            return std::strchr(name, '.') == nullptr;
         case DT_FIFO:
         case DT_SOCK:
         case DT_CHR:
         case DT_BLK:
-            return true;
-        default:
             return false;
+        default:
+            return true;
     }
 }
 
-// One entry from its record. Where its type is enough, no stat: its size and time (and for a user
-// the read-only bit of a regular file) are looked up when asked for (Detail). False for an entry
-// gone meanwhile. `ino` gets the inode of a directory.
-bool ReadEntry(int fd, uint8_t type, const DirFacts& dir, ViewEntry& e, ino_t& ino) {
+// Whether the directory's type says all that naming and matching need of an entry: a stat is
+// wanted for the files above and for directories that may be mount points of system file
+// systems.
+bool TypeIsEnough(uint8_t type, const char* name, const DirFacts& dir) {
+    if (type != DT_DIR) return !FileNeedsStat(type, name);
+    if (dir.statDirectories) return false;
+    return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), name);
+}
+
+// An entry's attributes (but the hidden bit), size and time from a stat of its name, which its
+// type does not tell. False for an entry gone meanwhile. `ino` gets the inode of a directory.
+bool StatEntry(int fd, uint8_t type, const DirFacts& dir, ViewEntry& e, ino_t& ino) {
     const char* name = e.host;
-    if (TypeIsEnough(type, name, dir)) {
-        if (type == DT_DIR) {
-            e.attr = kAttrDirectory;
-            e.flags = kIsDirectory | kKnownAttr;
-        } else if (type == DT_REG) {
-            e.attr = kAttrArchive;
-            if (dir.readOnlyFs) e.attr |= kAttrReadOnly;
-            e.flags = dir.root || dir.readOnlyFs ? kKnownAttr : 0;
-        } else {
-            e.attr = kAttrSystem;
-            e.flags = kKnownAttr;
-        }
+    struct stat st;
+    bool link = type == DT_LNK;
+    bool broken = false;
+    if (link) {
+        broken = fstatat(fd, name, &st, 0) != 0;
     } else {
-        struct stat st;
-        bool link = type == DT_LNK;
-        bool broken = false;
-        if (link) {
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            link = true;
             broken = fstatat(fd, name, &st, 0) != 0;
-        } else {
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-            if (S_ISLNK(st.st_mode)) {
-                link = true;
-                broken = fstatat(fd, name, &st, 0) != 0;
-            }
-        }
-        if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (broken) {
-            e.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
-            e.time = DosTime(st.st_mtime);
-            e.flags = kKnownAttr | kKnownSizeTime;
-        } else {
-            FromStat(st, link, dir, e);
-            if (!link) ino = st.st_ino;
         }
     }
-    if (name[0] == '.') e.attr |= kAttrHidden;
+    if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (broken) {
+        e.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
+        e.time = DosTime(st.st_mtime);
+        e.flags = kKnownAttr | kKnownSizeTime;
+    } else {
+        FromStat(st, link, dir, e);
+        if (!link) ino = st.st_ino;
+    }
     return true;
 }
 
-// The entries of the names read, in the order read.
-void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
+// The attributes of an entry whose type is enough (see TypeIsEnough): no stat, its size and time
+// (and for a user the read-only bit of a regular file) are looked up when asked for (Detail).
+void EntryOfType(uint8_t type, const DirFacts& dir, ViewEntry& e) {
+    if (type == DT_DIR) {
+        e.attr = kAttrDirectory;
+        e.flags = kIsDirectory | kKnownAttr;
+    } else if (type == DT_REG) {
+        e.attr = kAttrArchive;
+        if (dir.readOnlyFs) e.attr |= kAttrReadOnly;
+        e.flags = dir.root || dir.readOnlyFs ? kKnownAttr : 0;
+    } else {
+        e.attr = kAttrSystem;
+        e.flags = kKnownAttr;
+    }
+}
+
+// ---- Stats beside the reading ----
+
+// The stat of one name of a block, and what came of it.
+struct StatJob {
+    ViewEntry entry;  // host, hostLength; then attr, flags, size, time
+    ino_t ino = 0;
+    uint8_t type = 0;
+    bool there = false;  // false: gone meanwhile
+};
+
+// The stats of a large directory's names, made by a thread of its own while this one reads on.
+// The kernel's reading of a large directory takes its time whatever is done beside it, and the
+// stats of the names it gave cost a good part of that again (100,000 names, one in ten without a
+// dot: 23 ms of reading, 7 ms of stats). The reading hands over the names of each block that
+// need a stat; the thread makes them in order and ends when the reading is done. Only the
+// program's thread starts one: the workers of a read-ahead are threads enough.
+class StatHelper {
+   public:
+    StatHelper(int fd, const DirFacts& facts) : fd_(fd), facts_(facts) {}
+    ~StatHelper() { Finish(); }
+    // Tried once: a thread where a second processor is to be had (on one the two would only
+    // take turns). Without one, the entries make their stats themselves.
+    void Start() {
+        if (tried_) return;
+        tried_ = true;
+        if (UsableCpus() < 2) return;
+        try {
+            thread_ = std::thread([this] { Work(); });
+            started_ = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    bool Started() const { return started_; }
+    // The jobs of a block, in the order of its records.
+    void HandOver(std::vector<StatJob> jobs) {
+        std::lock_guard<std::mutex> hold(lock_);
+        blocks_.push_back(std::move(jobs));
+        handed_.notify_one();
+    }
+    // Every job handed over made, the thread ended.
+    void Finish() {
+        if (!started_) return;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            finished_ = true;
+            handed_.notify_one();
+        }
+        thread_.join();
+        started_ = false;
+    }
+    // The jobs in reading order, once finished.
+    const std::deque<std::vector<StatJob>>& Blocks() const { return blocks_; }
+
+   private:
+    void Work() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            handed_.wait(hold, [this] { return finished_ || made_ < blocks_.size(); });
+            if (made_ == blocks_.size()) return;          // finished, and nothing left
+            std::vector<StatJob>& jobs = blocks_[made_];  // a deque's elements stay where they are
+            hold.unlock();
+            for (StatJob& job : jobs) job.there = StatEntry(fd_, job.type, facts_, job.entry, job.ino);
+            hold.lock();
+            ++made_;
+        }
+    }
+
+    const int fd_;
+    const DirFacts& facts_;
+    std::mutex lock_;
+    std::condition_variable handed_;
+    std::deque<std::vector<StatJob>> blocks_;  // guarded by lock_ while the thread runs
+    size_t made_ = 0;
+    bool finished_ = false;
+    bool tried_ = false, started_ = false;
+    std::thread thread_;
+};
+
+// Every name the directory lists (but "." and ".."), kept in blocks of the view, one per read:
+// its type, for a directory the inode, and the name. Gives the number of names. With `stats`,
+// a directory of more than one read hands the names that need a stat over to it, block by block
+// from the first full read that has any.
+size_t ReadNames(int fd, View& view, DirFacts& facts, StatHelper* stats) {
+    std::vector<char>& buffer = scratch.buffer;
+    buffer.resize(kReadBuffer);
+    size_t count = 0;
+    int directories = 0;
+    for (;;) {
+        ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        directories += DirectoriesIn(buffer.data(), got);
+        size_t bytes = 1;  // a block ends with a type of 0
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            if (IsDots(de->d_name)) continue;
+            bytes += kRecordHead + (de->d_type == DT_DIR ? sizeof(ino_t) : 0) + std::strlen(de->d_name) + 1;
+        }
+        // Room left for the longest entry there is: this file system would have put the next
+        // one in, so there is none. A read that leaves no such room may have more behind it.
+        bool full = size_t(got) + kLongestEntry > buffer.size();
+        bool last = facts.fillsReads && !full;
+        auto block = std::make_unique<char[]>(bytes);
+        char* p = block.get();
+        std::vector<StatJob> jobs;
+        bool collect = stats && (full || stats->Started());
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            if (IsDots(de->d_name)) continue;
+            size_t length = std::strlen(de->d_name);
+            *p++ = char(de->d_type == DT_UNKNOWN ? 0xFF : de->d_type);  // 0 ends the block
+            *p++ = char(uint8_t(length));
+            if (de->d_type == DT_DIR) {
+                ino_t ino = de->d_ino;
+                std::memcpy(p, &ino, sizeof ino);
+                p += sizeof ino;
+            }
+            std::memcpy(p, de->d_name, length + 1);
+            if (collect && de->d_type != DT_DIR && FileNeedsStat(de->d_type, p)) {
+                StatJob& job = jobs.emplace_back();
+                job.entry.host = p;
+                job.entry.hostLength = uint8_t(length);
+                job.type = de->d_type;
+            }
+            p += length + 1;
+            ++count;
+        }
+        *p = '\0';
+        view.nameBytes += bytes;
+        view.names.push_back(std::move(block));
+        if (!jobs.empty()) {
+            stats->Start();
+            if (stats->Started()) stats->HandOver(std::move(jobs));
+        }
+        if (last) break;
+    }
+    facts.statDirectories = directories <= kFewDirectories && !MountTableFresh();
+    return count;
+}
+
+// The entries of the names read, in the order read, with the stats made beside the reading.
+// The hidden bit is that of a name beginning with a dot.
+void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts, const StatHelper& stats) {
     view.entries.resize(count);
     std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
     inodes.clear();
+    // The stats made beside the reading are in the order of the records they are for.
+    auto block = stats.Blocks().begin();
+    size_t made = 0;  // the next of *block
+    auto madeFor = [&](const char* name) -> const StatJob* {
+        if (block != stats.Blocks().end() && made == block->size()) {
+            ++block;
+            made = 0;
+        }
+        if (block == stats.Blocks().end() || (*block)[made].entry.host != name) return nullptr;
+        return &(*block)[made++];
+    };
     size_t n = 0;
-    for (const std::unique_ptr<char[]>& block : view.names) {
-        for (const char* p = block.get(); *p;) {
+    for (const std::unique_ptr<char[]>& names : view.names) {
+        for (const char* p = names.get(); *p;) {
             uint8_t type = uint8_t(p[0]) == 0xFF ? uint8_t(DT_UNKNOWN) : uint8_t(p[0]);
             uint8_t length = uint8_t(p[1]);
             p += kRecordHead;
@@ -250,12 +367,23 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
                 std::memcpy(&ino, p, sizeof ino);
                 p += sizeof ino;
             }
-            ViewEntry& e = view.entries[n];
-            e = ViewEntry{};
-            e.host = p;
-            e.hostLength = length;
+            const char* name = p;
             p += length + 1;
-            if (!ReadEntry(fd, type, facts, e, ino)) continue;
+            ViewEntry& e = view.entries[n];
+            if (const StatJob* job = madeFor(name)) {
+                if (!job->there) continue;
+                e = job->entry;
+                ino = job->ino;
+            } else {
+                e = ViewEntry{};
+                e.host = name;
+                e.hostLength = length;
+                if (TypeIsEnough(type, name, facts))
+                    EntryOfType(type, facts, e);
+                else if (!StatEntry(fd, type, facts, e, ino))
+                    continue;
+            }
+            if (name[0] == '.') e.attr |= kAttrHidden;
             if (Entered(e)) inodes.emplace_back(uint32_t(n), ino);
             ++n;
         }
@@ -299,9 +427,9 @@ void PutInOrder(std::vector<ViewEntry>& entries, const std::vector<NameKey>& key
 // in the order they lie in memory, and so does the sort for the DOS order as far as it can.
 void NameEntries(View& view) {
     std::vector<ViewEntry>& entries = view.entries;
-    PutInOrder(entries,
-               SortByName(
-                   entries.size(), [&entries](uint32_t i) { return entries[i].host; }, scratch.sort));
+    const std::vector<NameKey>& byHost = SortByName(
+        entries.size(), [&entries](uint32_t i) { return entries[i].host; }, scratch.sort);
+    PutInOrder(entries, byHost);
     ReleaseSortIfLarge();
     AssignDosNames(entries.data(), entries.size());
 }
@@ -372,9 +500,11 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Ex
     facts.fillsReads = device.fillsReads;
     view->hostPath = hostDir;
     view->readOnlyFs = facts.readOnlyFs;
-    size_t count = ReadNames(fd, *view, facts);
+    StatHelper stats(fd, facts);
+    size_t count = ReadNames(fd, *view, facts, expected ? nullptr : &stats);
     ReleaseIfLarge(scratch.buffer);
-    ReadEntries(fd, *view, count, facts);
+    stats.Finish();
+    ReadEntries(fd, *view, count, facts, stats);
     if (expected)
         view->fd = fd;
     else

@@ -1,6 +1,7 @@
 // The view of one large directory as its reading builds it: entries in host name order, the DOS
-// order, the subdirectories a walk enters with the inodes of their own entries, look-ups by
-// either name, and the same DOS names as the naming gives the same host names in any order.
+// order, the subdirectories a walk enters with the inodes of their own entries, what the stats
+// made beside the reading tell, look-ups by either name, and the same DOS names as the naming
+// gives the same host names in any order.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -92,6 +93,41 @@ TEST_F(DosView, LargeDirectoryInHostOrderWithItsIndices) {
     }
     std::sort(entered.begin(), entered.end());
     EXPECT_EQ(entered, std::vector<std::string>(directories.begin(), directories.end()));
+
+    // What the stats tell (made beside the reading of a directory this large): executables
+    // without a dot show as .EXE, a link to a directory is a system entry that is not entered,
+    // a link to a file is that file. The same as the reading of a walk's worker, which makes
+    // its stats itself.
+    for (const pc::dosimpl::ViewEntry& e : entries) {
+        std::string host(e.HostName());
+        bool executable = (host[0] == 'x' || host == "tool") && !directories.count(host);
+        EXPECT_EQ(bool(e.flags & pc::dosimpl::kExecutableNoDot), executable) << host;
+        std::string name = e.name;
+        if (executable) {
+            EXPECT_EQ(name.substr(name.size() - 4), ".EXE") << host;
+        }
+    }
+    const pc::dosimpl::ViewEntry* linkToDir = view->FindHost("link-to-dir");
+    ASSERT_NE(linkToDir, nullptr);
+    EXPECT_TRUE(linkToDir->IsDirectory());
+    EXPECT_EQ(linkToDir->attr, pc::kAttrDirectory | pc::kAttrSystem);
+    const pc::dosimpl::ViewEntry* linkToFile = view->FindHost("link-to-file");
+    ASSERT_NE(linkToFile, nullptr);
+    EXPECT_EQ(linkToFile->attr & (pc::kAttrDirectory | pc::kAttrSystem), 0);
+    struct stat dirStat;
+    ASSERT_EQ(stat(Host("big").c_str(), &dirStat), 0);
+    pc::dosimpl::Expected expected{dirStat.st_dev, dirStat.st_ino};
+    std::shared_ptr<pc::dosimpl::View> ahead = pc::dosimpl::BuildView(Host("big"), error, &expected);
+    ASSERT_TRUE(ahead) << error;
+    ASSERT_EQ(ahead->entries.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const pc::dosimpl::ViewEntry &a = ahead->entries[i], &e = entries[i];
+        EXPECT_EQ(std::string(a.name) + " " + std::to_string(a.attr) + " " + std::to_string(a.flags) + " " +
+                      std::to_string(a.size) + " " + std::to_string(a.time),
+                  std::string(e.name) + " " + std::to_string(e.attr) + " " + std::to_string(e.flags) + " " +
+                      std::to_string(e.size) + " " + std::to_string(e.time))
+            << e.HostName();
+    }
 
     // Each entry found by its host name, its DOS name and its host name in another case.
     for (const pc::dosimpl::ViewEntry& e : entries) {
