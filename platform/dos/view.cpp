@@ -289,21 +289,24 @@ size_t ReadNames(int fd, View& view, DirFacts& facts, StatHelper* stats) {
         ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
         directories += DirectoriesIn(buffer.data(), got);
+        // Room left for the longest entry there is: this file system would have put the next
+        // one in, so there is none. A read that leaves no such room may have more behind it.
+        bool full = size_t(got) + kLongestEntry > buffer.size();
+        bool last = facts.fillsReads && !full;
+        bool collect = stats && (full || stats->Started());
         size_t bytes = 1;  // a block ends with a type of 0
+        size_t statsWanted = 0;
         for (ssize_t at = 0; at < got;) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;
             if (IsDots(de->d_name)) continue;
             bytes += kRecordHead + (de->d_type == DT_DIR ? sizeof(ino_t) : 0) + std::strlen(de->d_name) + 1;
+            statsWanted += collect && de->d_type != DT_DIR && FileNeedsStat(de->d_type, de->d_name);
         }
-        // Room left for the longest entry there is: this file system would have put the next
-        // one in, so there is none. A read that leaves no such room may have more behind it.
-        bool full = size_t(got) + kLongestEntry > buffer.size();
-        bool last = facts.fillsReads && !full;
         auto block = std::make_unique<char[]>(bytes);
         char* p = block.get();
         std::vector<StatJob> jobs;
-        bool collect = stats && (full || stats->Started());
+        jobs.reserve(statsWanted);
         for (ssize_t at = 0; at < got;) {
             const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += de->d_reclen;
@@ -317,7 +320,7 @@ size_t ReadNames(int fd, View& view, DirFacts& facts, StatHelper* stats) {
                 p += sizeof ino;
             }
             std::memcpy(p, de->d_name, length + 1);
-            if (collect && de->d_type != DT_DIR && FileNeedsStat(de->d_type, p)) {
+            if (statsWanted > 0 && de->d_type != DT_DIR && FileNeedsStat(de->d_type, p)) {
                 StatJob& job = jobs.emplace_back();
                 job.entry.host = p;
                 job.entry.hostLength = uint8_t(length);
@@ -500,11 +503,13 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Ex
     facts.fillsReads = device.fillsReads;
     view->hostPath = hostDir;
     view->readOnlyFs = facts.readOnlyFs;
-    StatHelper stats(fd, facts);
-    size_t count = ReadNames(fd, *view, facts, expected ? nullptr : &stats);
-    ReleaseIfLarge(scratch.buffer);
-    stats.Finish();
-    ReadEntries(fd, *view, count, facts, stats);
+    {
+        StatHelper stats(fd, facts);  // its jobs let go once the entries have what they made
+        size_t count = ReadNames(fd, *view, facts, expected ? nullptr : &stats);
+        ReleaseIfLarge(scratch.buffer);
+        stats.Finish();
+        ReadEntries(fd, *view, count, facts, stats);
+    }
     if (expected)
         view->fd = fd;
     else
