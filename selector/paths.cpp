@@ -47,12 +47,6 @@ void UpperCase(PathString& text) {
     for (size_t i = 0; i < text.Length(); ++i) text.Set(i, char(UpperCp437(uint8_t(text[i]))));
 }
 
-String80 LowerCase(std::string_view text) {
-    String80 lower(text);
-    for (size_t i = 0; i < lower.Length(); ++i) lower.Set(i, char(LowerCp437(uint8_t(lower[i]))));
-    return lower;
-}
-
 PathString FullDirectoryPath(std::string_view directory) {
     const std::string start = pc::GetCurrentDir();
     const bool namesDrive = directory.size() >= 2 && directory[1] == ':' && IsDriveLetter(directory[0]);
