@@ -15,7 +15,7 @@ TERMINAL_PACKAGES := xvfb xdotool xterm rxvt-unicode stterm ncurses-term xfonts-
 # Packages that ship desktop entries, for the generator's tests: terminal programs (htop, mc,
 # vim-tiny) and one for the desktop (xterm), started detached on a display of Xvfb.
 DESKTOP_PACKAGES := htop mc vim-tiny xterm xvfb
-BENCH_PACKAGES := dialog fd-find time less $(SOUND_PACKAGES)
+BENCH_PACKAGES := dialog whiptail fd-find time less $(SOUND_PACKAGES)
 BUILD := build/release
 ASAN := build/asan
 CLANG := build/clang

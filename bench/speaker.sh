@@ -1,10 +1,12 @@
 #!/bin/sh
 # The speaker on a sound server beside paplay, in the same run: a PulseAudio daemon of our own
 # (private runtime directory, no system or user configuration, a null sink), and speaker_probe,
-# which measures
-#  - the delay from a tone's port write to its first non-silent sample on the server's monitor;
-#  - the processor time of 10 s of silence and of sound effect 2 (the player and the program),
-#    beside paplay playing a WAV of the same length (the effect as the monitor heard it).
+# which runs each sound as a program of its own (its player started by its first sound) and
+# counts every process of the run, beside paplay playing what the monitor heard of the same sound:
+#  - the delay from a tone's port write to its first sound on the server's monitor: the first tone
+#    of a run, one after a second of silence, one while the stream is open;
+#  - the processor time of sound effect 2 and of a 10 s tone, ours and paplay's in turn (ROUNDS
+#    times, 3 unless set), and of a run that makes no sound.
 # Usage: sh bench/speaker.sh BUILD_DIR [TRIALS]. Never fails the build: problems are printed and
 # skipped.
 
@@ -12,7 +14,7 @@ BUILD=${1:-build/release}
 TRIALS=${2:-15}
 BUILD_ABS=$(cd "$BUILD" 2>/dev/null && pwd)
 PROBE="$BUILD_ABS/bench/speaker_probe"
-PLAYER_DIR="$BUILD_ABS/bin"
+PLAYER_DIR="${PLAYER_DIR:-$BUILD_ABS/bin}"
 
 if [ ! -x "$PROBE" ] || [ ! -x "$PLAYER_DIR/tavsound" ]; then
     echo "speaker: speaker_probe or tavsound not built (libpulse-dev missing?); skipped"
@@ -52,5 +54,6 @@ until pactl info >/dev/null 2>&1; do
 done
 pactl set-default-sink tavbench >/dev/null 2>&1
 
-TAVPC=pace=off "$PROBE" "$PLAYER_DIR" tavbench.monitor "$WORK" "$TRIALS" </dev/null || echo "speaker: the probe failed"
+TAVPC=pace=off "$PROBE" "$PLAYER_DIR" tavbench.monitor "$WORK" "$TRIALS" "${ROUNDS:-3}" </dev/null ||
+    echo "speaker: the probe failed"
 exit 0

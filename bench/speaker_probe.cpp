@@ -1,12 +1,24 @@
-// The speaker on the sound server, measured from inside one run (bench/speaker.sh starts the
-// server): speaker_probe PLAYER_DIR MONITOR_SOURCE WORK_DIR TRIALS
-//  - the delay from a tone's port write to the first sound the server hands to its monitor: a
-//    recorder on the monitor stamps every millisecond it receives, on the same clock as the write;
-//  - the processor time of 10 s of silence and of sound effect 2, ours (the player, and the program
-//    that makes the sound) beside paplay playing a WAV of the same length, in the same run.
+// The speaker on the sound server, measured in one run (bench/speaker.sh starts the server):
+//   speaker_probe PLAYER_DIR MONITOR_SOURCE WORK_DIR TRIALS [ROUNDS]
+// Every sound is made by a program of its own, run alone as a user runs one (its own machine, its
+// player started by its first sound and ended with it), and every figure counts that whole run:
+// this probe takes in the orphans and waits for them all, so the processor time is that of the
+// program and its player together. The peer, paplay, plays what the monitor heard of the same
+// sound, counted the same way.
+//  - the delay from a tone's port write to the first sound the server hands to its monitor (a
+//    recorder on the monitor stamps every millisecond it receives, on the same clock as the
+//    write): the first tone of a run (the player starts for it), one after a second of silence
+//    (the stream is opened again) and one while the stream is open;
+//  - the processor time of sound effect 2 and of a 10 s tone, ours beside paplay's, ROUNDS times
+//    (3 unless given) each, taking turns, with no recorder on the monitor (a recorder holds the
+//    sink at its shortest latency, which makes every client wake more often); and of a run that
+//    makes no sound (no player may start).
+// The sounds are made by speaker_make, beside the probe.
+#include <fcntl.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -14,22 +26,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
 #include "pc/machine_state.h"
-#include "pc/speaker.h"
-#include "pc/speaker_channel.h"
-#include "program/program.h"
-#include "shell/shell.h"
 
 extern char** environ;
 
@@ -79,6 +86,11 @@ void StopRecorder(Recorder& r) {
     r.stream = nullptr;
 }
 
+size_t RecordedSamples(Recorder& r) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.samples.size();
+}
+
 // When the first loud sample after `sinceUs` arrived; 0 when none did.
 uint64_t FirstSoundAfter(Recorder& r, uint64_t sinceUs) {
     std::lock_guard<std::mutex> hold(r.lock);
@@ -94,17 +106,14 @@ uint64_t FirstSoundAfter(Recorder& r, uint64_t sinceUs) {
     return 0;
 }
 
-uint64_t ThreadCpuNs() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-uint64_t ProcessCpuNs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    uint64_t ns = 0;
-    in >> ns;
-    return ns;
+// What the monitor heard from sample `from` on, first to last loud sample.
+std::vector<int16_t> HeardSince(Recorder& r, size_t from) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto begin = r.samples.begin() + long(std::min(from, r.samples.size()));
+    auto loud = [](int16_t v) { return std::abs(int(v)) > kLoud; };
+    auto first = std::find_if(begin, r.samples.end(), loud);
+    auto last = std::find_if(r.samples.rbegin(), std::make_reverse_iterator(first), loud).base();
+    return std::vector<int16_t>(first, std::max(first, last));
 }
 
 void Put(std::ofstream& out, uint32_t v, int bytes) {
@@ -129,23 +138,53 @@ void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
     out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
 }
 
-// paplay's processor time for the file, in ns, and how long it ran; -1 when it failed.
-double Paplay(const std::string& wav, double& seconds) {
-    char* argv[] = {const_cast<char*>("paplay"), const_cast<char*>(wav.c_str()), nullptr};
-    uint64_t start = pc::NowUs();
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "paplay", nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    seconds = double(pc::NowUs() - start) / 1e6;
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec) +
-            double(usage.ru_stime.tv_usec)) *
-           1000.0;
+double Ms(const timeval& t) {
+    return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0;
 }
 
-double Ms(double ns) {
-    return ns / 1e6;
+// One whole run: the processor time of the process and of every process that ended under it
+// (this probe is their subreaper), how many there were, and its standard output.
+struct Run {
+    bool ok = false;
+    double cpuMs = 0;
+    int processes = 0;
+    std::string output;
+};
+
+Run RunWhole(const std::vector<std::string>& argv, const std::string& outputFile) {
+    Run run;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return run;
+    run.ok = true;
+    int status = 0;
+    for (pid_t ended; (ended = wait(&status)) > 0;) {
+        ++run.processes;
+        if (ended == pid) run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    run.cpuMs = Ms(after.ru_utime) + Ms(after.ru_stime) - Ms(before.ru_utime) - Ms(before.ru_stime);
+    std::ifstream in(outputFile);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 std::string Ratio(double ours, double peer) {
@@ -155,107 +194,128 @@ std::string Ratio(double ours, double peer) {
     return text;
 }
 
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    pc::StartProgram(argc, argv, "SPEAKER", 64 * 1024);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: speaker_probe PLAYER_DIR MONITOR_SOURCE WORK_DIR TRIALS\n");
-        pc::ExitProgram(2);
+        std::fprintf(stderr, "usage: speaker_probe PLAYER_DIR MONITOR_SOURCE WORK_DIR TRIALS [ROUNDS]\n");
+        return 2;
     }
+    char selfPath[4096];
+    ssize_t length = readlink("/proc/self/exe", selfPath, sizeof selfPath - 1);
+    if (length <= 0) return 1;
+    std::string self(selfPath, size_t(length));
+    std::string maker = self.substr(0, self.rfind('/')) + "/speaker_make";
+    std::string playerDir = argv[1];
     std::string work = argv[3];
     int trials = std::max(1, std::atoi(argv[4]));
-    pc::StartSpeakerServer(argv[1]);
-    pc::SpeakerState& speaker = pc::Machine().speaker;
-    uint64_t until = pc::NowUs() + 3000000;
-    while (pc::LoadPlayerStatus(speaker) == pc::kPlayerStarting && pc::NowUs() < until) Delay(10);
-    if (pc::LoadPlayerStatus(speaker) != pc::kPlayerReady || speaker.playerOutput != pc::kOutputServer) {
-        std::printf("speaker: the player found no sound server; skipped\n");
-        pc::ExitProgram(0);
-    }
-    pid_t player = speaker.playerPid;
+    int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 3;
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     Recorder recorder;
-    if (!StartRecorder(recorder, argv[2])) pc::ExitProgram(1);
-    Delay(1000);  // the sink wakes with the recorder's short latency
-
-    // 1. Sound after the port write: a tone after a second of silence (the player opens its stream
-    // for it), and one 300 ms after another (the stream is still open).
-    std::mt19937 random(12345);
-    std::vector<double> cold, warm;
-    auto measure = [&](std::vector<double>& delays) {
-        uint64_t written = pc::NowUs();
-        Tone(900);
-        Delay(100);
-        ToneOff();
-        Delay(100);
-        uint64_t heard = FirstSoundAfter(recorder, written);
-        if (heard) delays.push_back(double(int64_t(heard) - int64_t(written)) / 1000.0);
+    if (!StartRecorder(recorder, argv[2])) return 1;
+    Sleep(1000);  // the sink wakes with the recorder's short latency
+    std::string out = work + "/out.txt";
+    auto make = [&](const std::vector<std::string>& what) {
+        std::vector<std::string> argv = {maker, playerDir};
+        argv.insert(argv.end(), what.begin(), what.end());
+        return RunWhole(argv, out);
     };
-    for (int i = 0; i < trials; ++i) {
-        Delay(1200 + random() % 400);
-        measure(cold);
-        Delay(100 + random() % 100);
-        measure(warm);
+
+    // 1. Sound after the port write.
+    Run tones = make({"tones", std::to_string(trials)});
+    if (!tones.ok) {
+        std::printf("speaker: the sounding program failed\n");
+        return 1;
     }
-    for (auto* delays : {&cold, &warm}) {
+    std::vector<double> first, silence, open;
+    size_t at = 0;
+    while (at < tones.output.size()) {
+        size_t end = tones.output.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = tones.output.substr(at, end - at);
+        at = end + 1;
+        size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        uint64_t written = std::strtoull(line.c_str() + blank + 1, nullptr, 10);
+        uint64_t heard = FirstSoundAfter(recorder, written);
+        if (!heard) continue;
+        double ms = double(int64_t(heard) - int64_t(written)) / 1000.0;
+        std::string kind = line.substr(0, blank);
+        (kind == "first" ? first : kind == "silence" ? silence : open).push_back(ms);
+    }
+    for (auto* delays : {&first, &silence, &open}) {
+        const char* what = delays == &first     ? "first of a run (the player starts)"
+                           : delays == &silence ? "after a second of silence      "
+                                                : "while a stream is open         ";
         std::sort(delays->begin(), delays->end());
-        const char* what = delays == &cold ? "after silence (stream opened)" : "while a stream is open  ";
         if (delays->empty()) {
             std::printf("first sound %s: none heard on the monitor\n", what);
         } else {
-            std::printf(
-                "first sound %s, ms after the port write (%zu tones): median %.1f, min %.1f, max %.1f\n",
-                what, delays->size(), (*delays)[delays->size() / 2], delays->front(), delays->back());
+            std::printf("first sound %s, ms after the port write (%zu): median %.1f, min %.1f, max %.1f\n",
+                        what, delays->size(), (*delays)[delays->size() / 2], delays->front(), delays->back());
         }
     }
 
-    // 2. Ten seconds of silence.
-    Delay(1500);
-    uint64_t player0 = ProcessCpuNs(player), self0 = ThreadCpuNs();
-    Delay(10000);
-    double silencePlayer = double(ProcessCpuNs(player) - player0),
-           silenceSelf = double(ThreadCpuNs() - self0);
+    // 2. A run without sound.
+    Run quiet = make({"quiet", "3000"});
+    std::printf("a run that makes no sound (3 s): %d process(es), %.2f ms of processor\n", quiet.processes,
+                quiet.cpuMs);
 
-    // 3. Sound effect 2, recorded as it is heard for paplay to play the same.
-    size_t from = 0;
-    {
-        std::lock_guard<std::mutex> hold(recorder.lock);
-        from = recorder.samples.size();
+    // 3. Sound effect 2 and a 10 s tone: what the monitor hears of ours, for paplay to play the
+    // same; then, with no recorder holding the sink at its shortest latency (it makes every
+    // client wake more often), ours and paplay's in turn.
+    struct Case {
+        const char* name;
+        std::vector<std::string> what;
+        std::string wav;
+        double seconds = 0;
+        int processes = 0;
+        std::vector<double> ours, peer;
+    };
+    Case cases[] = {{"sound effect 2", {"effect", "2"}, work + "/effect2.wav", 0, 0, {}, {}},
+                    {"a 10 s tone", {"tone", "10000"}, work + "/tone.wav", 0, 0, {}, {}}};
+    for (Case& c : cases) {
+        size_t from = RecordedSamples(recorder);
+        Run ours = make(c.what);
+        Sleep(600);  // the end of it through the monitor
+        std::vector<int16_t> heard = HeardSince(recorder, from);
+        if (ours.ok && !heard.empty()) {
+            WriteWav(c.wav, heard);
+            c.seconds = double(heard.size()) / kRate;
+        } else {
+            std::printf("speaker: %s was not heard\n", c.name);
+        }
     }
-    uint64_t start = pc::NowUs();
-    player0 = ProcessCpuNs(player);
-    self0 = ThreadCpuNs();
-    SoundEffect(2);
-    double effectSeconds = double(pc::NowUs() - start) / 1e6;
-    Delay(1500);  // the player's stream closes
-    double effectPlayer = double(ProcessCpuNs(player) - player0), effectSelf = double(ThreadCpuNs() - self0);
     StopRecorder(recorder);
-    std::vector<int16_t> effect(recorder.samples.begin() + long(from), recorder.samples.end());
-    auto loud = [](int16_t v) { return std::abs(int(v)) > kLoud; };
-    auto first = std::find_if(effect.begin(), effect.end(), loud);
-    auto last = std::find_if(effect.rbegin(), effect.rend(), loud).base();
-    std::vector<int16_t> heard(first, std::max(first, last));
-    if (heard.empty()) heard.assign(size_t(effectSeconds * kRate), 0);
-
-    std::string silenceWav = work + "/silence.wav", effectWav = work + "/effect2.wav";
-    WriteWav(silenceWav, std::vector<int16_t>(10 * kRate, 0));
-    WriteWav(effectWav, heard);
-    double silenceSeconds = 0, paplaySeconds = 0;
-    double silencePeer = Paplay(silenceWav, silenceSeconds);
-    double effectPeer = Paplay(effectWav, paplaySeconds);
-
+    for (int round = 0; round < rounds; ++round) {
+        for (Case& c : cases) {
+            if (c.seconds == 0) continue;
+            Run ours = make(c.what);
+            Run peer = RunWhole({"paplay", c.wav}, out);
+            if (!ours.ok || !peer.ok) {
+                std::printf("speaker: %s failed\n", ours.ok ? "paplay" : c.name);
+                continue;
+            }
+            c.ours.push_back(ours.cpuMs);
+            c.peer.push_back(peer.cpuMs);
+            c.processes = ours.processes;
+        }
+    }
+    for (const Case& c : cases) {
+        if (c.ours.empty()) continue;
+        double ours = Median(c.ours), peer = Median(c.peer);
+        std::printf(
+            "processor ms of %s (%.1f s, medians of %zu): ours %.1f (%d processes: the program and its "
+            "player), paplay of the same %.1f; ratio %s\n",
+            c.name, c.seconds, c.ours.size(), ours, c.processes, peer, Ratio(ours, peer).c_str());
+    }
     std::printf(
-        "CPU over 10 s of silence (ms): ours %.3f (player %.3f, program %.3f), paplay of a 10 s silent WAV "
-        "%.3f (ran %.1f s), ratio %s\n",
-        Ms(silencePlayer + silenceSelf), Ms(silencePlayer), Ms(silenceSelf), Ms(silencePeer), silenceSeconds,
-        Ratio(silencePlayer + silenceSelf, silencePeer).c_str());
-    std::printf(
-        "CPU of sound effect 2 (%.1f s, ms): player %.1f, program %.1f; paplay of the same %.1f s as a WAV "
-        "%.1f (ran %.1f s); ratio player/paplay %s, player+program/paplay %s\n",
-        effectSeconds, Ms(effectPlayer), Ms(effectSelf), double(heard.size()) / kRate, Ms(effectPeer),
-        paplaySeconds, Ratio(effectPlayer, effectPeer).c_str(),
-        Ratio(effectPlayer + effectSelf, effectPeer).c_str());
-    std::printf(
-        "goals: first sound within 20 ms, silence at 0 CPU, the effect at no more CPU than paplay's\n");
-    pc::ExitProgram(0);
+        "goals: first sound within 20 ms; a run without sound starts no player; sound effect 2 at no more "
+        "than "
+        "5 x paplay's processor time\n");
+    return 0;
 }

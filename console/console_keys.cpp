@@ -1,7 +1,8 @@
-// Key input of the screen output: the key test, the character read (an extended key gives 0 and
-// then its scan code) and the line read with simple editing.
+// Key input of the screen output over the text-screen core's key reader, without the break-key
+// check: the key test, the character read (an extended key gives 0 and then its scan code) and
+// the line read with simple editing.
 #include "console/console.h"
-#include "pc/bios.h"
+#include "textui/keys.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void EraseBack() {
 }  // namespace
 
 bool KeyWaiting() {
-    return state.scanPending || pc::BiosKeyAvailable();
+    return state.scanPending || textui::KeyWaiting();
 }
 
 uint8_t ReadKeyChar() {
@@ -45,7 +46,7 @@ uint8_t ReadKeyChar() {
         state.scanPending = false;
         return state.pendingScan;
     }
-    uint16_t word = pc::BiosReadKey();
+    uint16_t word = textui::ReadKeyWord(false);
     uint8_t ch = uint8_t(word);
     uint8_t scan = uint8_t(word >> 8);
     // 0 and, for the grey keys of the enhanced keyboard, E0h mark an extended key.

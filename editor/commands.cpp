@@ -77,19 +77,18 @@ String80 WriteProblem(int error, const String255& path) {
 void ChangeTitle(EditorState& e) {
     ShowHelpLine("Enter or modify the menu title.");
     OpenDialog(5, 25);
-    WriteAt(2, 3, "Title:", kBlackOnBlue);
-    const String255 seen = ScreenTitle(e.menu);
-    String255 title = seen;
+    WriteInDialog(2, 3, "Title:", kBlackOnBlue);
+    FieldText title = LoadFieldText(ScreenTitle(e.menu).View());
     int16_t key = 0;
     EditField(title, kTitleColumn, kTitleRow, kTitleWidth, false, key);
-    if (e.changed) SetTitle(e.menu, EditedBytes(e.menu.title, seen.View(), title.View(), e.menu.encoding));
+    if (e.changed) SetTitle(e.menu, EditedBytes(e.menu.title, title, e.menu.encoding));
 }
 
 void DeleteItem(EditorState& e) {
     ShowHelpLine("You are about to delete an item from the menu.");
     OpenDialog(4, 23);
-    WriteAt(2, 2, "Do you want to delete", kWhiteOnBlue);
-    WriteAt(2, 3, "this item? (", kWhiteOnBlue);
+    WriteInDialog(2, 2, "Do you want to delete", kWhiteOnBlue);
+    WriteInDialog(2, 3, "this item? (", kWhiteOnBlue);
     SetTextAttr(kYellowOnBlue);
     WriteText("Y / N");
     SetTextAttr(kWhiteOnBlue);

@@ -11,12 +11,12 @@
 #include "console/console.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "pc/mouse.h"
 #include "screen/mouse.h"
 
 namespace {
 
 constexpr int16_t kHelpKey = '?';
-constexpr uint16_t kLeftButtonAlone = 1;
 constexpr size_t kMaxText = String255::MaxLength();
 
 struct Pointer {
@@ -56,23 +56,10 @@ void WriteField(const String255& text, size_t first, int16_t width, int16_t colu
     WriteText(text.View().substr(std::min(first, text.Length()), size_t(width)));
 }
 
-void Insert(String255& text, size_t position, char c) {
-    std::string s = text.Str();
-    s.insert(std::min(position, s.size()), 1, c);
-    text = s;
-}
-
-void Erase(String255& text, size_t position) {
-    if (position >= text.Length()) return;
-    std::string s = text.Str();
-    s.erase(position, 1);
-    text = s;
-}
-
-void TrimTrailingBlanks(String255& text) {
-    size_t n = text.Length();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text.Truncate(n);
+void TrimTrailingBlanks(FieldText& field) {
+    size_t n = field.text.Length();
+    while (n > 0 && field.text[n - 1] == ' ') --n;
+    CutFieldText(field, n);
 }
 
 // The first character the field shows: the window moves only as far as the cursor needs, which
@@ -105,9 +92,10 @@ void Beep() {
     ToneOff();
 }
 
-void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
+void EditField(FieldText& field, int16_t column, uint8_t row, int16_t width, bool inForm, int16_t& key) {
     Pointer pointer = StartPointer();
-    const String255 saved = text;
+    const FieldText saved = field;
+    const String255& text = field.text;
     const size_t cells = size_t(std::max<int16_t>(width, 1));
     size_t at = 0;     // the cursor's position in the text
     size_t first = 0;  // the first character shown: a text longer than the field scrolls sideways
@@ -116,15 +104,16 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
     bool done = false;
     while (!done) {
         key = 0;
-        while (text.Length() < size_t(width) && text.Length() < kMaxText) text.Append(' ');
+        while (text.Length() < size_t(width) && text.Length() < kMaxText)
+            InsertTyped(field, text.Length(), ' ');
         first = WindowStart(first, at, text.Length(), cells);
         WriteField(text, first, width, column, row);
         GotoXY(int(column + (at - first)), row);
         refusals.BeforeWait();
         WaitForInput(pointer);
-        if (pointer.buttons != 0) key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+        if (pointer.buttons != 0) key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
         if (inForm && pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             break;
         }
         if (key == 0) key = ReadKeyChar();
@@ -139,10 +128,10 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
                     at = std::min(at + 1, text.Length());
                     break;
                 case pc::kScanDel:
-                    Erase(text, at);
+                    EraseCharacter(field, at);
                     break;
-                case kKeyUp:
-                case kKeyDown:
+                case kEndByUp:
+                case kEndByDown:
                     done = inForm;
                     break;
                 default:
@@ -152,18 +141,18 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
             continue;
         }
         switch (key) {
-            case kKeyEnter:
+            case kEndByEnter:
                 done = true;
                 break;
-            case kKeyEsc:
-                text = saved;
+            case kEndByEsc:
+                field = saved;
                 WriteField(text, 0, width, column, row);
                 done = true;
                 break;
             case pc::kCharBackspace:
                 if (at > 0) {
                     --at;
-                    Erase(text, at);
+                    EraseCharacter(field, at);
                 }
                 break;
             case kHelpKey:
@@ -172,18 +161,18 @@ void EditField(String255& text, int16_t column, uint8_t row, int16_t width, bool
             default:
                 if (key < 32) break;  // other control characters
                 if (text.Length() == size_t(width)) {
-                    text.Truncate(text.Length() - 1);
+                    CutFieldText(field, text.Length() - 1);
                 } else if (text.Length() >= kMaxText) {
                     refusals.Refuse();  // a longer text has no room left: typing must not cut its end
                     break;
                 }
-                Insert(text, at, char(key));
+                InsertTyped(field, at, char(key));
                 at = std::min(at + 1, text.Length());
                 break;
         }
     }
-    TrimTrailingBlanks(text);
-    if (!(text == saved)) Editor().changed = true;
+    TrimTrailingBlanks(field);
+    if (!(text == saved.text)) Editor().changed = true;
 }
 
 void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key) {
@@ -195,24 +184,24 @@ void AskYesNo(int16_t column, uint8_t row, std::string_view shown, int16_t& key)
         GotoXY(column, row);
         WaitForInput(pointer);
         if (pointer.buttons != 0) {
-            key = pointer.buttons == kLeftButtonAlone ? kKeyEnter : kKeyEsc;
+            key = pointer.buttons == pc::kMouseLeft ? kEndByEnter : kEndByEsc;
             return;
         }
         if (pointer.y != pointer.startY) {
-            key = pointer.y < pointer.startY ? kKeyUp : kKeyDown;
+            key = pointer.y < pointer.startY ? kEndByUp : kEndByDown;
             return;
         }
         key = int16_t(uint8_t(UpperAscii(char(ReadKeyChar()))));
         if (key == 0) {
             key = ReadKeyChar();
-            if (key == kKeyUp || key == kKeyDown) return;
+            if (key == kEndByUp || key == kEndByDown) return;
             continue;
         }
-        if (key == kKeyYes || key == kKeyNo) {
+        if (key == kEndByYes || key == kEndByNo) {
             Editor().changed = true;
             return;
         }
-        if (key == kKeyEnter || key == kKeyEsc) return;
+        if (key == kEndByEnter || key == kEndByEsc) return;
         if (key == kHelpKey) RunEditorHelp();
     }
 }

@@ -42,13 +42,12 @@ constexpr std::string_view kHelpTexts[] = {
 constexpr int kLinkMenuHelp = 6;
 
 struct Form {
-    String255 field[kFields + 1];   // 1-based
-    String255 loaded[kFields + 1];  // as the line held them
+    FieldText field[kFields + 1];  // 1-based
     int current = 1;
 };
 
 bool IsLink(const Form& f) {
-    return UpperAscii(f.field[3].View()) == kLinkKeyword;
+    return UpperAscii(f.field[3].text.View()) == kLinkKeyword;
 }
 
 void Pad(String255& text, size_t width) {
@@ -57,20 +56,21 @@ void Pad(String255& text, size_t width) {
 
 void DrawLayout(const Form& f, bool link) {
     if (link) {
-        WriteAt(2, 7, "Menu:      ", kBlackOnBlue);
-        WriteAt(2, 9, std::string(22, ' '), kWhiteOnBlue);
-        WriteAt(26, 9, "   ", kWhiteOnBlue);
+        WriteInDialog(2, 7, "Menu:      ", kBlackOnBlue);
+        WriteInDialog(2, 9, std::string(22, ' '), kWhiteOnBlue);
+        WriteInDialog(26, 9, "   ", kWhiteOnBlue);
     } else {
-        WriteAt(2, 7, "Parameters:", kBlackOnBlue);
-        WriteAt(2, 9, "Prompt for parameters?", kBlackOnBlue);
-        WriteAt(kAnswerColumn, kAnswerRow, f.field[4] == kPromptMarker ? "Yes" : "No ", kWhiteOnBlue);
+        WriteInDialog(2, 7, "Parameters:", kBlackOnBlue);
+        WriteInDialog(2, 9, "Prompt for parameters?", kBlackOnBlue);
+        WriteInDialog(kAnswerColumn, kAnswerRow, f.field[4].text == kPromptMarker ? "Yes" : "No ",
+                      kWhiteOnBlue);
     }
     for (int i = 1; i <= kFields; ++i) {
         // A field longer than its box shows its start, as the field editor does.
-        String255 shown = i == 4 && f.field[4] == kPromptMarker ? String255() : f.field[i];
+        String255 shown = i == 4 && f.field[4].text == kPromptMarker ? String255() : f.field[i].text;
         shown.Truncate(kFieldWidth);
         Pad(shown, kFieldWidth);
-        WriteAt(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
+        WriteInDialog(kFieldColumn, 2 * i, shown.View(), kWhiteOnBlue);
     }
 }
 
@@ -85,23 +85,22 @@ int16_t EditCurrent(Form& f) {
     if (f.current <= kFields) {
         EditField(f.field[f.current], kFieldColumn, uint8_t(2 * f.current), kFieldWidth, true, key);
     } else {
-        bool prompt = f.field[4] == kPromptMarker;
+        bool prompt = f.field[4].text == kPromptMarker;
         AskYesNo(kAnswerColumn, kAnswerRow, prompt ? "Yes" : "No", key);
-        if (key == kKeyYes) {
-            f.field[4] = kPromptMarker;
-        } else if (key == kKeyNo && prompt) {
-            f.field[4] = " ";
+        if (key == kEndByYes && !prompt) {
+            SetFieldText(f.field[4], kPromptMarker);
+        } else if (key == kEndByNo && prompt) {
+            SetFieldText(f.field[4], " ");
         }
     }
-    if (key == kKeyUp && f.current > 1) --f.current;
-    if (key == kKeyDown && f.current < lastField) ++f.current;
-    if (IsLink(f)) f.field[3] = kLinkKeyword;
+    if (key == kEndByUp && f.current > 1) --f.current;
+    if (key == kEndByDown && f.current < lastField) ++f.current;
+    if (IsLink(f) && !(f.field[3].text == kLinkKeyword)) SetFieldText(f.field[3], kLinkKeyword);
     return key;
 }
 
 std::string FieldBytes(const Form& f, std::string_view line, int i, textcode::Encoding encoding) {
-    if (f.field[i] == f.loaded[i]) return std::string(WholeField(line, i));
-    return EditedBytes(WholeField(line, i), f.loaded[i].View(), f.field[i].View(), encoding);
+    return EditedBytes(WholeField(line, i), f.field[i], encoding);
 }
 
 std::string Rebuild(const Form& f, std::string_view line, textcode::Encoding encoding) {
@@ -122,25 +121,25 @@ bool RunItemForm(std::string& line, textcode::Encoding encoding) {
     // What the shell reads of the line: its first 255 characters.
     String255 held(
         textcode::ToScreen(std::string_view(line).substr(0, 4 * String255::MaxLength()), encoding));
-    for (int i = 1; i <= kFields; ++i) f.field[i] = f.loaded[i] = GetField(held, i);
+    for (int i = 1; i <= kFields; ++i) f.field[i] = LoadFieldText(GetField(held, i).View());
     OpenDialog(10, 32);
-    WriteAt(2, 3, "Directory:", kBlackOnBlue);
-    WriteAt(2, 5, "Command:", kBlackOnBlue);
+    WriteInDialog(2, 3, "Directory:", kBlackOnBlue);
+    WriteInDialog(2, 5, "Command:", kBlackOnBlue);
     int16_t key = 0;
     do key = EditCurrent(f);
-    while (key != kKeyEnter && key != kKeyEsc);
-    if (key == kKeyEsc) {
+    while (key != kEndByEnter && key != kEndByEsc);
+    if (key == kEndByEsc) {
         Editor().changed = false;
         return false;
     }
-    if (IsLink(f) && f.field[4].Empty()) {
+    if (IsLink(f) && f.field[4].text.Empty()) {
         // The menu field was left empty: a new empty menu, titled like the item.
         String255 name;
         if (CreateEmptyMenu(FieldBytes(f, line, 1, encoding), name) != pc::kErrNone) {
             Editor().problem = "No new menu could be made for the link!";
             return false;
         }
-        f.field[4] = name;
+        SetFieldText(f.field[4], name.View());
         Editor().newMenu = name;
         Editor().changed = true;
     }

@@ -23,7 +23,7 @@ void Padded(std::string_view text, size_t width) {
 
 }  // namespace
 
-void WriteAt(int column, int row, std::string_view text, uint8_t attribute) {
+void WriteInDialog(int column, int row, std::string_view text, uint8_t attribute) {
     SetTextAttr(attribute);
     GotoXY(column, row);
     WriteText(text);

@@ -20,4 +20,4 @@ void ShowHelpLine(std::string_view text);
 // growing open; its inside becomes the text region.
 void OpenDialog(int16_t height, int16_t width);
 // Text at a position of the text region in the attribute given (it stays the current one).
-void WriteAt(int column, int row, std::string_view text, uint8_t attribute);
+void WriteInDialog(int column, int row, std::string_view text, uint8_t attribute);

@@ -17,12 +17,10 @@
 
 #include "dos/desktop.h"
 #include "dos/dos.h"
+#include "host/hostprogram.h"
 #include "launcher/child.h"
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
-#include "pc/machine.h"
-
-extern char** environ;
 
 namespace tavrun {
 namespace {
@@ -50,18 +48,6 @@ std::vector<std::string> Arguments(const pc::DesktopApp& app, const std::vector<
     return out;
 }
 
-// The environment of a host program of the menus: the machine's settings, not the machine.
-std::vector<std::string> Environment() {
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        if (entry.starts_with("TAVPC_FD=") || entry.starts_with("TAVPC=")) continue;
-        env.emplace_back(entry);
-    }
-    env.push_back("TAVPC=" + pc::MachineSettings());
-    return env;
-}
-
 }  // namespace
 
 bool IsDesktopEntry(std::string_view dosProgram, std::string& hostPath) {
@@ -73,7 +59,7 @@ bool IsDesktopEntry(std::string_view dosProgram, std::string& hostPath) {
 
 std::string RunDetached(const HostCommand& command) {
     TraceStart(command, "detached");
-    std::vector<std::string> env = Environment();
+    std::vector<std::string> env = pc::HostProgramEnvironment(false);
     std::vector<char*> argv, envp;
     argv.push_back(const_cast<char*>(command.program.c_str()));
     for (const std::string& a : command.arguments) argv.push_back(const_cast<char*>(a.c_str()));

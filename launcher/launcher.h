@@ -11,16 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "pc/settings.h"
+
 namespace tavrun {
 
 struct Options {
-    std::vector<std::pair<char, std::string>> drives;  // --drive C=/path, in order
-    bool mono = false;
-    int pace = -1;        // -1: the machine's default, 0 off, 1 on
-    std::string speaker;  // --speaker NAME; empty: the machine's default (server, else the bell)
-    std::string menus;    // --menus DIR; empty: the user's own menu directory
-    std::string trace;    // --trace FILE, made absolute; empty: no trace
-    bool resume = false;  // --resume: back to the menus that were open, after a program
+    // --drive L=DIR, --mono, --pace, --speaker, --trace FILE (made absolute) and --resume; what
+    // they leave at its default stays as TAVPC and the machine have it.
+    pc::PcSettings settings;
+    std::string menus;  // --menus DIR; empty: the user's own menu directory
     bool help = false;
     bool version = false;
     bool login = false;  // started as a login shell (argv[0] begins with "-")
@@ -60,7 +59,7 @@ struct RunSettings {
     bool resume = false;
     bool resumeFixed = false;  // the system file decided, whatever TAVPC says
     bool userSettings = true;  // TAVPC from the environment counts
-    std::vector<std::pair<char, std::string>> drives;
+    pc::PcSettings settings;   // the options' settings the run honours, over TAVPC's
 };
 // False with a one-line reason when there is no menu directory to use.
 bool ResolveRunSettings(const Options& options, const SystemSettings& system, const std::string& defaultMenus,

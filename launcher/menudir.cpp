@@ -35,10 +35,10 @@ bool MakeMenuDirectory(const std::string& dir, MenuDirectoryKind kind, std::stri
             break;
         case MenuDirectoryKind::Named:
             // A typo in --menus must not leave a tree of new folders behind: only the last one
-            // is made.
-            if (!IsDirectory(ParentDirectory(dir))) {
-                error = "--menus " + dir + ": no such directory " + ParentDirectory(dir) +
-                        " (tavrun makes only the menu directory itself)";
+            // is made. The line names what is missing once, so that it fits a terminal's row.
+            if (std::string parent = ParentDirectory(dir); !IsDirectory(parent)) {
+                error = PathExists(parent) ? "--menus: " + parent + " is not a directory"
+                                           : "--menus: no such directory " + parent;
                 return false;
             }
             made = mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;

@@ -28,6 +28,16 @@ bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string
     return false;
 }
 
+// Every program of the run gets the path, through the machine or in TAVPC: one that no machine
+// can hold is refused here, where the user gave it (`given`: the option before the path).
+bool Carried(const std::string& given, const std::string& path, std::string& error) {
+    const char* problem = pc::PathProblem(path, pc::kHostPathMax);
+    if (problem)
+        error = given + pc::ShownText(path) + ": " + problem + " (" + std::to_string(path.size()) +
+                " bytes, at most " + std::to_string(pc::kHostPathMax - 1) + ")";
+    return !problem;
+}
+
 }  // namespace
 
 const char* VersionText() {
@@ -107,9 +117,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--resume") {
-            options.resume = true;
+            options.settings.resume = true;
         } else if (arg == "--mono") {
-            options.mono = true;
+            options.settings.adapter = pc::Adapter::Mono;
         } else if (TakeValue("--drive", argc, argv, i, value, missing)) {
             if (missing) {
                 error = "--drive needs L=DIR";
@@ -121,17 +131,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             std::string dir = value.substr(2);
             if (!IsDirectory(dir)) {
-                error = "--drive " + value + ": no such directory";
+                error = "--drive " + value + (PathExists(dir) ? ": not a directory" : ": no such directory");
                 return false;
             }
             while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-            options.drives.emplace_back(char(std::toupper(static_cast<unsigned char>(value[0]))), dir);
+            if (!Carried(std::string("--drive ") + value[0] + "=", dir, error)) return false;
+            options.settings.drives[size_t(std::toupper(static_cast<unsigned char>(value[0])) - 'A')] = dir;
         } else if (TakeValue("--pace", argc, argv, i, value, missing)) {
-            if (value == "on") {
-                options.pace = 1;
-            } else if (value == "off") {
-                options.pace = 0;
-            } else {
+            if (!pc::PaceNamed(value, options.settings.pace)) {
                 error = "--pace takes on or off";
                 return false;
             }
@@ -149,13 +156,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 }
                 value = std::string(cwd) + (cwd[1] ? "/" : "") + value;
             }
-            options.trace = value;
+            if (!Carried("--trace ", value, error)) return false;
+            options.settings.trace = value;
         } else if (TakeValue("--speaker", argc, argv, i, value, missing)) {
-            if (value != "server" && value != "bell" && value != "off") {
-                error = "--speaker takes server, bell or off";
+            if (!pc::SpeakerNamed(value, options.settings.speaker, true)) {
+                error = "--speaker takes " + pc::SpeakerChoices(true);
                 return false;
             }
-            options.speaker = value;
         } else if (TakeValue("--menus", argc, argv, i, value, missing)) {
             if (missing || value.empty()) {
                 error = "--menus needs a directory";

@@ -145,8 +145,11 @@ struct PassThrough {
     std::string queue;  // input for the program, from `sent` on
     size_t sent = 0;
     unsigned changes = 0;  // the terminal's change count the real terminal was drawn for
-    // The real terminal shows the PC's screen, not the menus' frame any more. It is drawn only
-    // once the program writes: one that prints nothing leaves the menus to come back at no cost.
+    // The real terminal shows the PC's screen, not the menus' frame any more. A program handed
+    // the menus as they are (its item keeps the screen) gets it drawn only once it writes: one
+    // that prints nothing leaves the menus to come back at no cost. A screen the hand-off
+    // changed (cleared) is drawn before the program starts, so that what is typed goes to a
+    // program in sight.
     bool seeded = false;
 };
 
@@ -335,6 +338,10 @@ std::string RunPassThrough(const HostCommand& command) {
     p.input = p.realTerminal ? pc::TerminalInputFd() : -1;
     if (p.realTerminal) pc::PauseReporting();
     OpenEmulator(p);
+    if (p.realTerminal && !pc::ScreenShown()) {
+        SeedRealTerminal(true);
+        p.seeded = true;
+    }
     std::fflush(nullptr);
     std::string message = StartOnPty(p, command);
     if (message.empty()) {

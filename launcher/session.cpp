@@ -14,7 +14,6 @@
 #include "launcher/launcher.h"
 #include "pc/cp437.h"
 #include "pc/machine_state.h"
-#include "pc/speaker.h"
 #include "program/program.h"
 
 namespace tavrun {
@@ -33,38 +32,14 @@ void ChangeToDos(const std::string& dos) {
 
 constexpr uint16_t kResumeNoteOffset = 0x0200;  // after the two hand-off buffers
 
-// The machine with the options' settings. False with a one-line reason.
-bool StartLaunchersMachine(const Options& options, const RunSettings& run, std::string& error) {
+// The machine with TAVPC's settings and the options' over them. False with a one-line reason.
+bool StartLaunchersMachine(const RunSettings& run, std::string& error) {
     // tavrun always makes its own machine, even when started from a program inside another one.
     unsetenv("TAVPC_FD");
     // In locked menus the user's settings count for nothing.
     if (!run.userSettings) unsetenv("TAVPC");
     pc::StartMachine();
-    for (const auto& [letter, root] : run.drives) {
-        if (!pc::MapDrive(letter, root.c_str())) {
-            error = std::string("--drive ") + letter + "=" + root + ": cannot map it";
-            return false;
-        }
-    }
-    if (!options.trace.empty()) {
-        // Set as it stands: a path may hold the ";" that would end a settings item.
-        pc::Settings& settings = pc::Machine().settings;
-        if (options.trace.size() >= sizeof settings.tracePath) {
-            error = "--trace " + options.trace + ": the path is too long";
-            return false;
-        }
-        std::snprintf(settings.tracePath, sizeof settings.tracePath, "%s", options.trace.c_str());
-    }
-    std::string settings;
-    if (options.mono) settings += ";mono";
-    if (options.pace == 0) settings += ";pace=off";
-    if (options.pace == 1) settings += ";pace=on";
-    if (!options.speaker.empty()) settings += ";speaker=" + options.speaker;
-    char settingsError[256];
-    if (!pc::ApplySettings(settings.c_str(), settingsError, sizeof settingsError)) {
-        error = settingsError;
-        return false;
-    }
+    if (!pc::ApplySettings(run.settings, error)) return false;
     pc::MachineState& m = pc::Machine();
     // TAVPC's resume counts unless the system file decided.
     m.settings.resume = run.resumeFixed ? run.resume : run.resume || m.settings.resume;
@@ -174,7 +149,7 @@ int RunLauncher(const Options& options, const RunSettings& run) {
     std::string menus = run.menus;
     std::string error;
     // The machine first: the default menus offer only the items whose programs its drives hold.
-    if (!StartLaunchersMachine(options, run, error) ||
+    if (!StartLaunchersMachine(run, error) ||
         !PrepareMenuDirectory(menus, ProgramDirectory(), DataDirectory(), error, KindOf(run))) {
         std::fprintf(stderr, "tavrun: %s\n", error.c_str());
         return 1;
@@ -196,8 +171,6 @@ int RunLauncher(const Options& options, const RunSettings& run) {
         return 1;
     }
     if (run.locked) LockEnvironment();
-    // The speaker's player starts with the run, so the first sound finds it ready.
-    pc::StartSpeakerServer(ProgramDirectory().c_str());
     SetCommandInterpreter();
     std::string arguments = ProvideHandoffBuffers();
 

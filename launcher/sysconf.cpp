@@ -174,9 +174,10 @@ bool ResolveRunSettings(const Options& options, const SystemSettings& system, co
         run.menus = options.menus.empty() ? defaultMenus : options.menus;
         run.menusNamed = !options.menus.empty();
     }
-    run.drives = run.locked ? decltype(options.drives)() : options.drives;
+    run.settings = options.settings;
+    if (run.locked) run.settings.drives = {};
     run.userSettings = !run.locked;  // TAVPC from the environment
-    run.resume = admin && system.resume >= 0 ? system.resume == 1 : options.resume;
+    run.resume = admin && system.resume >= 0 ? system.resume == 1 : options.settings.resume;
     run.resumeFixed = admin && system.resume >= 0;
     if (run.menus.empty()) {
         error = "no menu directory: HOME is not set; name one with --menus DIR";

@@ -1,16 +1,29 @@
-// Mouse and cursor operations: the driver's values pass through unchanged.
+// Mouse and cursor operations: the driver's values pass through the text-screen core's reader
+// unchanged.
 #include "screen/mouse.h"
 
 #include "console/console.h"
 #include "pc/bios.h"
 #include "pc/mouse.h"
+#include "textui/mouse.h"
+
+namespace {
+
+// CursorVisible turns the off bit of the cursor's start register and the bit below it (bits 4
+// and 5 of CH); the scan lines stay as they are.
+constexpr uint16_t kCursorVisibilityBits = pc::kCursorOff | 0x1000;
+
+}  // namespace
 
 void MouseReset(int16_t& status, uint16_t& buttons) {
     pc::MouseDriverReset(status, buttons);
 }
 
 void MouseRead(uint16_t& buttons, int16_t& x, int16_t& y) {
-    pc::MouseDriverRead(buttons, x, y);
+    const textui::MouseReading r = textui::ReadMouse();
+    buttons = r.buttons;
+    x = r.x;
+    y = r.y;
 }
 
 void MouseMoveTo(int16_t x, int16_t y) {
@@ -27,9 +40,8 @@ void SetColours(uint8_t background, uint8_t foreground) {
     SetTextAttr(attr);
 }
 
-// Bits 4 and 5 of the cursor start register hide the cursor; the scan lines stay as they are.
 void CursorVisible(bool on) {
     uint16_t cx = pc::BiosGetCursorShape();
-    cx = on ? uint16_t(cx & 0xCFFF) : uint16_t(cx | 0x3000);
+    cx = on ? uint16_t(cx & ~kCursorVisibilityBits) : uint16_t(cx | kCursorVisibilityBits);
     pc::BiosSetCursorShape(cx);
 }

@@ -1,5 +1,7 @@
-// The window stack: each window saves what it covers, draws itself and confines the screen output
-// to its inside; removing it puts the screen and the cursor back as they were.
+// The window stack of the screen services over the text-screen core's: the Part's record of each
+// window (frame styles 0 to 5, shadow kinds, the grow effect), every cell paced by the horizontal
+// retrace on the page the BIOS reports, the screen output confined to the top window's inside,
+// and the failures written as lines.
 #include "screen/windows.h"
 
 #include <algorithm>
@@ -7,156 +9,48 @@
 
 #include "common/shortstr.h"
 #include "console/console.h"
-#include "pc/ports.h"
 #include "program/program.h"
 #include "screen/direct.h"
+#include "textui/windows.h"
 
 namespace {
 
-constexpr int kRecords = 31;  // record 0 is the whole screen
-constexpr int kMaxOpen = kRecords - 1;
-constexpr int kFrameLogSize = 64;
-constexpr uint8_t kShadowAttribute = 0x00;
+constexpr int kMaxOpen = textui::kWindowRecords - 1;
 
-// Corners and edges per style: top-left, top, top-right, left, right, bottom-left, bottom,
-// bottom-right. Style 0 draws no frame.
-constexpr uint8_t kFrames[6][8] = {
-    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // none
-    {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // single line
-    {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double line
-    {0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD},  // double sides
-    {0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE},  // double top and bottom
-    {0x11, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double, a pointer in the corner
-};
-
-struct WindowRecord {
-    int16_t top = 1;
-    int16_t height = 25;
-    int16_t left = 1;
-    int16_t width = 80;
-    uint16_t attribute = 0x07;
-    uint16_t frameStyle = 0;
-    uint16_t shadowKind = 0;
-    uint16_t grow = 0;
-    uint8_t cursorColumn = 1;
-    uint8_t cursorRow = 1;
-};
-
-struct SaveRect {
-    int16_t row;
-    int16_t column;
-    int16_t rows;
-    int16_t columns;
-    size_t bytes;
-};
-
-struct ModuleState {
-    WindowRecord records[kRecords];
-    uint8_t* buffers[kRecords] = {};
-    uint8_t topIndex = 0;
-    FrameDrawn frameLog[kFrameLogSize] = {};
-    int framesDrawn = 0;
-};
-ModuleState state;
-
-const uint8_t* FrameRow(uint16_t style) {
-    return kFrames[style <= 5 ? style : 0];
+textui::Shadow ShadowOf(uint16_t kind) {
+    return kind == 1 ? textui::Shadow::Left : kind == 2 ? textui::Shadow::Right : textui::Shadow::None;
 }
 
-SaveRect SaveRectOf(const WindowRecord& w) {
-    SaveRect rect{w.top, w.left, w.height, w.width, 0};
-    if (w.shadowKind == 1 || w.shadowKind == 2) {
-        if (w.shadowKind == 1) rect.column = int16_t(w.left - 2);
-        rect.columns = int16_t(w.width + 2);
-        rect.rows = int16_t(w.height + 1);
-    }
-    // A degenerate window saves nothing; two negative sides must not make a positive area.
-    const size_t cells = size_t(std::max<int>(rect.rows, 0)) * size_t(std::max<int>(rect.columns, 0));
-    rect.bytes = cells * 2;
-    return rect;
+// Style 0 draws no frame; a style beyond the table draws a frame of blanks.
+textui::WindowRecord RecordOf(int16_t top, int16_t left, int16_t height, int16_t width, uint16_t attribute,
+                              uint16_t frameStyle, uint16_t shadowKind, uint16_t grow) {
+    textui::WindowRecord w;
+    w.top = top;
+    w.left = left;
+    w.height = height;
+    w.width = width;
+    w.attribute = attribute;
+    w.frameAttr = uint8_t(attribute);
+    w.framed = frameStyle != 0;
+    w.frame = textui::kFrameStyles[frameStyle <= 5 ? frameStyle : 0];
+    w.shadow = ShadowOf(shadowKind);
+    w.grow = grow == 1;
+    w.pacing = textui::Pacing::PerCell;
+    w.pageRule = textui::PageRule::Bios;
+    return w;
 }
 
 void Report(std::string_view message) {
     WriteLine(message);
 }
 
-void DrawFrame(int16_t top, int16_t left, int16_t height, int16_t width, uint8_t attribute, uint16_t style) {
-    if (state.framesDrawn < kFrameLogSize) state.frameLog[state.framesDrawn] = {top, left, height, width};
-    ++state.framesDrawn;
-    if (height < 2 || width < 2) return;
-    if (style == 0) {
-        FillBlock(top, left, height, width, ' ', attribute);
-        return;
-    }
-    const uint8_t* f = FrameRow(style);
-    const int16_t right = int16_t(left + width - 1);
-    const int16_t bottom = int16_t(top + height - 1);
-    const int16_t innerWidth = int16_t(width - 2);
-    const int16_t innerHeight = int16_t(height - 2);
-    FillBlock(top, left, 1, 1, f[0], attribute);
-    FillBlock(top, int16_t(left + 1), 1, innerWidth, f[1], attribute);
-    FillBlock(top, right, 1, 1, f[2], attribute);
-    FillBlock(int16_t(top + 1), left, innerHeight, 1, f[3], attribute);
-    FillBlock(int16_t(top + 1), right, innerHeight, 1, f[4], attribute);
-    FillBlock(bottom, left, 1, 1, f[5], attribute);
-    FillBlock(bottom, int16_t(left + 1), 1, innerWidth, f[6], attribute);
-    FillBlock(bottom, right, 1, 1, f[7], attribute);
-    FillBlock(int16_t(top + 1), int16_t(left + 1), innerHeight, innerWidth, ' ', attribute);
-}
-
-// Frames of growing size from the centre out to the window's own. Windows lower than 4 rows start
-// at their full height and grow only in width, as those of 4 and 5 rows do; otherwise their top
-// and bottom would start outside the window and never meet it. Each frame is one frame of an
-// animation: the platform shows it at the pace the PC drew it, and nothing else of the window
-// stack is paced.
-void GrowWindow(const WindowRecord& w) {
-    const int32_t T = w.top, H = w.height, L = w.left, W = w.width;
-    int32_t t = T + H / 2 - 2;
-    int32_t b = T + H - H / 2 + 2;
-    if (H < 4) {
-        t = T;
-        b = T + H;
-    }
-    int32_t l = L + W / 2 - 2;
-    int32_t r = L + W - W / 2 + 2;
-    const int32_t step = std::clamp<int32_t>(W / std::max<int32_t>(H, 1) + 1, 1, 4);
-    bool first = true;
-    do {
-        if (t > T) --t;
-        if (b < T + H) ++b;
-        if (l > L) l -= step;
-        if (l < L) l = L;
-        if (r < L + W) r += step;
-        if (r > L + W) r = L + W;
-        DrawFrame(int16_t(t), int16_t(l), int16_t(b - t), int16_t(r - l), uint8_t(w.attribute), w.frameStyle);
-        pc::AnimationFrame(first);
-        first = false;
-    } while (!(t == T && b == T + H && l == L && r == L + W));
-}
-
-void DrawShadow(const WindowRecord& w) {
-    if (w.shadowKind == 1) {
-        FillBlock(int16_t(w.top + 1), int16_t(w.left - 2), int16_t(w.height - 1), 2, ' ', kShadowAttribute);
-        FillBlock(int16_t(w.top + w.height), int16_t(w.left - 2), 1, w.width, ' ', kShadowAttribute);
-    } else if (w.shadowKind == 2) {
-        FillBlock(int16_t(w.top + 1), int16_t(w.left + w.width), int16_t(w.height - 1), 2, ' ',
-                  kShadowAttribute);
-        FillBlock(int16_t(w.top + w.height), int16_t(w.left + 2), 1, w.width, ' ', kShadowAttribute);
-    }
-}
-
 // The screen output's region: the whole window without a frame, the inside with one.
-void SetRegionOf(const WindowRecord& w) {
-    if (w.frameStyle == 0) {
+void SetRegionOf(const textui::WindowRecord& w) {
+    if (!w.framed) {
         SetTextRegion(w.left, w.top, w.left + w.width - 1, w.top + w.height - 1);
     } else {
         SetTextRegion(w.left + 1, w.top + 1, w.left + w.width - 2, w.top + w.height - 2);
     }
-}
-
-void ReleaseBuffer(int index) {
-    if (state.buffers[index]) pc::HeapRelease(state.buffers[index], SaveRectOf(state.records[index]).bytes);
-    state.buffers[index] = nullptr;
 }
 
 }  // namespace
@@ -168,67 +62,47 @@ uint8_t MakeAttr(uint16_t foreground, uint16_t background) {
 }
 
 void InitWindows() {
-    // A second start-up must not leak the blocks of windows still open.
-    for (int i = state.topIndex; i >= 1; --i) ReleaseBuffer(i);
-    state.topIndex = 0;
-    WindowRecord& screen = state.records[0];
-    screen = WindowRecord{};
-    screen.attribute = MakeAttr(7, 0);
+    textui::WindowRecord screen = RecordOf(1, 1, 25, 80, MakeAttr(7, 0), 0, 0, 0);
     screen.cursorColumn = uint8_t(WhereX());
     screen.cursorRow = uint8_t(WhereY());
-    state.framesDrawn = 0;
+    textui::ResetWindows(screen);
     FillBlock(1, 1, 25, 80, ' ', 0x07);
 }
 
 void OpenWindow(int16_t top, int16_t left, int16_t height, int16_t width, uint16_t attribute,
                 uint16_t frameStyle, uint16_t shadowKind, uint16_t grow) {
-    if (state.topIndex >= kMaxOpen) {
+    if (textui::WindowCount() >= kMaxOpen) {
         Report("Too many windows!");
         return;
     }
-    const WindowRecord w{top, height, left, width, attribute, frameStyle, shadowKind, grow, 0, 0};
-    const SaveRect rect = SaveRectOf(w);
-    if (pc::HeapFree() <= rect.bytes) {
+    const textui::WindowRecord w =
+        RecordOf(top, left, height, width, attribute, frameStyle, shadowKind, grow);
+    if (pc::HeapFree() <= textui::CoveredBytes(w)) {
         Report("Not enough heap space!");
         return;
     }
-    WindowRecord& below = state.records[state.topIndex];
+    textui::WindowRecord& below = textui::TopWindow();
     below.cursorColumn = uint8_t(WhereX());
     below.cursorRow = uint8_t(WhereY());
-    ++state.topIndex;
-    state.records[state.topIndex] = w;
-    uint8_t* buffer = rect.bytes ? static_cast<uint8_t*>(pc::HeapAlloc(rect.bytes)) : nullptr;
-    state.buffers[state.topIndex] = buffer;
-    if (buffer) SaveBlock(rect.row, rect.column, rect.rows, rect.columns, buffer);
-    if (grow == 1) {
-        GrowWindow(w);
-    } else {
-        DrawFrame(top, left, height, width, uint8_t(attribute), frameStyle);
-    }
-    DrawShadow(w);
+    textui::PushWindow(w);
+    textui::DrawWindow(w);
     SetRegionOf(w);
     GotoXY(1, 1);
 }
 
 void RemoveWindow() {
-    if (state.topIndex == 0) {
+    if (!textui::PopWindow()) {
         Report("No window to remove!");
         return;
     }
-    const SaveRect rect = SaveRectOf(state.records[state.topIndex]);
-    if (uint8_t* buffer = state.buffers[state.topIndex]) {
-        RestoreBlock(rect.row, rect.column, rect.rows, rect.columns, buffer);
-    }
-    ReleaseBuffer(state.topIndex);
-    --state.topIndex;
-    const WindowRecord& now = state.records[state.topIndex];
+    const textui::WindowRecord& now = textui::TopWindow();
     SetRegionOf(now);
     GotoXY(now.cursorColumn, now.cursorRow);
 }
 
 void WindowTitle(int16_t position, std::string_view text) {
     const String80 title(text);
-    const WindowRecord& r = state.records[state.topIndex];
+    const textui::WindowRecord& r = textui::TopWindow();
     const uint8_t attr = uint8_t(r.attribute);
     const int16_t length = int16_t(title.Length());
     const int16_t topRow = r.top;
@@ -261,14 +135,14 @@ void WindowTitle(int16_t position, std::string_view text) {
 }
 
 int WindowCount() {
-    return state.topIndex;
+    return textui::WindowCount();
 }
 
 int FramesDrawn() {
-    return state.framesDrawn;
+    return textui::FramesLogged();
 }
 
 FrameDrawn FrameDrawnAt(int index) {
-    if (index < 0 || index >= std::min(state.framesDrawn, kFrameLogSize)) return {};
-    return state.frameLog[index];
+    const textui::Rect r = textui::FrameLogged(index);
+    return FrameDrawn{r.row, r.column, r.rows, r.columns};
 }

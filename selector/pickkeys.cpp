@@ -6,11 +6,17 @@
 
 #include "common/fields.h"
 #include "toolkit/keys.h"
+#include "toolkit/mouse.h"
 
 namespace {
 
 // Enough for two extended keys; no binding is longer than two keys.
 constexpr size_t kSequenceSize = 4;
+
+// The mouse's buttons come as extended keys: these scan codes.
+constexpr uint8_t kLeftButtonScan = uint8_t(tk::kLeftButtonKey >> 8);
+constexpr uint8_t kRightButtonScan = uint8_t(tk::kRightButtonKey >> 8);
+constexpr uint8_t kBothButtonsScan = uint8_t(tk::kBothButtonsKey >> 8);
 
 // Length byte n (key bytes + 1), the key bytes, the command.
 // clang-format off
@@ -36,9 +42,9 @@ constexpr uint8_t kStartTable[] = {
     2, 0x0D, kPickSelect,            // Enter
     3, 0x11, 0x12, kPickHome,        // Ctrl+Q, Ctrl+R
     3, 0x11, 0x03, kPickEnd,         // Ctrl+Q, Ctrl+C
-    3, 0x00, 0xEF, kPickMouseClick,  // left button
-    3, 0x00, 0xEE, kPickQuit,        // right button
-    3, 0x00, 0xED, kPickHelp,        // both buttons
+    3, 0x00, kLeftButtonScan, kPickMouseClick,  // left button
+    3, 0x00, kRightButtonScan, kPickQuit,        // right button
+    3, 0x00, kBothButtonsScan, kPickHelp,        // both buttons
     0,
 };
 // clang-format on

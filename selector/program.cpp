@@ -1,7 +1,6 @@
 // The selector's life: set up the toolkit and the pick list, list and pick, write the answer.
 #include "selector/program.h"
 
-#include <cstring>
 #include <string>
 
 #include "dos/dos.h"
@@ -11,6 +10,7 @@
 #include "selector/listing.h"
 #include "selector/pickfile.h"
 #include "selector/pickkeys.h"
+#include "textui/cells.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 
@@ -21,6 +21,9 @@ constexpr uint8_t kAllEntries = 0x3F;
 constexpr int kLeft = 2, kTop = 3, kBottom = 22;
 constexpr uint16_t kMaxColumns = 5;
 constexpr uint16_t kQuestionMark = 0x003F;
+// The text pointer: the cell's character kept, its colours black on red.
+constexpr uint16_t kPointerScreenMask = 0x00FF, kPointerMask = 0x4000;
+constexpr textui::Rect kWholeScreen{1, 1, 25, 80};
 
 struct ModuleState {
     std::string home;  // where TAVREN.OV3 and TAVPICK1.HLP are
@@ -33,11 +36,11 @@ ModuleState state;
 void Help(uint8_t, PickItemText, uint16_t) {
     std::string viewer = state.home + "\\TAVREN.OV3";
     std::string helpFile = state.home + "\\TAVPICK1.HLP";
-    uint8_t* video = pc::MemoryAt(pc::VideoBase());
-    std::memcpy(state.screen, video, sizeof state.screen);
+    const textui::Page page = textui::BiosPage();
+    textui::SaveRect(page, kWholeScreen, state.screen, textui::Pacing::None);
     int exitCode = 0;
     if (pc::Exec(viewer.c_str(), helpFile.c_str(), exitCode) == pc::kErrNone && exitCode != 0)
-        std::memcpy(video, state.screen, sizeof state.screen);
+        textui::RestoreRect(page, kWholeScreen, state.screen, textui::Pacing::None);
     tk::RestoreMouseDriver();
 }
 
@@ -50,9 +53,9 @@ int RunSelector() {
     state.home = pc::ParamCount() >= 2 ? pc::ParamStr(2) : std::string();
     AddPickKey(kPickHelp, 1, kQuestionMark, 0);
     if (mouse) EnablePickMouse();
-    tk::SetTextPointer(0x00FF, 0x4000);
+    tk::SetTextPointer(kPointerScreenMask, kPointerMask);
     SetPickSearch(true);
-    const PickColours& colours = tk::ScreenMode() == 7 ? kSelectorMonoColours : kSelectorColours;
+    const PickColours& colours = tk::ScreenMode() == pc::kModeMono ? kSelectorMonoColours : kSelectorColours;
 
     std::string mask = pc::ParamStr(1).substr(0, kMaskMax);
     PathString result;

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "screen/mouse.h"
 #include "screen/windows.h"
+#include "shell/locked.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
 
@@ -25,9 +26,26 @@ constexpr int kMenuWidth = 37;
 // The window title with its blank on each side stays between the corners of the frame.
 constexpr size_t kShownMenuTitle = kMenuWidth - 2 - 2;
 
-void WriteAt(int col, int row, std::string_view text) {
+void WriteCaption(int col, int row, std::string_view text) {
     GotoXY(col, row);
     WriteText(text);
+}
+
+// Row 25: the editor's four commands under their Shift keys.
+void DrawEditorKeys(uint8_t shiftName, uint8_t shiftText) {
+    struct Label {
+        int col;
+        std::string_view text;
+    };
+    static constexpr Label labels[] = {{1, "-Change title"}, {25, "-Delete"}, {45, "-Edit"}, {63, "-Insert"}};
+    for (int i = 0; i < 4; ++i) {
+        TextColor(shiftName);
+        GotoXY(labels[i].col, 25);
+        WriteText("Shift/F");
+        WriteChar(uint8_t('1' + i));
+        TextColor(shiftText);
+        WriteText(labels[i].text);
+    }
 }
 
 }  // namespace
@@ -46,11 +64,11 @@ void DrawTitleLine() {
     SetTextAttr(0x4F);
     GotoXY(1, 1);
     ClearToEndOfRow();
-    WriteAt(34, 1, kProductName);
+    WriteCaption(34, 1, kProductName);
     SetTextAttr(0x40);
     WriteText(kCreditCaption);
-    WriteAt(12, 1, kOwnerCaption);
-    WriteAt(69, 1, kVersion);
+    WriteCaption(12, 1, kOwnerCaption);
+    WriteCaption(69, 1, kVersion);
 }
 
 void DrawStatusLines(bool shiftHeld) {
@@ -78,19 +96,9 @@ void DrawStatusLines(bool shiftHeld) {
 
     GotoXY(1, 25);
     ClearToEndOfRow();
-    struct Label {
-        int col;
-        std::string_view text;
-    };
-    static constexpr Label labels[] = {{1, "-Change title"}, {25, "-Delete"}, {45, "-Edit"}, {63, "-Insert"}};
-    for (int i = 0; i < 4; ++i) {
-        TextColor(shiftName);
-        GotoXY(labels[i].col, 25);
-        WriteText("Shift/F");
-        WriteChar(uint8_t('1' + i));
-        TextColor(shiftText);
-        WriteText(labels[i].text);
-    }
+    // Locked menus have no editor: the row names no keys that would only beep. Row 24 already
+    // names every key that works there, so the row stays blank rather than tell of the lock.
+    if (!MenusAreLocked()) DrawEditorKeys(shiftName, shiftText);
     Shell().shiftShown = shiftHeld;
 }
 

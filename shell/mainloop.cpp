@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "pc/bios.h"
 #include "pc/keycodes.h"
+#include "pc/mouse.h"
 #include "pc/ports.h"
 #include "screen/mouse.h"
 #include "shell/menus.h"
@@ -72,9 +73,9 @@ bool MainLoop(bool untilIdle) {
         shell.passOpen = false;
         if (KeyWaiting()) {
             Dispatch(ReadKeyChar());
-        } else if (pointer.buttons == 1) {
+        } else if (pointer.buttons == pc::kMouseLeft) {
             Dispatch(pc::kCharEnter);
-        } else if (pointer.buttons == 2) {
+        } else if (pointer.buttons == pc::kMouseRight) {
             Dispatch(pc::kCharEsc);
         } else if (pointer.buttons == 0) {
             MoveBar(pointer.y < shell.referenceY ? -1 : 1);

@@ -3,6 +3,7 @@
 
 #include "common/shortstr.h"
 #include "console/console.h"
+#include "pc/mouse.h"
 #include "screen/mouse.h"
 #include "screen/windows.h"
 #include "shell/shell.h"
@@ -42,7 +43,7 @@ bool MessageBoxPass() {
         uint16_t buttons = 0;
         int16_t x = 0, y = 0;
         MouseRead(buttons, x, y);
-        if (buttons == 2) return true;
+        if (buttons == pc::kMouseRight) return true;
     }
     return false;
 }

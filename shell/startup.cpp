@@ -27,8 +27,7 @@ void DrainKeys() {
 
 bool ShowContinuePrompt() {
     if (ScreenIsBlank()) return false;
-    uint16_t segment = uint16_t(VideoBuffer >> 16), offset = uint16_t(VideoBuffer);
-    uint8_t corner = pc::PeekByte(segment, uint16_t(offset + 1));
+    uint8_t corner = *textui::CellAt(VideoPage(), 1, 1).attribute;
     SetTextRegion(1, 1, 80, 25);
     SetColours((corner >> 4) == 1 ? 4 : 1, 15);
     GotoXY(1, 25);
@@ -79,7 +78,7 @@ void StartShell(int count, std::string_view argument1, std::string_view argument
         SetupVideo();
     }
     InitWindows();
-    if (VideoMode == 7) UseMonochromeColours();
+    if (VideoMode == pc::kModeMono) UseMonochromeColours();
 
     // A save killed between its write and its rename left its temporary file in the menu
     // directory, which is current now; nobody else clears it away.

@@ -1,10 +1,8 @@
-// The toolkit's keyboard over the BIOS keyboard buffer. Waiting polls the keyboard and the mouse
-// driver; both give up the processor when nothing happens, as the PC's idle call does.
+// The toolkit's keyboard: the text-screen core's key reader with the toolkit's break-key check,
+// and the mouse's presses as key words beside the keys once a mouse is there.
 #include "toolkit/keys.h"
 
-#include "pc/bios.h"
-#include "pc/keycodes.h"
-#include "program/program.h"
+#include "textui/keys.h"
 #include "toolkit/mouse.h"
 #include "toolkit/screen.h"
 
@@ -20,27 +18,20 @@ ModuleState state;
 }  // namespace
 
 bool KeyPressed() {
-    return pc::BiosKeyAvailable();
+    return textui::KeyWaiting();
 }
 
 uint16_t ReadKeyWord() {
-    uint16_t word = pc::BiosReadKey();
-    if (word == pc::kKeyCtrlBreak && BreakCheck()) pc::ExitProgram(kBreakExitCode);
-    return word;
+    return textui::ReadKeyWord(BreakCheck());
 }
 
 uint16_t ReadKeyOrButton() {
-    for (;;) {
-        uint16_t word = 0;
-        int col = 1, row = 1;
-        if (PollMouseKey(word, col, row)) {
-            state.buttonCol = col;
-            state.buttonRow = row;
-            return word;
-        }
-        if (MousePressPending()) continue;
-        if (state.queuedInput || !MousePresent() || pc::BiosKeyAvailable()) return ReadKeyWord();
-    }
+    textui::KeyOrButton from;
+    from.breakCheck = BreakCheck();
+    from.mouse = MousePresent();
+    from.twoButtons = TwoButtonDetection();
+    from.queued = state.queuedInput;
+    return textui::ReadKeyOrButton(from, state.buttonCol, state.buttonRow);
 }
 
 void LastButtonCell(int& col, int& row) {

@@ -2,43 +2,26 @@
 // pointer shows, so this module keeps what it set.
 #include "toolkit/mouse.h"
 
-#include <bit>
-
 #include "pc/mouse.h"
+#include "textui/mouse.h"
 #include "toolkit/screen.h"
 
 namespace tk {
 namespace {
 
-constexpr int kUnits = 8;  // driver units per cell
-
 struct ModuleState {
     bool present = false;
     bool visible = false;
     MouseBox box;
-    uint16_t screenMask = 0x77FF, pointerMask = 0x7700;
+    uint16_t screenMask = pc::kDefaultScreenMask, pointerMask = pc::kDefaultPointerMask;
     bool textPointerSet = false;
     bool twoButtons = false;
-    ButtonTracker tracker;
-    uint16_t latched = 0;  // buttons seen by reads that were not polls for keys
 };
 ModuleState state;
 
-int CellOf(int16_t units) {
-    return units / kUnits + 1;
-}
-
-// One driver reading; the buttons a position read sees are kept for the next poll.
-void Read(uint16_t& buttons, int& col, int& row) {
-    int16_t x = 0, y = 0;
-    pc::MouseDriverRead(buttons, x, y);
-    col = CellOf(x);
-    row = CellOf(y);
-}
-
 void ApplyBox(const MouseBox& box) {
-    pc::MouseDriverConfineX(int16_t((box.left - 1) * kUnits), int16_t((box.right - 1) * kUnits));
-    pc::MouseDriverConfineY(int16_t((box.top - 1) * kUnits), int16_t((box.bottom - 1) * kUnits));
+    pc::MouseDriverConfineX(textui::UnitsOf(box.left), textui::UnitsOf(box.right));
+    pc::MouseDriverConfineY(textui::UnitsOf(box.top), textui::UnitsOf(box.bottom));
 }
 
 }  // namespace
@@ -48,6 +31,7 @@ bool InitMouse() {
     uint16_t buttons = 0;
     pc::MouseDriverReset(status, buttons);
     state = ModuleState();
+    textui::ForgetMousePresses();
     state.present = status == -1;
     if (state.present) ConfineMouse(MouseBox{1, 1, ScreenWidth(), ScreenHeight()});
     return state.present;
@@ -76,14 +60,14 @@ bool MouseVisible() {
 void MouseWhere(int& col, int& row) {
     col = row = 1;
     if (!state.present) return;
-    uint16_t buttons = 0;
-    Read(buttons, col, row);
-    state.latched |= buttons;
+    const textui::MouseReading r = textui::ReadMouse();
+    col = textui::CellOf(r.x);
+    row = textui::CellOf(r.y);
 }
 
 void MoveMouse(int col, int row) {
     if (!state.present) return;
-    pc::MouseDriverMoveTo(int16_t((col - 1) * kUnits), int16_t((row - 1) * kUnits));
+    pc::MouseDriverMoveTo(textui::UnitsOf(col), textui::UnitsOf(row));
 }
 
 void ConfineMouse(const MouseBox& box) {
@@ -116,49 +100,16 @@ void RestoreMouseDriver() {
     ApplyBox(state.box);
     if (state.textPointerSet) pc::MouseDriverTextPointer(state.screenMask, state.pointerMask);
     if (state.visible) pc::MouseDriverShow();
-    state.tracker = ButtonTracker();
-    state.latched = 0;
-}
-
-uint16_t ButtonKeyWord(uint16_t buttons) {
-    buttons &= 7;
-    return buttons ? uint16_t((0xF0 - buttons) << 8) : 0;
-}
-
-bool TrackButtons(ButtonTracker& tracker, uint16_t buttons, bool twoButtons, uint16_t& word) {
-    buttons &= 7;
-    if (buttons != 0) {
-        if (!tracker.down) {
-            tracker.down = true;
-            tracker.most = buttons;
-            tracker.delivered = !twoButtons;
-            if (!twoButtons) {
-                word = ButtonKeyWord(buttons);
-                return true;
-            }
-        } else if (std::popcount(buttons) > std::popcount(tracker.most)) {
-            tracker.most = buttons;
-        }
-        return false;
-    }
-    if (!tracker.down) return false;
-    bool deliver = !tracker.delivered;
-    word = ButtonKeyWord(tracker.most);
-    tracker = ButtonTracker();
-    return deliver;
+    textui::ForgetMousePresses();
 }
 
 bool PollMouseKey(uint16_t& word, int& col, int& row) {
     if (!state.present) return false;
-    uint16_t buttons = 0;
-    Read(buttons, col, row);
-    buttons |= state.latched;
-    state.latched = 0;
-    return TrackButtons(state.tracker, buttons, state.twoButtons, word);
+    return textui::PollMouseKey(state.twoButtons, word, col, row);
 }
 
 bool MousePressPending() {
-    return state.tracker.down && !state.tracker.delivered;
+    return textui::MousePressPending();
 }
 
 }  // namespace tk

@@ -2,10 +2,13 @@
 // hide, confinement, the software text pointer, and mouse buttons delivered as key words.
 //
 // Positions are screen cells from 1 (the driver counts 8 units per cell). Every read of the
-// driver goes through this module, so a press that one read sees is never lost to the next.
+// driver goes through the text-screen core's reader, so a press that one read sees is never lost
+// to the next.
 #pragma once
 
 #include <cstdint>
+
+#include "textui/mouse.h"
 
 namespace tk {
 
@@ -32,8 +35,9 @@ MouseBox MouseConfinement();
 // character in the low byte, attribute in the high byte.
 void SetTextPointer(uint16_t screenMask, uint16_t pointerMask);
 
-// Two-button detection: while on, a press is delivered when every button is up again, as the
-// combination with the most buttons held at one time during it; while off, at once as pressed.
+// Two-button detection (the release rule of textui::TrackButtons): while on, a press is delivered
+// when every button is up again, as the combination with the most buttons held at one time
+// during it; while off, at once as pressed.
 void SetTwoButtonDetection(bool on);
 bool TwoButtonDetection();
 
@@ -41,22 +45,12 @@ bool TwoButtonDetection();
 // (a child program may have reset it).
 void RestoreMouseDriver();
 
-// Key words of button combinations: left EF00h, right EE00h, both ED00h, middle EC00h, and EB00h
-// down to E900h for the combinations with the middle button.
-constexpr uint16_t kLeftButtonKey = 0xEF00;
-constexpr uint16_t kRightButtonKey = 0xEE00;
-constexpr uint16_t kBothButtonsKey = 0xED00;
-constexpr uint16_t kMiddleButtonKey = 0xEC00;
-uint16_t ButtonKeyWord(uint16_t buttons);  // bits: 1 left, 2 right, 4 middle
-
-// The release rule as a state machine fed with each reading of the buttons.
-struct ButtonTracker {
-    bool down = false;       // a press is under way
-    bool delivered = false;  // ... and its key was given at the press already
-    uint16_t most = 0;       // the combination with the most buttons held so far
-};
-// True with the key word when the reading completes a press that is to be delivered now.
-bool TrackButtons(ButtonTracker& tracker, uint16_t buttons, bool twoButtons, uint16_t& word);
+// Key words of button combinations (the text-screen core's): left EF00h, right EE00h, both
+// ED00h, middle EC00h.
+using textui::kBothButtonsKey;
+using textui::kLeftButtonKey;
+using textui::kMiddleButtonKey;
+using textui::kRightButtonKey;
 
 // One look at the driver: true with the key word of a press to deliver now and the pointer cell
 // at that moment.

@@ -1,15 +1,17 @@
-// The toolkit's screen: video memory of the machine, addressed by the mode the BIOS reports.
+// The toolkit's screen over the text-screen core: the page of the mode the BIOS reported when the
+// toolkit started, written unpaced and clipped to the screen.
 #include "toolkit/screen.h"
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "toolkit/page.h"
 
 namespace tk {
 namespace {
 
 struct ModuleState {
     bool known = false;
-    uint8_t mode = 3;
+    uint8_t mode = pc::kModeColour;
     int width = pc::kColumns;
     bool breakCheck = true;
 };
@@ -21,11 +23,6 @@ constexpr uint8_t kLightness[16] = {0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 
 
 void Known() {
     if (!state.known) InitScreen();
-}
-
-uint8_t* Cell(int col, int row) {
-    uint32_t base = state.mode == 7 ? pc::kMonoVideo : pc::kColourVideo;
-    return pc::MemoryAt(base + uint32_t(((row - 1) * state.width + (col - 1)) * 2));
 }
 
 // The part of a run of `count` cells from column col on that lies on the screen.
@@ -43,6 +40,12 @@ bool Clip(int& col, int row, int& count, int& skip) {
 }
 
 }  // namespace
+
+textui::Page ToolkitPage() {
+    Known();
+    return textui::Page{uint16_t(state.mode == pc::kModeMono ? 0xB000 : 0xB800), 0, int16_t(state.width),
+                        state.mode == pc::kModeMono};
+}
 
 void InitScreen() {
     uint8_t mode = 0, columns = 0;
@@ -68,7 +71,7 @@ int ScreenHeight() {
 
 bool BlackAndWhite() {
     uint8_t mode = ScreenMode();
-    return mode == 0 || mode == 2 || mode == 7;
+    return mode == 0 || mode == 2 || mode == pc::kModeMono;
 }
 
 uint8_t MonoAttr(uint8_t attr) {
@@ -88,57 +91,44 @@ void WriteText(int col, int row, std::string_view text, uint8_t attr) {
     Known();
     int count = int(text.size() > 255 ? 255 : text.size()), skip = 0;
     if (!Clip(col, row, count, skip)) return;
-    uint8_t* cell = Cell(col, row);
-    for (int i = 0; i < count; ++i) {
-        cell[2 * i] = uint8_t(text[size_t(skip + i)]);
-        cell[2 * i + 1] = attr;
-    }
+    textui::WriteRun(ToolkitPage(), int16_t(row), int16_t(col), text.substr(size_t(skip), size_t(count)),
+                     attr, textui::Pacing::None);
 }
 
 void WriteRepeat(int col, int row, uint8_t ch, int count, uint8_t attr) {
     Known();
     int skip = 0;
     if (!Clip(col, row, count, skip)) return;
-    uint8_t* cell = Cell(col, row);
-    for (int i = 0; i < count; ++i) {
-        cell[2 * i] = ch;
-        cell[2 * i + 1] = attr;
-    }
+    textui::FillRect(ToolkitPage(), textui::Rect{int16_t(row), int16_t(col), 1, int16_t(count)}, ch, attr,
+                     textui::Pacing::None);
 }
 
 uint8_t CharAt(int col, int row) {
     Known();
     int count = 1, skip = 0;
-    return Clip(col, row, count, skip) ? Cell(col, row)[0] : 0;
+    return Clip(col, row, count, skip) ? *textui::CellAt(ToolkitPage(), col, row).character : 0;
 }
 
 uint8_t AttrAt(int col, int row) {
     Known();
     int count = 1, skip = 0;
-    return Clip(col, row, count, skip) ? Cell(col, row)[1] : 0;
+    return Clip(col, row, count, skip) ? *textui::CellAt(ToolkitPage(), col, row).attribute : 0;
 }
 
 CursorState SaveCursor() {
-    CursorState cursor;
-    pc::BiosGetCursorPos(cursor.col, cursor.row);
-    cursor.shape = pc::BiosGetCursorShape();
-    return cursor;
+    return textui::SaveCursor();
 }
 
 void RestoreCursor(const CursorState& cursor) {
-    pc::BiosSetCursorPos(cursor.col, cursor.row);
-    pc::BiosSetCursorShape(cursor.shape);
+    textui::RestoreCursor(cursor);
 }
 
-// Bits 5 and 6 of the start line at 01: the adapter shows no cursor; the scan lines are kept for
-// the restore.
 void HideCursor() {
-    pc::BiosSetCursorShape(uint16_t((pc::BiosGetCursorShape() & ~0x6000) | 0x2000));
+    textui::HideCursor();
 }
 
 void PutCursor(int col, int row) {
-    if (col < 1 || row < 1 || col > ScreenWidth() || row > ScreenHeight()) return;
-    pc::BiosSetCursorPos(uint8_t(col - 1), uint8_t(row - 1));
+    textui::PutCursor(col, row, ScreenWidth(), ScreenHeight());
 }
 
 bool BreakCheck() {

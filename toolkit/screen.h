@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textui/cursor.h"
+#include "textui/keys.h"
+
 namespace tk {
 
 // Reads the current video mode and screen width from the BIOS.
@@ -31,10 +34,7 @@ uint8_t CharAt(int col, int row);
 uint8_t AttrAt(int col, int row);
 
 // The text cursor.
-struct CursorState {
-    uint8_t col = 0, row = 0;  // 0-based, as the BIOS keeps them
-    uint16_t shape = 0;
-};
+using CursorState = textui::CursorState;
 CursorState SaveCursor();
 void RestoreCursor(const CursorState& cursor);
 void HideCursor();
@@ -44,6 +44,6 @@ void PutCursor(int col, int row);
 // the program; while off it is a key like any other.
 bool BreakCheck();
 void SetBreakCheck(bool on);
-constexpr int kBreakExitCode = 255;
+constexpr int kBreakExitCode = textui::kBreakExitCode;
 
 }  // namespace tk

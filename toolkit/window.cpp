@@ -1,59 +1,13 @@
-// The toolkit's window stack: each window's record and save buffer, closed in reverse order.
+// The toolkit's windows on the text-screen core's stack: unpaced, on the toolkit's page, framed
+// with double top and bottom lines, the title centred in the top line.
 #include "toolkit/window.h"
 
 #include "program/program.h"
+#include "textui/windows.h"
+#include "toolkit/page.h"
 #include "toolkit/screen.h"
 
 namespace tk {
-namespace {
-
-constexpr uint8_t kTopLeft = 0xD5, kTopRight = 0xB8, kBottomLeft = 0xD4, kBottomRight = 0xBE;
-constexpr uint8_t kHorizontal = 0xCD, kVertical = 0xB3;
-
-struct WindowRecord {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    uint8_t* saved = nullptr;
-    size_t bytes = 0;
-};
-
-struct ModuleState {
-    WindowRecord windows[kMaxWindows];
-    int count = 0;
-};
-ModuleState state;
-
-void Save(const WindowRecord& w) {
-    uint8_t* p = w.saved;
-    for (int row = w.top; row <= w.bottom; ++row) {
-        for (int col = w.left; col <= w.right; ++col) {
-            *p++ = CharAt(col, row);
-            *p++ = AttrAt(col, row);
-        }
-    }
-}
-
-void Restore(const WindowRecord& w) {
-    const uint8_t* p = w.saved;
-    for (int row = w.top; row <= w.bottom; ++row) {
-        for (int col = w.left; col <= w.right; ++col, p += 2) WriteRepeat(col, row, p[0], 1, p[1]);
-    }
-}
-
-void DrawFrame(const WindowRecord& w, uint8_t attr) {
-    int inner = w.right - w.left - 1;
-    WriteRepeat(w.left, w.top, kTopLeft, 1, attr);
-    WriteRepeat(w.left + 1, w.top, kHorizontal, inner, attr);
-    WriteRepeat(w.right, w.top, kTopRight, 1, attr);
-    for (int row = w.top + 1; row < w.bottom; ++row) {
-        WriteRepeat(w.left, row, kVertical, 1, attr);
-        WriteRepeat(w.right, row, kVertical, 1, attr);
-    }
-    WriteRepeat(w.left, w.bottom, kBottomLeft, 1, attr);
-    WriteRepeat(w.left + 1, w.bottom, kHorizontal, inner, attr);
-    WriteRepeat(w.right, w.bottom, kBottomRight, 1, attr);
-}
-
-}  // namespace
 
 long WindowBytes(int left, int top, int right, int bottom) {
     if (right < left || bottom < top) return 0;
@@ -62,42 +16,43 @@ long WindowBytes(int left, int top, int right, int bottom) {
 
 bool OpenWindow(int left, int top, int right, int bottom, bool framed, const WindowColours& colours,
                 std::string_view title) {
-    if (state.count >= kMaxWindows) return false;
+    if (textui::WindowCount() >= kMaxWindows) return false;
     if (left < 1 || top < 1 || right > ScreenWidth() || bottom > ScreenHeight()) return false;
     int minimum = framed ? 2 : 0;
     if (right - left < minimum || bottom - top < minimum) return false;
-    size_t bytes = size_t(WindowBytes(left, top, right, bottom));
-    if (bytes > pc::HeapFree()) return false;
-    WindowRecord& w = state.windows[state.count];
-    w = WindowRecord{left, top, right, bottom, static_cast<uint8_t*>(pc::HeapAlloc(bytes)), bytes};
-    ++state.count;
-    Save(w);
-
-    uint8_t text = WindowAttr(colours.text);
-    int innerLeft = framed ? left + 1 : left, innerRight = framed ? right - 1 : right;
-    int innerTop = framed ? top + 1 : top, innerBottom = framed ? bottom - 1 : bottom;
-    for (int row = innerTop; row <= innerBottom; ++row)
-        WriteRepeat(innerLeft, row, ' ', innerRight - innerLeft + 1, text);
-    if (framed) {
-        DrawFrame(w, WindowAttr(colours.frame));
-        int inner = innerRight - innerLeft + 1;
-        std::string_view shown = title.substr(0, size_t(inner));
-        int start = innerLeft + (inner - int(shown.size())) / 2;
-        WriteText(start, top, shown, WindowAttr(colours.title));
+    if (size_t(WindowBytes(left, top, right, bottom)) > pc::HeapFree()) return false;
+    textui::WindowRecord w;
+    w.top = int16_t(top);
+    w.left = int16_t(left);
+    w.height = int16_t(bottom - top + 1);
+    w.width = int16_t(right - left + 1);
+    w.attribute = WindowAttr(colours.text);
+    w.frameAttr = WindowAttr(colours.frame);
+    w.framed = framed;
+    w.frame = textui::kFrameDoubleTopAndBottom;
+    w.pacing = textui::Pacing::None;
+    w.pageRule = textui::PageRule::Fixed;
+    w.page = ToolkitPage();
+    if (!textui::PushWindow(w)) return false;
+    const textui::Rect rect{w.top, w.left, w.height, w.width};
+    if (!framed) {
+        textui::FillRect(w.page, rect, ' ', uint8_t(w.attribute), w.pacing);
+        return true;
     }
+    textui::DrawFrame(w.page, rect, true, w.frame, w.frameAttr, uint8_t(w.attribute), w.pacing);
+    int inner = right - left - 1;
+    std::string_view shown = title.substr(0, size_t(inner));
+    int start = left + 1 + (inner - int(shown.size())) / 2;
+    WriteText(start, top, shown, WindowAttr(colours.title));
     return true;
 }
 
 void CloseWindow() {
-    if (state.count == 0) return;
-    WindowRecord& w = state.windows[--state.count];
-    Restore(w);
-    pc::HeapRelease(w.saved, w.bytes);
-    w = WindowRecord();
+    textui::PopWindow();
 }
 
 int WindowCount() {
-    return state.count;
+    return textui::WindowCount();
 }
 
 }  // namespace tk

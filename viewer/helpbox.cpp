@@ -1,4 +1,7 @@
 // What the viewer draws: the box, the titles, the page and its labels, and the restore.
+#include <algorithm>
+#include <string_view>
+
 #include "console/console.h"
 #include "pc/machine.h"
 #include "screen/video.h"
@@ -17,15 +20,10 @@ constexpr int kStatusRow = kBoxBottom - kBoxTop + 1;  // region row of the statu
 // Writes characters into their cells as they are stored: bell, backspace and line feed in a help
 // text are shown as their glyphs, so no text can move the cursor out of its line or break the box.
 void PutGlyphs(int column, int row, const char* text, size_t length, uint8_t attr) {
-    if (row < 1 || row > 25) return;
-    uint16_t segment = uint16_t(VideoBuffer >> 16), base = uint16_t(VideoBuffer);
-    for (size_t i = 0; i < length; ++i) {
-        int x = column + int(i);
-        if (x < 1 || x > ScreenColumns) return;
-        uint16_t offset = uint16_t(base + ((row - 1) * ScreenColumns + (x - 1)) * 2);
-        pc::PokeByte(segment, offset, uint8_t(text[i]));
-        pc::PokeByte(segment, uint16_t(offset + 1), attr);
-    }
+    if (row < 1 || row > 25 || column < 1 || column > ScreenColumns) return;
+    size_t room = size_t(ScreenColumns - column + 1);
+    textui::WriteRun(VideoPage(), int16_t(row), int16_t(column),
+                     std::string_view(text, std::min(length, room)), attr, textui::Pacing::None);
 }
 
 }  // namespace

@@ -31,13 +31,22 @@ textcode::Encoding FindEncoding(int handle, uint64_t size) {
 
 }  // namespace
 
-void SetViewerArgument(std::string_view hostName) {
-    Viewer().hostArgument = hostName;
+void SetViewerFile(bool fileGiven, std::string_view hostName, std::string_view dosName) {
+    ViewerState& v = Viewer();
+    v.fileSet = true;
+    v.fileGiven = fileGiven;
+    v.hostArgument = hostName;
+    v.dosArgument = dosName;
 }
 
 std::string ViewerHostArgument() {
     const ViewerState& v = Viewer();
-    return v.hostArgument.empty() ? pc::ParamStr(1) : v.hostArgument;
+    return v.fileSet ? v.hostArgument : pc::ParamStr(1);
+}
+
+std::string ViewerDosArgument() {
+    const ViewerState& v = Viewer();
+    return v.fileSet ? v.dosArgument : pc::ParamStr(1);
 }
 
 bool IsHelpFileName(std::string_view name) {
@@ -49,7 +58,7 @@ bool IsHelpFileName(std::string_view name) {
 void OpenHelpText() {
     ViewerState& v = Viewer();
     uint64_t size = 0;
-    OpenViewerFile(ViewerHostArgument(), pc::ParamStr(1), v.handle, size);
+    OpenViewerFile(ViewerHostArgument(), ViewerDosArgument(), v.handle, size);
     v.encoding = FindEncoding(v.handle, size);
 }
 

@@ -2,29 +2,15 @@
 #include "console/console.h"
 #include "pc/bios.h"
 #include "pc/keycodes.h"
+#include "pc/mouse.h"
 #include "program/program.h"
 #include "screen/mouse.h"
-#include "viewer/pager.h"
+#include "textui/cursor.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 constexpr uint8_t kCtrlB = 2;  // quits as the right button does (its state is 2 too)
-
-// What the viewer shows when it was given no file and standard input is the terminal itself:
-// there is no text to read, only keys.
-constexpr char kViewerUsage[] =
-    "tavview (TAVREN.OV3) shows a text a page at a time.\n"
-    "\n"
-    "  tavview FILE          shows FILE\n"
-    "  COMMAND | tavview     shows what COMMAND writes, as it comes\n"
-    "\n"
-    "A help file (a name ending in .HLP) is shown in the help box of the menus.\n"
-    "\n"
-    "Keys: Up and Down move a line, PgUp and PgDn (or Space and b) a page,\n"
-    "Home and End go to the start and the end, Left and Right scroll sideways,\n"
-    "/ searches forward for a text, n finds the next match, q or Esc quits.\n";
-constexpr uint16_t kRightButton = 2;
 
 uint16_t ReadButtons() {
     uint16_t buttons = 0;
@@ -43,7 +29,7 @@ Wait WaitForEvent(bool untilIdle) {
     const ViewerState& v = Viewer();
     for (;;) {
         uint16_t buttons = v.mousePresent ? ReadButtons() : 0;
-        if (buttons == kRightButton) return Wait::RightButton;
+        if (buttons == pc::kMouseRight) return Wait::RightButton;
         if (buttons == 0 && KeyWaiting()) return Wait::Key;
         if (untilIdle) return Wait::Idle;
     }
@@ -62,15 +48,14 @@ void PageDown() {
 }  // namespace
 
 bool StartViewer() {
-    OpenHelpText();
     ViewerState& v = Viewer();
+    if (v.handle < 0) OpenHelpText();
     int16_t status = 0;
     uint16_t buttons = 0;
     MouseReset(status, buttons);
     v.mousePresent = status == -1;
     v.top = 1;
-    pc::BiosGetCursorPos(v.cursorCol, v.cursorRow);
-    v.cursorShape = pc::BiosGetCursorShape();
+    v.cursor = textui::SaveCursor();
     CursorVisible(false);
     return DrawHelpBox();
 }
@@ -97,8 +82,7 @@ void QuitHelp() {
     RestoreHelpBox();
     // The cursor is the machine's too: the caller finds it where it was.
     const ViewerState& v = Viewer();
-    pc::BiosSetCursorPos(v.cursorCol, v.cursorRow);
-    pc::BiosSetCursorShape(v.cursorShape);
+    textui::RestoreCursor(v.cursor);
     // The right button that closed the help is let go before the caller looks at the mouse, so
     // it does not reach it as an Esc of its own. (A key ends the wait too: it is thrown away
     // below, and a terminal that hung up reads as keys.)
@@ -107,21 +91,4 @@ void QuitHelp() {
         }
     }
     while (KeyWaiting()) ReadKeyChar();
-}
-
-int RunViewer() {
-    InitConsole();
-    if (pc::ParamCount() >= 1 && IsHelpFileName(pc::ParamStr(1))) {
-        if (StartViewer()) HelpLoop(false);
-        QuitHelp();
-        return 0;
-    }
-    if (pc::ParamCount() >= 1) {
-        StartPagerFile(ViewerHostArgument(), pc::ParamStr(1));
-    } else if (pc::StandardInputIsTerminal()) {
-        StartPagerText("tavview", kViewerUsage);
-    } else {
-        StartPagerStream("(standard input)");
-    }
-    return RunPager();
 }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "program/program.h"
+#include "viewer/command.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,11 @@ int main(int argc, char** argv) {
     std::string_view self = argc > 0 && argv[0] ? argv[0] : "TAVREN.OV3";
     size_t slash = self.find_last_of('/');
     std::string name(slash == std::string_view::npos ? self : self.substr(slash + 1));
-    pc::StartInteractiveProgram(argc, argv, name.c_str(), 0);
-    if (argc > 1) SetViewerArgument(argv[1]);
+    pc::StartProgram(argc, argv, name.c_str(), 0);
+    // The command line and the file first: a name it cannot read, a bad option, --help are told
+    // without touching the terminal (a viewer started in the background is not stopped for it).
+    TakeViewerCommand(argc, argv, name);
+    OpenViewerText();
+    pc::TakeOverTerminal();
     pc::ExitProgram(RunViewer());
 }

@@ -2,6 +2,7 @@
 #include "viewer/pager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console.h"
 #include "pc/bios.h"
@@ -21,7 +22,7 @@ void Begin(std::string_view name) {
     state.name = textcode::Utf8ToCp437(name);
     uint8_t mode = 0, columns = 0;
     pc::BiosGetVideoMode(mode, columns);
-    state.colours = mode == 7 ? kPagerMonoColours : kPagerColours;
+    state.colours = mode == pc::kModeMono ? kPagerMonoColours : kPagerColours;
 }
 
 // The first line of the last page: the screen then ends with the last line.
@@ -29,6 +30,11 @@ uint64_t EndTop() {
     uint64_t top = LastLineStart();
     LinesBack(top, kPagerRows - 1);
     return top;
+}
+
+// A spool's size for the status row: "1024 MiB", "512 KiB".
+std::string SizeText(uint64_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
 }
 
 void GoEnd() {
@@ -181,7 +187,11 @@ void StartPagerFile(std::string_view hostName, std::string_view dosName) {
     int handle = -1;
     uint64_t size = 0;
     OpenViewerFile(hostName, dosName, handle, size);
-    Begin(hostName);
+    StartPagerHandle(hostName, handle, size);
+}
+
+void StartPagerHandle(std::string_view name, int handle, uint64_t size) {
+    Begin(name);
     OpenPageText(handle, size);
 }
 
@@ -192,6 +202,7 @@ void StartPagerStream(std::string_view name, bool readStandardInput) {
         // No room for a spool: the text cannot be kept, and there is nothing to page.
         state.message = "No room for the input";
         Text().ended = true;
+        Text().cut = true;
     }
 }
 
@@ -202,10 +213,16 @@ void StartPagerText(std::string_view name, std::string_view bytes) {
 }
 
 void PagerFeed(const uint8_t* bytes, size_t size) {
-    if (!AppendPageText(bytes, size)) {
-        state.message = "No room for more of the input";
-        EndPageStream();
-        state.dirty = true;
+    Appended appended = AppendPageText(bytes, size);
+    if (appended != Appended::Taken) {
+        // The text ends here: End, waiting for the input's end, goes to the end of what was kept.
+        PagerInputEnded();
+        if (appended == Appended::Failed) {
+            state.message = "No room for more of the input";
+        } else {
+            state.message = "Stopped at ";
+            state.message += SizeText(Text().size);
+        }
         return;
     }
     // What is shown grows only where the screen shows the end of the text.

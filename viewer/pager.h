@@ -54,6 +54,8 @@ PagerState& Pager();
 // standard input when name is empty. A file that cannot be read stops the program with one line
 // naming it.
 void StartPagerFile(std::string_view hostName, std::string_view dosName);
+// The same over a file opened already (OpenViewerFile): its handle and size.
+void StartPagerHandle(std::string_view name, int handle, uint64_t size);
 // readStandardInput: the loop reads it; otherwise the caller feeds the stream (tests).
 void StartPagerStream(std::string_view name, bool readStandardInput = true);
 // The text given whole (the usage, tests), as a stream that has ended.

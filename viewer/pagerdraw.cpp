@@ -4,6 +4,8 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "textui/cells.h"
+#include "textui/cursor.h"
 #include "viewer/pager.h"
 #include "viewer/pagetext.h"
 
@@ -12,16 +14,14 @@ namespace {
 constexpr uint8_t kTab = 0x09, kReturn = 0x0D;
 constexpr uint8_t kArrowLeft = 0x1B, kArrowRight = 0x1A;
 
-uint8_t* Cell(int column, int row) {  // from 1
-    return pc::MemoryAt(pc::VideoBase()) + 2 * ((row - 1) * kPagerColumns + (column - 1));
-}
-
 void PutRow(int row, const uint8_t* chars, const uint8_t* attrs) {
-    uint8_t* cell = Cell(1, row);
+    uint8_t cells[2 * kPagerColumns];
     for (int i = 0; i < kPagerColumns; ++i) {
-        cell[2 * i] = chars[i];
-        cell[2 * i + 1] = attrs[i];
+        cells[2 * i] = chars[i];
+        cells[2 * i + 1] = attrs[i];
     }
+    textui::RestoreRect(textui::BiosPage(), textui::Rect{int16_t(row), 1, 1, kPagerColumns}, cells,
+                        textui::Pacing::None);
 }
 
 // The pattern's bytes start at `at` (and end before `end`).
@@ -95,6 +95,7 @@ std::string PagerStatus() {
             where += "  " + Number(through * 100 / t.size) + "%";
         }
     }
+    if (t.cut) where += "  rest not read";
     if (p.column > 0) where += "  columns " + Number(p.column + 1) + "-" + Number(p.column + kPagerColumns);
     std::string left = " " + p.name.Str();
     std::string right;
@@ -142,10 +143,10 @@ void DrawPager() {
     p.statusDrawn = status;
     p.drawnEncoding = TextEncoding();
     if (p.prompting) {
-        pc::BiosSetCursorShape(0x0607);
+        textui::ShowStandardCursor();
         pc::BiosSetCursorPos(uint8_t(std::min<size_t>(status.size(), kPagerColumns - 1)), kPagerRows);
     } else {
-        pc::BiosSetCursorShape(0x2000);
+        textui::HideCursor();
     }
     p.dirty = false;
 }

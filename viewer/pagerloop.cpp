@@ -1,12 +1,13 @@
 // The pager's loop: keys first, then standard input as it comes, then the index read on through
 // the text, and only with nothing left to do a wait for the next key.
-#include <cstring>
 
 #include "console/console.h"
 #include "pc/bios.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
 #include "program/program.h"
+#include "textui/cells.h"
+#include "textui/cursor.h"
 #include "viewer/pager.h"
 #include "viewer/pagetext.h"
 
@@ -17,11 +18,11 @@ constexpr size_t kIndexStep = 64 * 1024;  // between two looks at the keyboard: 
 // Standard input is read this far past the last line on the screen, and further only when the
 // user goes there (or to the end): input that never ends (yes, /dev/zero) fills no disk.
 constexpr uint64_t kReadAhead = 1 << 20;
+constexpr textui::Rect kWholeScreen{1, 1, kPagerRows + 1, kPagerColumns};
 
 struct ModuleState {
     uint8_t savedScreen[2 * kPagerColumns * (kPagerRows + 1)];
-    uint8_t cursorCol = 0, cursorRow = 0;
-    uint16_t cursorShape = 0;
+    textui::CursorState cursor;
     uint8_t chunk[kReadChunk];
 };
 ModuleState module;
@@ -71,14 +72,12 @@ bool PagerLoop(bool untilIdle) {
 }
 
 int RunPager() {
-    uint8_t* screen = pc::MemoryAt(pc::VideoBase());
-    std::memcpy(module.savedScreen, screen, sizeof module.savedScreen);
-    pc::BiosGetCursorPos(module.cursorCol, module.cursorRow);
-    module.cursorShape = pc::BiosGetCursorShape();
+    const textui::Page page = textui::BiosPage();
+    textui::SaveRect(page, kWholeScreen, module.savedScreen, textui::Pacing::None);
+    module.cursor = textui::SaveCursor();
     PagerLoop(false);
-    std::memcpy(screen, module.savedScreen, sizeof module.savedScreen);
-    pc::BiosSetCursorPos(module.cursorCol, module.cursorRow);
-    pc::BiosSetCursorShape(module.cursorShape);
+    textui::RestoreRect(page, kWholeScreen, module.savedScreen, textui::Pacing::None);
+    textui::RestoreCursor(module.cursor);
     while (KeyWaiting()) ReadKeyChar();
     ClosePageText();
     return 0;

@@ -18,6 +18,9 @@ void ResetText() {
     text.ended = true;
     text.size = 0;
     text.error = 0;
+    text.spoolLimit = kSpoolMax;
+    text.keepFree = 0;
+    text.cut = false;
     for (int i = 0; i < kTextBlocks; ++i) {
         text.blockLoaded[i] = false;
         text.blockLength[i] = 0;
@@ -106,6 +109,13 @@ bool OpenPageStream() {
     text.handle = handle;
     text.stream = true;
     text.ended = false;
+    // Half the room there is now at most; a file system that cannot tell leaves the fixed bound
+    // and the writes' own failure.
+    uint64_t room = 0;
+    if (pc::FileRoom(handle, room) == pc::kErrNone) {
+        text.spoolLimit = std::min(kSpoolMax, room / 2);
+        text.keepFree = room - text.spoolLimit;
+    }
     return true;
 }
 
@@ -114,13 +124,24 @@ void ClosePageText() {
     text.handle = -1;
 }
 
-bool AppendPageText(const uint8_t* bytes, size_t size) {
-    if (size == 0) return true;
-    if (pc::FileWrite(text.handle, bytes, size) != pc::kErrNone) return false;
+Appended AppendPageText(const uint8_t* bytes, size_t size) {
+    if (size == 0) return Appended::Taken;
+    size_t take = size_t(std::min<uint64_t>(size, text.spoolLimit - std::min(text.spoolLimit, text.size)));
+    uint64_t room = 0;
+    if (text.keepFree > 0 && pc::FileRoom(text.handle, room) == pc::kErrNone && room < text.keepFree + take)
+        take = size_t(room > text.keepFree ? room - text.keepFree : 0);
+    if (take > 0 && pc::FileWrite(text.handle, bytes, take) != pc::kErrNone) {
+        text.cut = true;
+        text.ended = true;
+        return Appended::Failed;
+    }
     // The newest bytes are indexed as they come, while they are at hand.
-    if (text.scanned == text.size) Index(bytes, size);
-    text.size += size;
-    return true;
+    if (text.scanned == text.size) Index(bytes, take);
+    text.size += take;
+    if (take == size) return Appended::Taken;
+    text.cut = true;
+    text.ended = true;
+    return Appended::Capped;
 }
 
 void EndPageStream() {

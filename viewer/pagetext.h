@@ -14,6 +14,9 @@ constexpr size_t kTextBlock = 64 * 1024;
 constexpr int kTextBlocks = 4;
 constexpr int kCheckpoints = 4096;
 constexpr uint8_t kLineFeed = 0x0A;
+// A spool holds at most this much, and at most half the room its file system had free when it
+// began: input that never ends (yes, /dev/zero) stops there, and the rest is not read.
+constexpr uint64_t kSpoolMax = uint64_t(1) << 30;
 
 struct Checkpoint {
     uint64_t offset;  // a line start
@@ -26,6 +29,11 @@ struct PageText {
     bool ended = true;    // every byte of the text is there
     uint64_t size = 0;    // the bytes there now
     int error = 0;        // a read that failed: the text ends where it was
+    // A spool's bounds: the bytes it may hold, and the room it leaves free on its file system
+    // (looked at as it grows: another writer may take some of it meanwhile).
+    uint64_t spoolLimit = kSpoolMax;
+    uint64_t keepFree = 0;
+    bool cut = false;  // the stream ended at a bound, or a write to the spool failed: more came
 
     // Blocks of the text, the least recently used one read anew.
     uint8_t block[kTextBlocks][kTextBlock];
@@ -50,8 +58,10 @@ PageText& Text();
 void OpenPageText(int handle, uint64_t size);
 bool OpenPageStream();  // false when no spool could be made
 void ClosePageText();
-// A stream's next bytes, written to the spool and indexed; false when the spool refused them.
-bool AppendPageText(const uint8_t* bytes, size_t size);
+// A stream's next bytes, written to the spool and indexed. Capped: those up to a bound of the
+// spool were taken, the rest not, and the text has ended there; Failed: the spool refused them.
+enum class Appended : uint8_t { Taken, Capped, Failed };
+Appended AppendPageText(const uint8_t* bytes, size_t size);
 void EndPageStream();
 
 // The bytes from offset on, as far as one block holds them (available 0 at or past the end).

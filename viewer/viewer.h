@@ -8,34 +8,50 @@
 #include <string>
 #include <string_view>
 
+#include "textui/cursor.h"
 #include "viewer/helptext.h"
 
 // The box: columns 17 to 64, rows 3 to 22.
 constexpr int kBoxLeft = 17, kBoxTop = 3, kBoxRight = 64, kBoxBottom = 22;
 constexpr int kBoxCells = (kBoxRight - kBoxLeft + 1) * (kBoxBottom - kBoxTop + 1);
 
+// What the viewer shows: a help file in the box, any other file in the pager, standard input in
+// the pager, or (no file, and standard input is the terminal) how it is used.
+enum class ViewerSource : uint8_t { HelpFile, File, StandardInput, Usage };
+
 struct ViewerState {
     HelpStore store;
     int16_t top = 1;  // the slot on the first text row: 1, 19, 37, ...
     bool mousePresent = false;
-    uint8_t saved[kBoxCells * 2] = {};     // the screen area under the box
-    uint8_t cursorCol = 0, cursorRow = 0;  // the BIOS cursor as the caller left it (0-based)
-    std::string hostArgument;              // argument 1 as the host gave it
-    int handle = -1;                       // the help file, open until it is loaded
+    uint8_t saved[kBoxCells * 2] = {};  // the screen area under the box
+    bool fileSet = false;               // SetViewerFile was called
+    bool fileGiven = false;             // and named a file
+    std::string hostArgument;           // the file as the host gave it
+    std::string dosArgument;            // and as a DOS path
+    ViewerSource source = ViewerSource::Usage;
+    bool opened = false;  // OpenViewerText has run
+    int handle = -1;      // the file, open until it is loaded (help) or handed to the pager
+    uint64_t size = 0;    // its size when opened
     textcode::Encoding encoding = textcode::Encoding::Cp437;
-    uint16_t cursorShape = 0;  // and its shape: the viewer keeps it hidden
+    textui::CursorState cursor;  // as the caller left it: the viewer keeps it hidden
 };
 ViewerState& Viewer();
 
-// Argument 1 as the host gave it, blanks and all (the command line split at blanks is the DOS
-// view of it); the program's main sets it.
-void SetViewerArgument(std::string_view hostName);
+// The file the command line names (fileGiven false: none, standard input is the text): as the
+// host gave it, blanks and all, and as a DOS path. Until the program's start sets it, argument 1
+// of the DOS command line is taken.
+void SetViewerFile(bool fileGiven, std::string_view hostName, std::string_view dosName);
 std::string ViewerHostArgument();
+std::string ViewerDosArgument();
 // A help file, shown in the box: its name ends in .HLP. Any other text goes to the pager.
 bool IsHelpFileName(std::string_view name);
 
-// Opens argument 1 and finds its encoding, before anything is drawn: a file that cannot be read
-// stops the viewer with one line naming it, and the caller's screen stays as it was.
+// Works out what the viewer shows and opens its file, before the terminal is set up or anything
+// is drawn: a file that cannot be read stops the viewer with one line naming it, the caller's
+// screen and the user's terminal stay as they were.
+void OpenViewerText();
+// Opens the help file and finds its encoding, the same way (StartViewer does it when
+// OpenViewerText has not).
 void OpenHelpText();
 // Set-up and the box; saves the area under it, then loads the text (LoadHelpText).
 bool DrawHelpBox();
@@ -57,5 +73,5 @@ bool HelpLoop(bool untilIdle);
 // keys discarded.
 void QuitHelp();
 // The whole run: a help file in the box, any other text (or standard input) in the pager; gives
-// the exit code.
+// the exit code. Opens the text first where OpenViewerText has not.
 int RunViewer();

@@ -2,6 +2,7 @@
 // DOS view. A name that resolves to nothing is created as given, when DOS could give that name.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -293,6 +294,16 @@ int FileOpenSpool(int& handle) {
     if (fd < 0) return dosimpl::ErrnoToDos(errno, kErrPathNotFound);
     // Written only by this program and gone with it: no change of any view to forget.
     return Adopt(fd, false, handle);
+}
+
+int FileRoom(int handle, uint64_t& bytes) {
+    bytes = 0;
+    int slot = Slot(handle);
+    if (slot < 0) return kErrInvalidHandle;
+    struct statvfs fs;
+    if (fstatvfs(state.fd[slot], &fs) != 0) return kErrReadFault;
+    bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    return kErrNone;
 }
 
 int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got) {

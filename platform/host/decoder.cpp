@@ -526,9 +526,9 @@ DecodeOutput DecodeKey(const uint8_t* bytes, size_t length, uint64_t idleUs, con
             return EscBeforeKey(bytes, length, idleUs, options);
         case 0x7F:
         case 0x08:
-            return KeyOutput(0x0E00, 2);  // Alt+Backspace
+            return KeyOutput(kKeyAltBackspace, 2);
         case 0x0D:
-            return KeyOutput(0x1C00, 2);  // Alt+Enter
+            return KeyOutput(kKeyAltEnter, 2);
         case '\t':
             // The Linux console's Shift+Tab; elsewhere Esc, then Tab.
             if (options.convention == KeyConvention::Linux) return KeyOutput(kKeyShiftTab, 2);

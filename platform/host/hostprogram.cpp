@@ -14,6 +14,7 @@
 #include "pc/bios.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "pc/settings.h"
 
 extern char** environ;
 
@@ -37,6 +38,19 @@ uint8_t Cp437Of(uint32_t cp) {
 
 }  // namespace
 
+std::vector<std::string> HostProgramEnvironment(bool withoutSize) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.starts_with("TAVPC_FD=") || entry.starts_with("TAVPC=")) continue;
+        if (withoutSize && (entry.starts_with("COLUMNS=") || entry.starts_with("LINES="))) continue;
+        env.emplace_back(entry);
+    }
+    // A program of the host must not take the menus' machine for its own; it gets its settings.
+    env.push_back("TAVPC=" + FormatSettings(MachineSettings()));
+    return env;
+}
+
 int SpawnHostProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const char* terminalPath, pid_t& pid,
                      int foregroundTerminal) {
@@ -44,16 +58,9 @@ int SpawnHostProgram(const std::string& program, const std::vector<std::string>&
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    // A program of the host must not take the menus' machine for its own; it gets its settings.
-    std::string settings = "TAVPC=" + MachineSettings();
+    std::vector<std::string> env = HostProgramEnvironment(terminalPath != nullptr);
     std::vector<char*> envp;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        if (entry.starts_with("TAVPC_FD=") || entry.starts_with("TAVPC=")) continue;
-        if (terminalPath && (entry.starts_with("COLUMNS=") || entry.starts_with("LINES="))) continue;
-        envp.push_back(*e);
-    }
-    envp.push_back(settings.data());
+    for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     posix_spawnattr_t attr;

@@ -18,7 +18,7 @@ void Bell() {
 }  // namespace
 
 void ConnectTerminal() {
-    ConnectHost(HostServices{PresentFrame, FrameChanged, MaybePresentFrame, PumpInput, IdlePoll,
+    ConnectHost(HostServices{PresentFrame, FrameChanged, MaybePresentFrame, PumpInput, IdleDue, IdleWait,
                              TerminalInputEnded, HasInput, TerminalReportsMouse, Bell});
 }
 

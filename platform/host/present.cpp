@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/display.h"
@@ -26,8 +27,21 @@ constexpr uint64_t kMinFlushIntervalUs = 1000000 / 60;
 // that follows clears the screen, so nothing of it stays.
 constexpr char kRepeatProbe[] = "\x1b[25H\xe2\x96\x91\x1b[b\x1b[6n";
 constexpr int kProbeRow = 25;
-// Terminals answer position queries at once; one that does not costs this once per machine.
-constexpr uint64_t kProbeWaitUs = 50000;
+
+// What this program presented last, as it stood in video memory and the BIOS: a flush finds it
+// unchanged for the price of one comparison (the sound effects flush at every millisecond's delay).
+struct Presented {
+    bool valid = false;
+    uint32_t frames = 0;  // the machine's frame count just after it
+    uint8_t video[kRows * kColumns * 2];
+    uint8_t col = 0, row = 0;
+    uint16_t shape = 0;
+    bool pointer = false;
+    int pointerCol = 0, pointerRow = 0;
+    uint16_t screenMask = 0, cursorMask = 0;
+    int16_t shownCol = 0, shownRow = 0;  // the terminal's cursor as the machine has it after it
+    bool shownVisible = false;
+};
 
 struct ModuleState {
     bool started = false;       // this process has measured the terminal
@@ -35,8 +49,36 @@ struct ModuleState {
     uint64_t firstWriteUs = 0;  // this program's first write that did not wait
     bool leaveNext = false;     // the next flush is left to the program about to start
     bool syncOpen = false;      // the repeat question opened synchronized output; a frame ends it
+    Presented last;
 };
 ModuleState state;
+
+// The video memory, the cursor and the mouse pointer as they stand now.
+void Look(Presented& p) {
+    std::memcpy(p.video, MemoryAt(VideoBase()), sizeof p.video);
+    BiosGetCursorPos(p.col, p.row);
+    p.shape = BiosGetCursorShape();
+    p.pointer = MousePointerCell(p.pointerCol, p.pointerRow, p.screenMask, p.cursorMask);
+}
+
+// Nothing to present: the program's last frame is what the terminal shows, and nothing it is made
+// of has changed since.
+bool Unchanged(const DisplayState& d) {
+    const Presented& p = state.last;
+    if (!p.valid || !d.shownValid || d.frames != p.frames || TerminalChangeCount() != state.seenChanges ||
+        d.shownCursorCol != p.shownCol || d.shownCursorRow != p.shownRow ||
+        d.shownCursorVisible != p.shownVisible)
+        return false;
+    if (std::memcmp(p.video, MemoryAt(VideoBase()), sizeof p.video) != 0) return false;
+    uint8_t col, row;
+    BiosGetCursorPos(col, row);
+    if (col != p.col || row != p.row || BiosGetCursorShape() != p.shape) return false;
+    int pointerCol = 0, pointerRow = 0;
+    uint16_t screenMask = 0, cursorMask = 0;
+    bool pointer = MousePointerCell(pointerCol, pointerRow, screenMask, cursorMask);
+    return pointer == p.pointer && (!pointer || (pointerCol == p.pointerCol && pointerRow == p.pointerRow &&
+                                                 screenMask == p.screenMask && cursorMask == p.cursorMask));
+}
 
 // Measures the terminal when this process has not yet, or after a resize or a continue; true when
 // everything must be drawn anew.
@@ -92,19 +134,13 @@ bool MonoMode() {
     return mode == 7;
 }
 
-// Waits a moment for the answer to the repeat question, if it is out (keys typed meanwhile go
-// where they always go: into the keyboard buffer). The question is asked where input is first
-// read into the keyboard buffer, never here: a program that relays the terminal's input to a host
-// program (a window for one) would pass the answer on to it.
-void AwaitRepeatAnswer(DisplayState& d) {
-    if (d.repeatProbe != kProbeAsked) return;
-    uint64_t until = d.repeatAskedUs + kProbeWaitUs;
-    for (uint64_t now = NowUs(); d.repeatProbe == kProbeAsked && now < until; now = NowUs())
-        PumpInput(until - now);
-    if (d.repeatProbe == kProbeAsked) d.repeatProbe = kProbeDoesNot;  // no answer: taken as no
-    if (TraceOn())
-        TraceLine("frame: the terminal %s glyphs of more than one byte",
-                  d.repeatProbe == kProbeRepeats ? "repeats" : "does not repeat");
+// Takes in the answer to the repeat question if it has come, without waiting for it: a terminal
+// that never answers must not hold a frame back. Until it has answered, frames are written as for
+// a terminal that does not repeat (keys typed meanwhile go where they always go: into the keyboard
+// buffer). The question is asked where input is first read into the keyboard buffer, never here:
+// a program that relays the terminal's input to a host program would pass the answer on to it.
+void TakeRepeatAnswer(const DisplayState& d) {
+    if (d.repeatProbe == kProbeAsked) PumpInput(0);
 }
 
 RenderOptions OptionsFor(const DisplayState& d) {
@@ -116,13 +152,22 @@ RenderOptions OptionsFor(const DisplayState& d) {
     options.exactSize = d.termCols == kColumns && d.termRows == kRows;
     termios modes{};
     options.rawOutput = tcgetattr(STDOUT_FILENO, &modes) == 0 && !(modes.c_oflag & OPOST);
+    options.glyphs = &TerminalGlyphs();
     return options;
 }
 
 // Writes the frame and takes it as what the terminal shows. `cursorKnown` false: the terminal's
 // cursor may be anywhere.
 void Show(DisplayState& d, const Frame& to, bool cursorKnown, const char* why) {
-    if (!d.shownValid && d.repeatProbe < kProbeRepeats) AwaitRepeatAnswer(d);
+    TakeRepeatAnswer(d);
+    // The frame the terminal shows already, cell for cell: nothing to work out (programs that
+    // sound present at every millisecond's delay).
+    if (d.shownValid && cursorKnown && to.cursorCol == d.shownCursorCol && to.cursorRow == d.shownCursorRow &&
+        to.cursorVisible == d.shownCursorVisible && std::memcmp(to.cells, d.shown, sizeof d.shown) == 0) {
+        if (TraceOn()) TraceLine("frame: 0 bytes%s", why);
+        d.lastFlushUs = NowUs();
+        return;
+    }
     Frame shown{d.shown, d.shownCursorCol, d.shownCursorRow, d.shownCursorVisible};
     // A cursor that may be anywhere is placed, and shown if it must be, from scratch.
     if (!cursorKnown) shown = Frame{d.shown, -1, -1, false};
@@ -140,6 +185,7 @@ void Show(DisplayState& d, const Frame& to, bool cursorKnown, const char* why) {
     d.shownCursorVisible = to.cursorVisible;
     d.shownValid = true;
     d.lastFlushUs = NowUs();
+    ++d.frames;
 }
 
 // Measures the terminal and shows the notice when it is too small; true when the screen can be
@@ -164,6 +210,15 @@ bool Drawing(const MachineState& m) {
     return !m.settings.headless && !m.settings.plainOutput;
 }
 
+// Some cell of the frame looks other than the terminal shows it.
+bool CellsDiffer(const DisplayState& d, const uint16_t* cells) {
+    bool mono = MonoMode();
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void PresentFrame(bool force) {
@@ -175,9 +230,20 @@ void PresentFrame(bool force) {
         return;
     }
     DisplayState& d = m.display;
+    if (!force && Unchanged(d)) {
+        d.lastFlushUs = NowUs();
+        return;
+    }
+    state.last.valid = false;
     if (!Prepare(d, force)) return;
     uint16_t cells[kRows * kColumns];
+    Look(state.last);
     Show(d, Capture(cells), true, "");
+    state.last.frames = d.frames;
+    state.last.shownCol = d.shownCursorCol;
+    state.last.shownRow = d.shownCursorRow;
+    state.last.shownVisible = d.shownCursorVisible;
+    state.last.valid = d.shownValid;
 }
 
 bool FrameChanged() {
@@ -191,11 +257,17 @@ bool FrameChanged() {
     if (to.cursorVisible != d.shownCursorVisible) return true;
     if (to.cursorVisible && (to.cursorCol != d.shownCursorCol || to.cursorRow != d.shownCursorRow))
         return true;
-    bool mono = MonoMode();
-    for (int i = 0; i < kRows * kColumns; ++i) {
-        if (cells[i] != d.shown[i] && !LooksAlike(cells[i], d.shown[i], mono)) return true;
-    }
-    return false;
+    return CellsDiffer(d, cells);
+}
+
+bool ScreenShown() {
+    MachineState& m = Machine();
+    if (!Drawing(m)) return true;
+    const DisplayState& d = m.display;
+    if (d.tooSmall || !d.shownValid) return false;
+    uint16_t cells[kRows * kColumns];
+    Capture(cells);
+    return !CellsDiffer(d, cells);
 }
 
 void PresentForHostProgram() {
@@ -218,7 +290,8 @@ void AskWhetherTerminalRepeats() {
     // Only while the screen is to be drawn anew: the question leaves its glyphs on the bottom row
     // and synchronized output open, and the next frame, clearing the screen, puts both right.
     if (d.repeatProbe != kProbeUnknown || !Drawing(m) || d.shownValid) return;
-    if (!TerminalCapabilities().repeat) {
+    // The question is a glyph of three bytes in UTF-8; elsewhere every glyph is one byte.
+    if (!TerminalCapabilities().repeat || TerminalGlyphs().charset != Charset::Utf8) {
         d.repeatProbe = kProbeDoesNot;
         return;
     }
@@ -238,10 +311,15 @@ void NoteCursorReport(int row, int col) {
     DisplayState& d = Machine().display;
     if (d.repeatProbe != kProbeAsked || row != kProbeRow) return;
     d.repeatProbe = col == 3 ? kProbeRepeats : kProbeDoesNot;
+    if (TraceOn())
+        TraceLine("frame: the terminal %s glyphs of more than one byte",
+                  d.repeatProbe == kProbeRepeats ? "repeats" : "does not repeat");
 }
 
 void ForgetShownFrame() {
-    Machine().display.shownValid = false;
+    DisplayState& d = Machine().display;
+    d.shownValid = false;
+    ++d.frames;
 }
 
 void MaybePresentFrame() {

@@ -1,10 +1,12 @@
-// The input pump: terminal bytes into the machine's keyboard buffer, mouse and Shift state.
+// The input pump: terminal bytes decoded into the machine's input queue (keys, mouse reports,
+// Shift changes), which the BIOS takes once the pump has returned; the pump calls nothing of the
+// BIOS.
 //
 // Bytes of a sequence that has not arrived whole wait in the machine (keyboard.pending), so a
 // sequence split between two reads, or between a parent and its child, still decodes. Keys are
-// decoded as they arrive (the Esc timeout needs their timing) and wait behind a full BIOS buffer
-// in the machine's key queue; no more is read than the queue can take, so a paste of any length
-// waits in the terminal until the program reads it, and nothing is lost.
+// decoded as they arrive (the Esc timeout needs their timing); no more is read than the queue can
+// take, so a paste of any length waits in the terminal until the program reads it, and nothing
+// is lost.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -22,8 +24,6 @@
 #include "host/terminfo.h"
 #include "pc/bios.h"
 #include "pc/machine_state.h"
-#include "pc/mouse.h"
-#include "pc/speaker.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -93,10 +93,15 @@ bool PollConsoleShift(int fd, MachineState& m) {
     if (s & kConsoleShiftRight) bits |= 0x01;
     if (s & kConsoleShiftLeft) bits |= 0x02;
     if ((s & kConsoleShift) && !bits) bits = 0x02;  // keymaps without sides: call it left
-    uint8_t& flags = m.memory[kBiosData + kBdaKeyFlags];
-    uint8_t updated = uint8_t((flags & ~kShiftBits) | bits);
-    if (updated == flags) return false;
-    flags = updated;
+    const uint8_t flags = m.memory[kBiosData + kBdaKeyFlags];
+    if ((flags & kShiftBits) == bits) return false;
+    // A queue full of keys the program has not taken: the change waits for the next look.
+    if (m.keyboard.input.Room() <= int(m.keyboard.pendingLength)) return false;
+    InputEvent shift;
+    shift.kind = InputKind::Shift;
+    shift.flags = kShiftBits;
+    shift.word = bits;
+    m.keyboard.input.Push(shift);
     return true;
 }
 
@@ -126,26 +131,32 @@ void TraceEvent(const KeyEvent& e) {
     }
 }
 
-void ApplyEvent(const KeyEvent& e, MachineState& m, bool& beeped) {
+// Keys, mouse reports and Shift changes go into the input queue, in order. Only reads no larger
+// than the room left can bring them, so the queue never turns one away (it would count it, and
+// the BIOS beep for it).
+void ApplyEvent(const KeyEvent& e, MachineState& m) {
     if (TraceOn()) TraceEvent(e);
+    InputEvent queued;
     switch (e.kind) {
         case KeyEventKind::Key:
-            // Only reads no larger than the room left can bring keys, so this is the PC's beep for
-            // a key that finds nowhere to go, kept for safety.
-            if (!BiosTypeKey(e.word) && !beeped) {
-                beeped = true;
-                SpeakerBeep();
-            }
+            queued.word = e.word;
+            m.keyboard.input.Push(queued);
             break;
         case KeyEventKind::Mouse:
-            MouseReport(e.col, e.row, e.button, e.press, e.motion);
+            queued.kind = InputKind::Mouse;
+            queued.col = e.col;
+            queued.row = e.row;
+            queued.word = e.button;
+            queued.flags = uint8_t((e.press ? kInputPress : 0) | (e.motion ? kInputMotion : 0));
+            m.keyboard.input.Push(queued);
             break;
-        case KeyEventKind::ShiftState: {
-            uint8_t& flags = m.memory[kBiosData + kBdaKeyFlags];
-            flags = uint8_t(e.press ? flags | (e.shift & kShiftBits) : flags & ~(e.shift & kShiftBits));
+        case KeyEventKind::ShiftState:
+            queued.kind = InputKind::Shift;
+            queued.flags = uint8_t(e.shift & kShiftBits);
+            queued.word = e.press ? queued.flags : 0;
+            m.keyboard.input.Push(queued);
             m.keyboard.shiftFromTerminal = true;
             break;
-        }
         case KeyEventKind::CursorReport:
             NoteCursorReport(e.row, e.col);
             break;
@@ -194,7 +205,7 @@ constexpr int kFullQueuePollMs = 100;
 // Bytes that may be read now: each byte gives at most one key, and the bytes of a sequence not
 // decoded yet are decoded again with them.
 int ReadRoom(const KeyboardState& k) {
-    return KeysRoom() - int(k.pendingLength);
+    return k.input.Room() - int(k.pendingLength);
 }
 
 // How long a wait may last before something has to be looked at without a byte to wake us: the
@@ -342,15 +353,14 @@ bool PumpInput(uint64_t waitUs) {
     // Bytes still waiting in the terminal may finish a sequence: no timeout runs out meanwhile.
     uint64_t idle = drained ? NowUs() - k.pendingSinceUs : 0;
     size_t pos = 0;
-    bool beeped = false;
     while (pos < length) {
         DecodeOutput out = DecodeKey(buffer + pos, length - pos, idle, options);
         if (out.result == DecodeResult::NeedMore) break;
         if (out.result == DecodeResult::Reject) {
-            ApplyEvent(KeyEvent{KeyEventKind::Key, KeyWordForByte(buffer[pos])}, m, beeped);
+            ApplyEvent(KeyEvent{KeyEventKind::Key, KeyWordForByte(buffer[pos])}, m);
             pos += 1;
         } else {
-            if (out.result == DecodeResult::Accept) ApplyEvent(out.event, m, beeped);
+            if (out.result == DecodeResult::Accept) ApplyEvent(out.event, m);
             pos += out.consumed > 0 ? out.consumed : 1;
         }
         arrived = true;
@@ -373,21 +383,24 @@ bool TerminalInputEnded() {
 // ahead of a child program, say), and a poll of Shift or the mouse that slept on them would keep
 // the program from reading them. A program that leaves them there on purpose (while a button is
 // held) sleeps again after those few.
-void IdlePoll(bool somethingHappened) {
+bool IdleDue(bool somethingHappened, bool keysWaiting) {
     int fd = InputFd();
-    if (fd < 0) return;  // headless: tests drive the machine, nothing to wait for
-    MachineState& m = Machine();
-    bool keysWaiting = BiosKeysWaiting();
+    if (fd < 0) return false;  // headless: tests drive the machine, nothing to wait for
     state.keyWaitPolls = keysWaiting ? state.keyWaitPolls + 1 : 0;
     if (keysWaiting && state.keyWaitPolls <= kKeyWaitPolls) somethingHappened = true;
-    if (DrewSinceLastPoll(m) || somethingHappened) {
+    if (DrewSinceLastPoll(Machine()) || somethingHappened) {
         state.emptyPolls = 0;
-        return;
+        return false;
     }
-    if (++state.emptyPolls < kEmptyPollsBeforeWait) return;
+    return ++state.emptyPolls >= kEmptyPollsBeforeWait;
+}
+
+void IdleWait() {
+    int fd = InputFd();
+    if (fd < 0) return;
+    MachineState& m = Machine();
     Probe(fd);
     PresentFrame();  // about to sleep: the user sees what was drawn
-    SpeakerIdle();
     WaitForInput(fd, WaitLimitMs(m), MayRead(m));
     // Still idle unless the next poll finds something: it waits again at once.
     state.emptyPolls = kEmptyPollsBeforeWait - 1;

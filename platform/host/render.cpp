@@ -65,7 +65,7 @@ struct Style {
 
 // The monochrome adapter knows no colours: black on black hides the text, black on grey is
 // reverse video, a blue foreground underlines, the intensity bit brightens, bit 7 blinks.
-Style StyleOf(uint8_t attr, bool mono, bool& invisible) {
+constexpr Style StyleOf(uint8_t attr, bool mono, bool& invisible) {
     Style s;
     bool blink = (attr & 0x80) != 0;
     invisible = false;
@@ -162,7 +162,7 @@ constexpr int kCells = kRows * kColumns;
 // packed so that two cells that look the same compare equal.
 using Look = uint32_t;
 
-Look Pack(uint8_t glyph, const Style& s) {
+constexpr Look Pack(uint8_t glyph, const Style& s) {
     return Look(glyph) | Look(s.fg + 1) << 8 | Look(s.bg + 1) << 13 | Look(s.bold) << 17 |
            Look(s.underline) << 18 | Look(s.reverse) << 19 | Look(s.blink) << 20;
 }
@@ -171,7 +171,7 @@ uint8_t GlyphOf(Look look) {
     return uint8_t(look);
 }
 
-Style StyleOfLook(Look look) {
+[[gnu::always_inline]] inline Style StyleOfLook(Look look) {
     Style s;
     s.fg = int8_t(int((look >> 8) & 0x1F) - 1);
     s.bg = int8_t(int((look >> 13) & 0x0F) - 1);
@@ -185,8 +185,8 @@ Style StyleOfLook(Look look) {
 // A blank shows nothing of its foreground, its intensity or its blinking, and terminals keep
 // different foregrounds where they erase (the pen's, or their own): every blank is drawn in the
 // terminal's own foreground, so that the cells come out the same however they were written.
-Look LookOf(uint16_t cell, bool mono) {
-    bool invisible;
+constexpr Look LookOfSlow(uint16_t cell, bool mono) {
+    bool invisible = false;
     Style s = StyleOf(uint8_t(cell >> 8), mono, invisible);
     uint8_t glyph = uint8_t(cell);
     if (glyph == 0 || invisible) glyph = ' ';
@@ -198,18 +198,48 @@ Look LookOf(uint16_t cell, bool mono) {
     return Pack(glyph, s);
 }
 
-// UTF-8 bytes of each glyph.
-int GlyphBytes(uint8_t glyph) {
-    static const std::array<uint8_t, 256> bytes = [] {
-        std::array<uint8_t, 256> b{};
-        for (int g = 0; g < 256; ++g) b[size_t(g)] = uint8_t(std::strlen(Cp437ToUtf8(uint8_t(g))));
-        return b;
-    }();
-    return bytes[glyph];
+// The same from two tables by attribute, since every frame looks at every cell: the look of a
+// glyph without the glyph (kHidden where the attribute hides it), and the look of a blank.
+constexpr Look kHidden = ~Look(0);
+struct LookTables {
+    Look text[2][256];
+    Look blank[2][256];
+};
+constexpr LookTables MakeLookTables() {
+    LookTables t{};
+    for (int mono = 0; mono < 2; ++mono) {
+        for (int attr = 0; attr < 256; ++attr) {
+            bool invisible = false;
+            Style s = StyleOf(uint8_t(attr), mono != 0, invisible);
+            t.text[mono][attr] = invisible ? kHidden : Pack(0, s);
+            t.blank[mono][attr] = LookOfSlow(uint16_t(attr << 8 | ' '), mono != 0);
+        }
+    }
+    return t;
+}
+constexpr LookTables kLooks = MakeLookTables();
+
+inline Look LookOf(uint16_t cell, bool mono) {
+    const LookTables& t = kLooks;
+    uint8_t glyph = uint8_t(cell), attr = uint8_t(cell >> 8);
+    Look text = t.text[mono][attr];
+    if (glyph == 0 || glyph == ' ' || text == kHidden) return t.blank[mono][attr];
+    return text | glyph;
 }
 
 bool IsBlank(Look look) {
     return GlyphOf(look) == ' ';
+}
+
+// A blank that shows only its background looks the same written in a pen of any foreground (or
+// intensity) with that background, so the pen need not change twice around it: the space between
+// two words costs a byte. Underline, reverse and blink show on a blank: a pen with one is not taken.
+bool BlankInPen(Look look, const Pen& pen) {
+    if (!pen.known || !IsBlank(look)) return false;
+    const Style s = StyleOfLook(look);
+    const Style& p = pen.style;
+    return s.fg < 0 && !s.underline && !s.reverse && !s.blink && !p.underline && !p.reverse && !p.blink &&
+           p.bg == s.bg;
 }
 
 int Digits(int n) {
@@ -255,7 +285,7 @@ int StepLength(int n) {
     return n == 1 ? 3 : 3 + Digits(n);
 }
 
-Move BestMove(const Position& at, int row, int col, bool raw) {
+[[gnu::always_inline]] inline Move BestMove(const Position& at, int row, int col, bool raw) {
     Move best{Move::Absolute, Move::Stay, Move::Here,
               3 + (row > 0 || col > 0 ? Digits(row + 1) : 0) + (col > 0 ? 1 + Digits(col + 1) : 0)};
     if (!at.known) return best;
@@ -366,7 +396,12 @@ bool CursorShown(int col, int row, bool visible) {
 // pen and the cursor.
 class Writer {
    public:
-    Writer(const RenderOptions& options, const Look* target) : o_(options), target_(target) {
+    // `runEnd`: for each cell, the end of the run of cells that look like it, along its row.
+    Writer(const RenderOptions& options, const Look* target, const uint8_t* runEnd)
+        : o_(options),
+          glyphs_(options.glyphs ? *options.glyphs : Utf8Glyphs()),
+          target_(target),
+          runEnd_(runEnd) {
         out.reserve(8192);
         fill_.reserve(64);
         sgr_.reserve(64);
@@ -513,8 +548,7 @@ class Writer {
                 int i = cells[pick];
                 int row = i / kColumns, col = i % kColumns;
                 Look look = target_[i];
-                int run = 1;
-                while (col + run < kColumns && target_[i + run] == look) ++run;
+                int run = runEnd_[i] - col;
                 int changed = run;
                 while (changed > 1 && model[i + changed - 1] == look) --changed;
                 Go(row, col);
@@ -547,8 +581,7 @@ class Writer {
                 ++col;
                 continue;
             }
-            int run = 1;
-            while (col + run < kColumns && target_[i + run] == look) ++run;
+            int run = runEnd_[i] - col;
             int changed = run;  // the run without the cells at its end that show it already
             while (changed > 1 && model[i + changed - 1] == look) --changed;
             Go(row, col);
@@ -564,10 +597,27 @@ class Writer {
     }
 
     void Put(Look look) {
-        if (!pen.known || (look >> 8) != penRendition_) SetPen(StyleOfLook(look));
-        out += Cp437ToUtf8(GlyphOf(look));
+        if (!pen.known || ((look >> 8) != penRendition_ && !BlankInPen(look, pen))) SetPen(StyleOfLook(look));
+        AppendGlyph(out, GlyphOf(look), lineSet_);
     }
 
+    // The glyph's bytes, after a switch into or out of the line-drawing set if it needs one.
+    void AppendGlyph(std::string& to, uint8_t glyph, bool& lineSet) const {
+        if (glyphs_.lineDrawing[glyph] != lineSet) {
+            to += lineSet ? glyphs_.leave : glyphs_.enter;
+            lineSet = !lineSet;
+        }
+        to.append(glyphs_.bytes[glyph], glyphs_.length[glyph]);
+    }
+
+   public:
+    // The terminal is left in its own character set after every frame.
+    void LeaveLineSet() {
+        if (lineSet_) out += glyphs_.leave;
+        lineSet_ = false;
+    }
+
+   private:
     // To the cell: by a move, or by writing over the few unchanged cells before it when that is
     // shorter.
     void Go(int row, int col) {
@@ -576,17 +626,21 @@ class Writer {
         if (at.known && at.row == row && col > at.col && col - at.col <= kMaxGap) {
             fill_.clear();
             Pen fillPen = pen;
+            bool fillLineSet = lineSet_;
             for (int k = at.col; k < col; ++k) {
                 Look look = target_[row * kColumns + k];
-                Style s = StyleOfLook(look);
-                AppendSgr(fill_, s, fillPen, o_.colourDepth);
-                fillPen = {s, true};
-                fill_ += Cp437ToUtf8(GlyphOf(look));
+                if (!BlankInPen(look, fillPen)) {
+                    Style s = StyleOfLook(look);
+                    AppendSgr(fill_, s, fillPen, o_.colourDepth);
+                    fillPen = {s, true};
+                }
+                AppendGlyph(fill_, GlyphOf(look), fillLineSet);
             }
             Style want = StyleOfLook(target_[row * kColumns + col]);
             if (fill_.size() + SgrLength(want, fillPen) < size_t(move.length) + SgrLength(want, pen)) {
                 out += fill_;
                 pen = fillPen;
+                lineSet_ = fillLineSet;
                 penRendition_ = Pack(0, pen.style) >> 8;
                 for (int k = at.col; k < col; ++k) model[row * kColumns + k] = target_[row * kColumns + k];
                 at.col = col;
@@ -612,15 +666,21 @@ class Writer {
     // dealt with.
     int Emit(int row, int col, Look look, int run, int changed) {
         const int i = row * kColumns + col;
-        const Style s = StyleOfLook(look);
         const bool blank = IsBlank(look);
+        if (changed == 1) {  // the common case: one cell
+            Put(look);
+            model[i] = look;
+            at.col = col + 1;
+            return 1;
+        }
+        const Style s = StyleOfLook(look);
         if (blank && col + run == kColumns && changed >= 3 && o_.caps.eraseLine && Erasable(s, true)) {
-            SetPen(s);
+            if (!BlankInPen(look, pen)) SetPen(s);
             out += "\x1b[K";
             Mark(i, run, look);
             return run;
         }
-        const int glyphBytes = GlyphBytes(GlyphOf(look));
+        const int glyphBytes = glyphs_.length[GlyphOf(look)];
         if (o_.caps.repeat && changed >= 2 && RepeatsGlyph(GlyphOf(look))) {
             int more = changed - 1;
             int repeatBytes = more == 1 ? 3 : 3 + Digits(more);
@@ -641,7 +701,7 @@ class Writer {
             // The cursor stays: count a move past the blanks too.
             int eraseBytes = 3 + Digits(changed) + 4;
             if (eraseBytes < changed) {
-                SetPen(s);
+                if (!BlankInPen(look, pen)) SetPen(s);
                 out += "\x1b[";
                 AppendNumber(out, changed);
                 out += 'X';
@@ -657,10 +717,18 @@ class Writer {
 
     // Terminals that repeat only what they took as a single byte (tmux before 3.5 among them)
     // leave a UTF-8 glyph unrepeated: others only where the terminal showed it repeats them.
-    bool RepeatsGlyph(uint8_t glyph) const { return o_.repeatAnyGlyph || (glyph >= 0x20 && glyph < 0x7F); }
+    // The line-drawing set is left out: terminals differ in what they take the glyph to repeat be.
+    bool RepeatsGlyph(uint8_t glyph) const {
+        if (glyphs_.lineDrawing[glyph]) return false;
+        return o_.repeatAnyGlyph || (glyphs_.length[glyph] == 1 && uint8_t(glyphs_.bytes[glyph][0]) >= 0x20 &&
+                                     uint8_t(glyphs_.bytes[glyph][0]) < 0x7F);
+    }
 
     const RenderOptions& o_;
+    const GlyphSet& glyphs_;
+    bool lineSet_ = false;  // the terminal writes from its line-drawing set
     const Look* target_;
+    const uint8_t* runEnd_;
     std::string fill_, sgr_;  // scratch, kept so that nothing is allocated per cell
     Look penRendition_ = 0;   // the pen as a look without its glyph, while pen.known
 };
@@ -669,8 +737,16 @@ class Writer {
 std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const RenderOptions& o) {
     static Look target[kCells];
     static Look model[kCells];
+    static uint8_t runEnd[kCells];
     int changed = 0;
     for (int i = 0; i < kCells; ++i) target[i] = LookOf(to.cells[i], o.mono);
+    for (int row = 0; row < kRows; ++row) {
+        const int first = row * kColumns;
+        runEnd[first + kColumns - 1] = kColumns;
+        for (int col = kColumns - 2; col >= 0; --col)
+            runEnd[first + col] =
+                target[first + col] == target[first + col + 1] ? runEnd[first + col + 1] : uint8_t(col + 1);
+    }
     if (shown) {
         for (int i = 0; i < kCells; ++i) {
             model[i] = LookOf(shown->cells[i], o.mono);
@@ -682,6 +758,13 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     // The last frame left the cursor where it placed it, shown or not.
     bool wasPlaced = shown && cursorKnown && CursorPlaced(shown->cursorCol, shown->cursorRow);
     bool show = CursorShown(to.cursorCol, to.cursorRow, to.cursorVisible);
+    // Nothing to write: the cells are as shown, the cursor where it was, shown or hidden as it was
+    // (a hidden cursor is placed too: screen readers follow it).
+    bool placed = CursorPlaced(to.cursorCol, to.cursorRow);
+    if (shown && changed == 0 && show == wasShown && placed == wasPlaced &&
+        (!placed || (shown->cursorCol == to.cursorCol && shown->cursorRow == to.cursorRow))) {
+        if (cursorKnown) return {};
+    }
     // Hide first, so that a terminal without synchronized output shows no cursor running about.
     const char* hide = !show && (!cursorKnown || wasShown) ? "\x1b[?25l" : "";
 
@@ -691,19 +774,22 @@ std::string Render(const Frame* shown, bool cursorKnown, const Frame& to, const 
     bool found = false;
     for (int clear = shown ? 0 : 1; clear < 2; ++clear) {
         if (clear && shown && changed < kClearWorthTrying) break;
+        // Both ways start from the same state: the terminal as it is, or just cleared.
+        Writer start(o, target, runEnd);
+        start.out = hide;
+        if (clear) {
+            start.Clear();
+        } else {
+            if (wasPlaced) start.at = {shown->cursorRow, shown->cursorCol, true};
+            std::copy(std::begin(model), std::end(model), std::begin(start.model));
+        }
         for (int byRendition = 0; byRendition < 2; ++byRendition) {
-            Writer w(o, target);
-            w.out = hide;
-            if (clear) {
-                w.Clear();
-            } else {
-                if (wasPlaced) w.at = {shown->cursorRow, shown->cursorCol, true};
-                std::copy(std::begin(model), std::end(model), std::begin(w.model));
-            }
+            Writer w = start;
             if (byRendition)
                 w.ByRendition();
             else
                 w.Rows();
+            w.LeaveLineSet();
             w.PlaceCursor(to, wasShown);
             if (!found || w.out.size() < best.size()) {
                 best.swap(w.out);

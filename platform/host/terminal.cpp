@@ -228,10 +228,14 @@ void OnResize(int) {
 
 // A stop (kill -TSTP; the keyboard cannot send one in raw mode) gives the terminal back first.
 // The stop itself is SIGSTOP: a SIGTSTP would be discarded in an orphaned process group, and the
-// program would run on with the terminal cooked.
+// program would run on with the terminal cooked. The child of the machine in front stops with us
+// (a stop sent to us alone would leave it reading a terminal that is the shell's now, and the
+// kernel stops it there in the middle of a read that outlasts the continue).
 void OnStop(int) {
     int savedErrno = errno;
     if (state.open && !state.suspended && getpid() == state.ownerPid) {
+        pid_t front = ProgramInFront();
+        if (front > 0 && front != getpid()) kill(front, SIGSTOP);
         WriteAll(kOutputFd, state.leave, std::strlen(state.leave));
         WriteAll(kOutputFd, kLeaveScreen, sizeof kLeaveScreen - 1);
         tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
@@ -250,9 +254,12 @@ void OnContinue(int) {
         } else {
             WriteAll(kOutputFd, state.enter, std::strlen(state.enter));
             // Entering the alternate screen cleared it: the child of the machine in front (it
-            // continues as we do, and knows nothing of it) draws its whole screen anew, after us.
+            // continues with us, and knows nothing of it) draws its whole screen anew, after us.
             pid_t front = ProgramInFront();
-            if (front > 0 && front != getpid()) kill(front, SIGWINCH);
+            if (front > 0 && front != getpid()) {
+                kill(front, SIGCONT);
+                kill(front, SIGWINCH);
+            }
         }
     }
     NoteChange();

@@ -3,7 +3,9 @@
 // The buffer is a ring of 16 words at 0040:001Eh with head and tail offsets at 001Ah and 001Ch;
 // one slot stays free, so it holds 15 keys. It is the machine's, so keys typed while one program
 // runs are read by the next. A terminal can send keys far faster than a PC's keyboard could, so
-// what does not fit waits in a queue of the machine behind the buffer instead of being dropped.
+// what does not fit waits in the machine's input queue behind the buffer instead of being dropped
+// (input.cpp moves it in as the buffer frees room).
+#include "input.h"
 #include "pc/bios.h"
 #include "pc/host_link.h"
 #include "pc/keycodes.h"
@@ -42,29 +44,13 @@ bool BufferEmpty() {
     return head == tail;
 }
 
-int BufferRoom() {
-    uint16_t head, tail;
-    Pointers(head, tail);
-    int used = (tail - head + (kBdaKeyBufferEnd - kBdaKeyBuffer)) % (kBdaKeyBufferEnd - kBdaKeyBuffer) / 2;
-    return (kBdaKeyBufferEnd - kBdaKeyBuffer) / 2 - 1 - used;
-}
-
-// Moves queued keys into the buffer while it has room, oldest first.
-void Refill() {
-    KeyboardState& k = Machine().keyboard;
-    if (k.queueLength > kKeyQueueSize || k.queueHead >= kKeyQueueSize) k.queueLength = k.queueHead = 0;
-    while (k.queueLength > 0 && BiosPushKey(k.queue[k.queueHead])) {
-        k.queueHead = uint16_t((k.queueHead + 1) % kKeyQueueSize);
-        --k.queueLength;
-    }
-}
-
 uint16_t PopKey() {
     uint16_t head, tail;
     Pointers(head, tail);
     uint16_t word = PeekWord(kBdaSegment, head);
     PokeWord(kBdaSegment, kBdaKeyHead, NextSlot(head));
-    Refill();
+    NoteBiosInput("pop");
+    TakeInput();  // a queued key moves up into the room
     return word;
 }
 
@@ -76,6 +62,7 @@ bool NoInput() {
 }  // namespace
 
 bool BiosPushKey(uint16_t word) {
+    NoteBiosInput("push");
     uint16_t head, tail;
     Pointers(head, tail);
     uint16_t next = NextSlot(tail);
@@ -85,66 +72,47 @@ bool BiosPushKey(uint16_t word) {
     return true;
 }
 
-bool BiosTypeKey(uint16_t word) {
-    KeyboardState& k = Machine().keyboard;
-    Refill();
-    if (k.queueLength == 0 && BiosPushKey(word)) return true;
-    if (k.queueLength >= kKeyQueueSize) return false;
-    k.queue[(k.queueHead + k.queueLength) % kKeyQueueSize] = word;
-    ++k.queueLength;
-    return true;
-}
-
-int KeysRoom() {
-    Refill();
-    const KeyboardState& k = Machine().keyboard;
-    return BufferRoom() + (kKeyQueueSize - k.queueLength);
-}
-
 void BiosFlushKeys() {
-    Host().pumpInput(0);
-    KeyboardState& k = Machine().keyboard;
-    k.queueHead = k.queueLength = 0;
+    PumpAndTake(0);
+    DropQueuedKeys();
     PokeWord(kBdaSegment, kBdaKeyHead, kBdaKeyBuffer);
     PokeWord(kBdaSegment, kBdaKeyTail, kBdaKeyBuffer);
 }
 
 bool BiosKeyAvailable() {
-    bool arrived = Host().pumpInput(0);
-    Refill();
+    bool arrived = PumpAndTake(0);
     bool waiting = !BufferEmpty() || Host().inputEnded();
-    Host().idlePoll(arrived || waiting);
+    IdlePoll(arrived || waiting);
     return waiting;
 }
 
 bool BiosKeysWaiting() {
-    return !BufferEmpty() || Machine().keyboard.queueLength > 0;
+    NoteBiosInput("waiting");
+    return !BufferEmpty() || KeysQueued();
 }
 
 bool BiosKeyAvailableBusy() {
-    Host().pumpInput(0);
-    Refill();
+    PumpAndTake(0);
     return !BufferEmpty() || Host().inputEnded();
 }
 
 uint16_t BiosReadKey() {
     PresentScreen();
     for (;;) {
-        Host().pumpInput(0);
-        Refill();
+        PumpAndTake(0);
         if (!BufferEmpty()) return PopKey();
         // Without a terminal (or after it hung up) nothing can arrive; a test that typed too few
         // keys gets Esc, which backs out of every loop, instead of hanging.
         if (NoInput()) return kKeyEsc;
         SpeakerIdle();
-        Host().pumpInput(~uint64_t(0));  // sleeps until a byte, a signal, or the Esc timeout
-        PresentScreen();                 // the mouse pointer may have moved
+        PumpAndTake(~uint64_t(0));  // sleeps until a byte, a signal, or the Esc timeout
+        PresentScreen();            // the mouse pointer may have moved
     }
 }
 
 uint8_t BiosShiftFlags() {
-    bool arrived = Host().pumpInput(0);
-    Host().idlePoll(arrived);
+    bool arrived = PumpAndTake(0);
+    IdlePoll(arrived);
     return PeekByte(kBdaSegment, kBdaKeyFlags);
 }
 

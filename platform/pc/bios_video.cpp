@@ -37,7 +37,7 @@ void ScrollScreen(uint8_t attr) {
 }  // namespace
 
 uint32_t VideoBase() {
-    return PeekByte(kBdaSegment, kBdaVideoMode) == 7 ? kMonoVideo : kColourVideo;
+    return PeekByte(kBdaSegment, kBdaVideoMode) == kModeMono ? kMonoVideo : kColourVideo;
 }
 
 void BiosGetVideoMode(uint8_t& mode, uint8_t& columns) {
@@ -47,13 +47,13 @@ void BiosGetVideoMode(uint8_t& mode, uint8_t& columns) {
 
 // Only the two 80 x 25 text modes exist on this machine; any other request gives colour text.
 void BiosSetVideoMode(uint8_t mode) {
-    bool mono = mode == 7;
-    PokeByte(kBdaSegment, kBdaVideoMode, mono ? 7 : 3);
+    bool mono = mode == kModeMono;
+    PokeByte(kBdaSegment, kBdaVideoMode, mono ? kModeMono : kModeColour);
     PokeWord(kBdaSegment, kBdaColumns, kColumns);
     uint8_t* cells = Cells();
     for (int i = 0; i < kRows * kColumns; ++i) PutCell(cells, i, ' ', 0x07);
     BiosSetCursorPos(0, 0);
-    BiosSetCursorShape(mono ? 0x0B0C : 0x0607);
+    BiosSetCursorShape(mono ? kCursorShapeMono : kCursorShapeColour);
 }
 
 void BiosSetCursorShape(uint16_t cx) {
@@ -74,13 +74,11 @@ void BiosGetCursorPos(uint8_t& col, uint8_t& row) {
     row = PeekByte(kBdaSegment, kBdaCursorPos + 1);
 }
 
-// Bits 5-6 of the start register = 01 switch the cursor off; a start line below the end line
-// shows nothing on the adapters we model either.
+// The control bits at 01 switch the cursor off; a start line below the end line shows nothing on
+// the adapters we model either.
 bool CursorShapeHidden(uint16_t cx) {
-    uint8_t ch = uint8_t(cx >> 8);
-    uint8_t cl = uint8_t(cx);
-    if ((ch & 0x60) == 0x20) return true;
-    return (ch & 0x1F) > (cl & 0x1F);
+    if ((cx & kCursorControl) == kCursorOff) return true;
+    return ((cx >> 8) & 0x1F) > (cx & 0x1F);
 }
 
 void BiosTeletype(uint8_t ch) {

@@ -12,7 +12,9 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <type_traits>
 
+#include "pc/bios.h"
 #include "pc/machine_state.h"
 
 namespace pc {
@@ -22,7 +24,6 @@ constexpr uint32_t kMagic = 0x54415650;  // "TAVP"
 constexpr const char* kFdVariable = "TAVPC_FD";
 constexpr uint16_t kEquipmentColour80 = 0x0020, kEquipmentMono = 0x0030, kEquipmentFloppy = 0x0001;
 constexpr uint16_t kEquipmentVideoBits = 0x0030;
-constexpr uint16_t kCursorShapeColour = 0x0607;
 
 // Bumped by hand when the meaning of a field changes without its size or place changing.
 constexpr uint32_t kStateRevision = 2;
@@ -125,12 +126,33 @@ void PutWord(uint8_t* at, uint16_t value) {
     at[1] = uint8_t(value >> 8);
 }
 
+// A part of the state as default-initialised, written where it is not zero: the state is a fresh
+// memfd, which reads as zeros, so a page of it that holds only zeros is never touched (a start
+// faulted in the sixteen pages of these parts only to write zeros into them).
+template <typename Part>
+void InitialiseInPlace(Part& shared) {
+    static_assert(std::is_trivially_copyable_v<Part>);
+    const Part fresh = Part();  // value-initialised: zeros (padding included), then the initialisers
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(&fresh);
+    uint8_t* to = reinterpret_cast<uint8_t*>(&shared);
+    for (size_t i = 0; i < sizeof(Part); ++i)
+        if (from[i] != 0) to[i] = from[i];
+}
+
 // The PC as it is after power-on: BIOS data filled in, colour screen blank, keyboard buffer empty,
 // C: and Z: the host root. The state is a fresh memfd, which reads as zeros: the megabyte of
 // memory is left as it is, so that only the pages written below are ever touched (faulting in all
 // 256 slowed every start).
 void PowerOn(MachineState& m) {
-    new (&m) MachineState;  // default-initialised: the members with initialisers, not `memory`
+    InitialiseInPlace(m.settings);
+    InitialiseInPlace(m.dos);
+    InitialiseInPlace(m.mouse);
+    InitialiseInPlace(m.keyboard);
+    InitialiseInPlace(m.display);
+    InitialiseInPlace(m.ports);
+    InitialiseInPlace(m.speaker);
+    InitialiseInPlace(m.handoff);
+    InitialiseInPlace(m.programs);
     m.magic = kMagic;
     m.version = kVersion;
     m.generation = 0;
@@ -138,7 +160,7 @@ void PowerOn(MachineState& m) {
     PutWord(bda + kBdaEquipment, kEquipmentColour80 | kEquipmentFloppy);
     PutWord(bda + kBdaKeyHead, kBdaKeyBuffer);
     PutWord(bda + kBdaKeyTail, kBdaKeyBuffer);
-    bda[kBdaVideoMode] = 3;
+    bda[kBdaVideoMode] = kModeColour;
     PutWord(bda + kBdaColumns, kColumns);
     PutWord(bda + kBdaCursorShape, kCursorShapeColour);
     for (uint32_t i = 0; i < uint32_t(kRows * kColumns); ++i) {
@@ -155,6 +177,7 @@ void PowerOn(MachineState& m) {
     }
     m.dos.currentDrive = 'C' - 'A';
     m.ports.realStartUs = NowUs();
+    m.speaker.ownerPid = int32_t(getpid());
 }
 
 }  // namespace
@@ -222,7 +245,7 @@ void SetMono(MachineState& m, bool mono) {
     uint16_t equip = uint16_t(bda[kBdaEquipment] | bda[kBdaEquipment + 1] << 8);
     equip = uint16_t((equip & ~kEquipmentVideoBits) | (mono ? kEquipmentMono : kEquipmentColour80));
     PutWord(bda + kBdaEquipment, equip);
-    bda[kBdaVideoMode] = mono ? 7 : 3;
+    bda[kBdaVideoMode] = mono ? kModeMono : kModeColour;
 }
 
 uint64_t NowUs() {

@@ -11,16 +11,16 @@
 #include <atomic>
 #include <utility>
 
+#include "input.h"
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
 
 namespace pc {
 namespace {
 
-constexpr int16_t kUnitsPerCell = 8;
+constexpr int16_t kUnitsPerCell = kMouseUnitsPerCell;
 constexpr int16_t kMaxX = (kColumns - 1) * kUnitsPerCell;
 constexpr int16_t kMaxY = (kRows - 1) * kUnitsPerCell;
-constexpr uint16_t kLeft = 1, kRight = 2, kMiddle = 4;
 
 int16_t Clamp(int v, int lo, int hi) {
     return int16_t(v < lo ? lo : v > hi ? hi : v);
@@ -34,12 +34,12 @@ void Confine(MouseState& s) {
 // The terminal's button numbers (0 left, 1 middle, 2 right) as the driver's bits.
 uint16_t ButtonBit(uint16_t button) {
     switch (button) {
-        case 0:
-            return kLeft;
-        case 1:
-            return kMiddle;
-        case 2:
-            return kRight;
+        case kReportLeft:
+            return kMouseLeft;
+        case kReportMiddle:
+            return kMouseMiddle;
+        case kReportRight:
+            return kMouseRight;
         default:
             return 0;
     }
@@ -73,7 +73,7 @@ void MouseDriverReset(int16_t& status, uint16_t& buttons) {
     buttons = 2;
     s.minX = 0, s.maxX = kMaxX, s.minY = 0, s.maxY = kMaxY;
     s.visible = -1;
-    s.screenMask = 0x77FF, s.cursorMask = 0x7700;
+    s.screenMask = kDefaultScreenMask, s.cursorMask = kDefaultPointerMask;
     s.relative = false;
     s.pressed = 0;
     // Centre of the screen, unless the real pointer's cell is known: then there, so that the
@@ -99,10 +99,10 @@ void MouseDriverHide() {
 }
 
 void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
-    bool arrived = Host().pumpInput(0);
+    bool arrived = PumpAndTake(0);
     MouseState& s = Mouse();
     if (!s.available) {
-        Host().idlePoll(arrived);
+        IdlePoll(arrived);
         buttons = 0, x = 0, y = 0;
         return;
     }
@@ -119,7 +119,7 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
     // all the same: the poll that hands it over must not be the one that goes to sleep on it.
     bool news = buttons != state.buttons || x != state.x || y != state.y;
     state.buttons = buttons, state.x = x, state.y = y;
-    Host().idlePoll(arrived || news);
+    IdlePoll(arrived || news);
 }
 
 void MouseDriverMoveTo(int16_t x, int16_t y) {
@@ -153,6 +153,7 @@ void MouseDriverTextPointer(uint16_t screenMask, uint16_t cursorMask) {
 }
 
 void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool motion) {
+    NoteBiosInput("mouse");
     MouseState& s = Machine().mouse;
     ++s.reports;
     if (!motion) s.relative = false;
@@ -168,8 +169,8 @@ void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool mot
     s.hostRow = row;
     uint16_t bit = ButtonBit(button);
     if (motion) {
-        // Motion reports say which button is held; 3 means none, which also mends a lost release.
-        if (button == 3) {
+        // Motion reports say which button is held; none also mends a lost release.
+        if (button == kReportNone) {
             s.buttons = 0;
         } else {
             s.buttons |= bit;
@@ -178,7 +179,7 @@ void MouseReport(int16_t col, int16_t row, uint16_t button, bool press, bool mot
         s.buttons |= bit;
         s.pressed |= bit;
     } else {
-        s.buttons = button == 3 ? 0 : uint16_t(s.buttons & ~bit);
+        s.buttons = button == kReportNone ? 0 : uint16_t(s.buttons & ~bit);
     }
 }
 

@@ -37,8 +37,14 @@ void SleepUs(uint64_t us) {
 uint8_t ReadStatus() {
     MachineState& m = Machine();
     PortState& p = m.ports;
-    p.status = uint8_t((p.status + 1) % kStatusPeriod);
     ++p.statusReads;
+    // Without pacing no scan line is counted: every read flips both bits, so that each wait loop
+    // ends at its second read and costs next to nothing.
+    if (!m.settings.pace) {
+        p.status = p.status == 0 ? 1 : 0;
+        return p.status ? uint8_t(kHorizontalRetrace | kVerticalRetrace) : 0;
+    }
+    p.status = uint8_t((p.status + 1) % kStatusPeriod);
     uint8_t value = kStatusCycle[p.status];
     if (value & kHorizontalRetrace) ++p.scanLines;
     return value;

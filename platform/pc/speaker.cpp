@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string_view>
 
 #include "pc/host_link.h"
 #include "pc/machine_state.h"
@@ -29,28 +28,43 @@ constexpr uint64_t kWavMaxSilenceUs = 1000000;  // idle time between sounds is k
 constexpr size_t kRecordMax = 1 << 20;
 constexpr uint32_t kBeepFrequency = 896;
 constexpr uint32_t kBeepMs = 100;
+// The sound effects step the speaker every millisecond or so. A row of such short delays runs
+// ahead of the time, the changes in it stamped with the times they are due, and sleeps only once
+// it is kLeadUs ahead, until kKeptLeadUs are left: ten wake-ups a second instead of a
+// thousand, for the same sound. A longer delay is slept through to its end.
+constexpr uint32_t kShortDelayMs = 20;
+constexpr uint64_t kLeadUs = 200000;
+constexpr uint64_t kKeptLeadUs = 100000;
 
 enum class Backend { Record, Wav, Bell, Off, Server };
 
 struct ModuleState {
     std::vector<ToneEvent> record;
-    uint64_t virtualUs = 0;      // the headless clock: only delays advance it
-    uint64_t soundStartUs = 0;   // start of the current sound (frequency changes do not end it)
-    bool rung = false;           // the bell has rung for the current sound
-    uint64_t wavSamples = 0;     // samples in the file, for a square wave without phase jumps
-    double wavCarry = 0;         // fraction of a sample not yet written
-    bool startWhenIdle = false;  // the player is to start at the first wait for input
+    uint64_t virtualUs = 0;     // the headless clock: only delays advance it
+    uint64_t soundStartUs = 0;  // start of the current sound (frequency changes do not end it)
+    bool rung = false;          // the bell has rung for the current sound
+    uint64_t wavSamples = 0;    // samples in the file, for a square wave without phase jumps
+    double wavCarry = 0;        // fraction of a sample not yet written
+    bool unwoken = false;       // changes were posted that the player was not woken for
 };
 ModuleState state;
 
 Backend CurrentBackend() {
     const Settings& s = Machine().settings;
-    std::string_view name = s.speaker;
-    if (name == "record") return Backend::Record;
-    if (name == "wav") return s.wavPath[0] ? Backend::Wav : Backend::Off;
-    if (name == "bell") return Backend::Bell;
-    if (name == "off") return Backend::Off;
-    if (name == "server") return Backend::Server;
+    switch (s.speaker) {
+        case Speaker::Record:
+            return Backend::Record;
+        case Speaker::Wav:
+            return s.wavPath[0] ? Backend::Wav : Backend::Off;
+        case Speaker::Bell:
+            return Backend::Bell;
+        case Speaker::Off:
+            return Backend::Off;
+        case Speaker::Server:
+            return Backend::Server;
+        case Speaker::Default:
+            break;
+    }
     if (s.wavPath[0]) return Backend::Wav;
     return s.headless ? Backend::Record : Backend::Server;
 }
@@ -60,8 +74,21 @@ bool RingsBell(Backend backend) {
     return backend == Backend::Bell || (backend == Backend::Server && !PlayerAnswers());
 }
 
-uint64_t ClockUs() {
-    return Machine().settings.headless ? state.virtualUs : NowUs();
+// The speaker's time: the headless clock, or the time (`now`, when the caller has it), or ahead
+// of it in a row of short delays.
+uint64_t ClockUs(uint64_t now = 0) {
+    const MachineState& m = Machine();
+    if (m.settings.headless) return state.virtualUs;
+    if (now == 0) now = NowUs();
+    uint64_t clock = SpeakerClock(m.speaker);
+    return clock > now ? clock : now;
+}
+
+// The player learns of the changes it was not woken for.
+void WakePlayer() {
+    if (!state.unwoken) return;
+    state.unwoken = false;
+    WakeSpeakerPlayer(Machine().speaker);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -150,13 +177,18 @@ void CheckBell(uint64_t now) {
 void Change(uint32_t frequency) {
     SpeakerState& s = Machine().speaker;
     if (s.frequency == frequency) return;
-    uint64_t now = ClockUs();
+    uint64_t time = Machine().settings.headless ? 0 : NowUs();
+    uint64_t now = ClockUs(time);
     Backend backend = CurrentBackend();
     if (backend == Backend::Wav && (s.frequency != 0 || s.toneStartUs != 0))
         WavAppend(s.frequency, now > s.toneStartUs ? now - s.toneStartUs : 0);
     if (backend == Backend::Server) {
         if (s.frequency == 0) KeepPlayer();
-        PostSpeakerChange(s, now, frequency);
+        // A change due now wakes the player; one ahead of the time is told when the program next
+        // sleeps or waits, well before it is due.
+        bool due = now <= time;
+        PostSpeakerChange(s, now, frequency, due);
+        state.unwoken = !due;
     }
     if (RingsBell(backend)) CheckBell(now);
     if (s.frequency == 0) {
@@ -187,10 +219,18 @@ void SpeakerOff() {
 
 void DelayMs(uint32_t ms) {
     PresentScreen();
-    if (Machine().settings.headless) {
+    MachineState& m = Machine();
+    if (m.settings.headless) {
         state.virtualUs += uint64_t(ms) * 1000;
     } else if (ms > 0) {
-        SleepUs(uint64_t(ms) * 1000);
+        uint64_t now = NowUs();
+        uint64_t until = ClockUs(now) + uint64_t(ms) * 1000;
+        SetSpeakerClock(m.speaker, until);
+        if (ms > kShortDelayMs || until - now >= kLeadUs) {
+            WakePlayer();
+            uint64_t wake = ms > kShortDelayMs ? until : until - kKeptLeadUs;
+            SleepUs(wake - now);
+        }
     }
     if (RingsBell(CurrentBackend())) CheckBell(ClockUs());
 }
@@ -209,14 +249,20 @@ void StartSpeakerServer(const char* programDirectory) {
     if (CurrentBackend() == Backend::Server) StartPlayer(programDirectory);
 }
 
-void StartSpeakerServerWhenIdle() {
-    state.startWhenIdle = CurrentBackend() == Backend::Server;
+void SetSpeakerPlayerDirectory(const char* programDirectory) {
+    SetPlayerDirectory(programDirectory);
 }
 
 void SpeakerIdle() {
-    if (!state.startWhenIdle) return;
-    state.startWhenIdle = false;
-    StartPlayer(nullptr);
+    WakePlayer();
+}
+
+void SpeakerFinish() {
+    WakePlayer();
+    const MachineState& m = Machine();
+    if (m.settings.headless) return;
+    uint64_t now = NowUs(), clock = SpeakerClock(m.speaker);
+    if (clock > now) SleepUs(clock - now);
 }
 
 const std::vector<ToneEvent>& SpeakerRecord() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <climits>
+#include <ctime>
 
 namespace pc {
 namespace {
@@ -25,8 +26,9 @@ void FutexWake(uint32_t& word) {
     syscall(SYS_futex, &word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void FutexWait(uint32_t& word, uint32_t expected) {
-    syscall(SYS_futex, &word, FUTEX_WAIT, expected, nullptr, nullptr, 0);
+void FutexWait(uint32_t& word, uint32_t expected, uint64_t timeoutUs) {
+    timespec limit{time_t(timeoutUs / 1000000), long(timeoutUs % 1000000) * 1000};
+    syscall(SYS_futex, &word, FUTEX_WAIT, expected, timeoutUs ? &limit : nullptr, nullptr, 0);
 }
 
 SpeakerEvent ReadSlot(const SpeakerState& s, uint32_t sequence) {
@@ -54,17 +56,31 @@ bool ClaimPlayer(SpeakerState& s) {
     return Shared(s.playerStatus).compare_exchange_strong(absent, kPlayerStarting);
 }
 
-void PostSpeakerChange(SpeakerState& s, uint64_t atUs, uint32_t frequency) {
+void PostSpeakerChange(SpeakerState& s, uint64_t atUs, uint32_t frequency, bool wake) {
     // One program writes at a time, so the sequence needs no read-modify-write.
     uint32_t sequence = Shared(s.sequence).load(std::memory_order_relaxed);
     SpeakerEvent& slot = s.events[sequence % kSpeakerEvents];
     Shared(slot.atUs).store(atUs, std::memory_order_relaxed);
     Shared(slot.frequency).store(frequency, std::memory_order_relaxed);
-    Shared(s.writerPid).store(int32_t(getpid()), std::memory_order_relaxed);
+    // Asked once: a process of ours never forks without exec.
+    static const int32_t self = int32_t(getpid());
+    Shared(s.writerPid).store(self, std::memory_order_relaxed);
     // Sequentially consistent against the player's "waiting, then look at the sequence": either
     // it sees this change before it sleeps, or this sees it sleeping and wakes it.
     Shared(s.sequence).store(sequence + 1, std::memory_order_seq_cst);
+    if (wake) WakeSpeakerPlayer(s);
+}
+
+void WakeSpeakerPlayer(SpeakerState& s) {
     if (Shared(s.playerWaiting).load(std::memory_order_seq_cst)) FutexWake(s.sequence);
+}
+
+uint64_t SpeakerClock(const SpeakerState& s) {
+    return Shared(s.clockUs).load(std::memory_order_acquire);
+}
+
+void SetSpeakerClock(SpeakerState& s, uint64_t us) {
+    Shared(s.clockUs).store(us, std::memory_order_release);
 }
 
 uint32_t SpeakerSequence(const SpeakerState& s) {
@@ -91,10 +107,10 @@ SpeakerEvent NewestSpeakerChange(const SpeakerState& s) {
     return change;
 }
 
-void WaitSpeakerChange(SpeakerState& s, const SpeakerReader& reader) {
+void WaitSpeakerChange(SpeakerState& s, const SpeakerReader& reader, uint64_t timeoutUs) {
     Shared(s.playerWaiting).store(1, std::memory_order_seq_cst);
     uint32_t written = Shared(s.sequence).load(std::memory_order_seq_cst);
-    if (written == reader.next) FutexWait(s.sequence, written);
+    if (written == reader.next) FutexWait(s.sequence, written, timeoutUs);
     Shared(s.playerWaiting).store(0, std::memory_order_seq_cst);
 }
 

@@ -42,11 +42,12 @@ bool Alive(pid_t pid) {
 
 // The player gets the machine as descriptor 3 and nothing else of ours: no terminal (its own
 // session, /dev/null for its standard streams, so that the sound library's messages never reach
-// the screen), no other descriptor (a pipe a caller reads to its end is not held open by it).
-pid_t Spawn(const std::string& path) {
+// the screen), no other descriptor (a pipe a caller reads to its end is not held open by it). It
+// is told the machine's owner, with whom it ends.
+pid_t Spawn(const std::string& path, pid_t owner) {
     std::string fd = std::to_string(kPlayerMachineFd);
-    std::string parent = std::to_string(getpid());
-    char* argv[] = {const_cast<char*>(path.c_str()), fd.data(), parent.data(), nullptr};
+    std::string ownerText = std::to_string(owner);
+    char* argv[] = {const_cast<char*>(path.c_str()), fd.data(), ownerText.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -80,9 +81,13 @@ pid_t Spawn(const std::string& path) {
 
 void Launch(SpeakerState& s) {
     if (!ClaimPlayer(s)) return;
+    // The change about to be posted started it: every change from it on is to be heard, however
+    // far the program has run on by the time the player looks.
+    s.playerFrom = SpeakerSequence(s);
     std::string directory = state.directory.empty() ? OwnDirectory() : state.directory;
     std::string path = directory + "/" + kPlayerName;
-    pid_t pid = access(path.c_str(), X_OK) == 0 ? Spawn(path) : -1;
+    pid_t owner = s.ownerPid > 0 ? pid_t(s.ownerPid) : getpid();
+    pid_t pid = access(path.c_str(), X_OK) == 0 ? Spawn(path, owner) : -1;
     if (pid <= 0) {
         // No player to be had: this machine rings the bell from now on.
         s.playerPid = 0;
@@ -95,8 +100,12 @@ void Launch(SpeakerState& s) {
 }  // namespace
 
 void StartPlayer(const char* programDirectory) {
-    if (programDirectory && *programDirectory) state.directory = programDirectory;
+    SetPlayerDirectory(programDirectory);
     KeepPlayer();
+}
+
+void SetPlayerDirectory(const char* programDirectory) {
+    if (programDirectory && *programDirectory) state.directory = programDirectory;
 }
 
 void KeepPlayer() {

@@ -1,20 +1,25 @@
-// tavsound MACHINE_FD PARENT_PID: plays the speaker of the machine behind MACHINE_FD on the host's
-// sound server, or on the sound card when no server answers, until the process PARENT_PID ends.
-// The programs start it (platform/pc/speaker_player.cpp); it is not run by hand.
+// tavsound MACHINE_FD OWNER_PID: plays the speaker of the machine behind MACHINE_FD on the host's
+// sound server, or on the sound card when no server answers, until the process OWNER_PID (the one
+// that made the machine) ends. The programs start it at their first sound
+// (platform/pc/speaker_player.cpp); it is not run by hand.
 //
 // It sleeps while the speaker is silent (no processor time, no stream), opens a stream when a
 // sound begins, renders every change of the speaker at the sample of its time, and closes the
 // stream when the speaker has been silent for most of a second. When no server or card answers,
 // or the one it had goes away, it says so in the machine and the programs ring the bell.
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
+#include "ahead.h"
 #include "output.h"
 #include "pc/machine_state.h"
 #include "pc/speaker_channel.h"
@@ -46,6 +51,25 @@ ModuleState state;
 void Leave(int) {
     if (state.speaker) pc::StorePlayerStatus(*state.speaker, pc::kPlayerAbsent, pc::kOutputNone);
     _exit(0);
+}
+
+// The player ends with the machine's owner, which need not be the program that started it (a shell
+// under tavrun ends whenever it runs a program; the player stays for the run). A thread sleeps on
+// the owner's process descriptor; without one (an old kernel) the player ends with its parent.
+bool FollowOwner(pid_t owner) {
+    int fd = int(syscall(SYS_pidfd_open, owner, 0));
+    if (fd < 0) {
+        if (errno == ESRCH) return false;  // gone already
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        return getppid() != 1;
+    }
+    std::thread([fd] {
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        Leave(0);
+    }).detach();
+    return true;
 }
 
 void HandleSignals() {
@@ -138,8 +162,9 @@ bool Finished(const pc::SpeakerTrack& track) {
            pc::TrackEndUs(track) - track.lastSoundUs >= kCloseAfterUs;
 }
 
-// Plays the speaker from the reader's next change on, until it has been silent long enough;
-// false when the output failed.
+// Plays the speaker on the sound card from the reader's next change on, as the device asks for
+// samples, until it has been silent long enough; false when the output failed. (The sound server
+// is written ahead instead: ahead.cpp.)
 bool Play(pc::SpeakerReader& reader) {
     uint32_t rate = 0;
     if (!Open(rate)) return false;
@@ -211,20 +236,19 @@ bool Play(pc::SpeakerReader& reader) {
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     int fd = std::atoi(argv[1]);
-    pid_t parent = pid_t(std::atol(argv[2]));
+    pid_t owner = pid_t(std::atol(argv[2]));
     HandleSignals();
-    // The player ends with the program that started it.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) return 0;
+    if (owner <= 0 || !FollowOwner(owner)) return 0;
     pc::MachineState* machine = pc::MapMachine(fd);
     if (!machine) return 1;
     close(fd);
     state.speaker = &machine->speaker;
     pc::SpeakerState& speaker = *state.speaker;
 
-    // The change that had the player started is still to be heard.
-    pc::SpeakerReader reader{pc::SpeakerSequence(speaker)};
-    if (reader.next > 0) --reader.next;
+    // The changes from the one that had the player started on are still to be heard.
+    uint32_t posted = pc::SpeakerSequence(speaker);
+    pc::SpeakerReader reader{posted - speaker.playerFrom <= pc::kSpeakerEvents - 1 ? speaker.playerFrom
+                                                                                   : posted};
     uint64_t lastAttemptUs = pc::NowUs();
     FindOutput();
     for (;;) {
@@ -251,7 +275,8 @@ int main(int argc, char** argv) {
             reader.next = pc::SpeakerSequence(speaker);
             continue;
         }
-        if (!Play(reader)) {
+        bool played = state.output == pc::kOutputServer ? player::PlayAhead(speaker, reader) : Play(reader);
+        if (!played) {
             LoseOutput();
             lastAttemptUs = pc::NowUs();
             reader.next = pc::SpeakerSequence(speaker);

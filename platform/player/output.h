@@ -25,6 +25,15 @@ long ServerWait(int timeoutMs);
 // much more, so that changes keep their times.
 uint32_t ServerTakeAddedLatency();
 bool ServerWrite(const int16_t* samples, size_t n);
+// Writes n samples at sample `at` of the stream (counted from its first), over what was written
+// there before, as long as the server has not played it: the player writes well ahead and writes
+// again what a change of the speaker has made wrong.
+bool ServerWriteAt(const int16_t* samples, size_t n, uint64_t at);
+// Takes in what the server sent meanwhile, without waiting; false when the stream or the server
+// failed.
+bool ServerService();
+// Sends what was written; false when the stream or the server failed.
+bool ServerFlush();
 void ServerClose();
 
 // The sound card's default device, opened only while there is sound.

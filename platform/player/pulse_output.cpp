@@ -27,6 +27,7 @@ struct ModuleState {
     uint32_t latencyUs = kLatencyUs;
     uint32_t addedUs = 0;  // grown since the last ServerTakeAddedLatency
     bool underflow = false;
+    uint64_t written = 0;  // samples: where the stream's write index stands
 };
 ModuleState state;
 
@@ -160,6 +161,7 @@ bool ServerOpen(uint32_t& rate) {
     pa_stream_set_underflow_callback(state.stream, OnUnderflow, nullptr);
     state.underflow = false;
     state.addedUs = 0;
+    state.written = 0;
     pa_buffer_attr attr = Attributes();
     if (pa_stream_connect_playback(state.stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) <
         0) {
@@ -201,6 +203,33 @@ bool ServerWrite(const int16_t* samples, size_t n) {
     return pa_stream_write(state.stream, samples, n * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE) == 0;
 }
 
+bool ServerWriteAt(const int16_t* samples, size_t n, uint64_t at) {
+    if (StreamBroken()) return false;
+    // Relative to the write index (where the last write ended), which is ours to know.
+    int64_t offset = (int64_t(at) - int64_t(state.written)) * int64_t(sizeof(int16_t));
+    if (pa_stream_write(state.stream, samples, n * sizeof(int16_t), nullptr, offset, PA_SEEK_RELATIVE) != 0)
+        return false;
+    state.written = at + n;
+    return true;
+}
+
+bool ServerFlush() {
+    // Written data waits in the library until its main loop runs: a player that sleeps next must
+    // see it sent first.
+    for (int i = 0; i < 64 && ContextReady() && pa_context_is_pending(state.context) > 0; ++i) {
+        if (!Iterate(0)) return false;
+    }
+    return !StreamBroken();
+}
+
+bool ServerService() {
+    if (StreamBroken() || !Iterate(0)) return false;
+    // Written well ahead, the stream runs dry only when the player was kept from its turn for a
+    // long while: the latency stays.
+    state.underflow = false;
+    return !StreamBroken();
+}
+
 void ServerClose() {
     if (!state.stream) return;
     if (ContextReady()) pa_stream_disconnect(state.stream);
@@ -231,6 +260,24 @@ uint32_t ServerTakeAddedLatency() {
     return 0;
 }
 bool ServerWrite(const int16_t*, size_t) {
+    return false;
+}
+bool ServerWriteAt(const int16_t*, size_t, uint64_t) {
+    return false;
+}
+bool ServerFlush() {
+    // Written data waits in the library until its main loop runs: a player that sleeps next must
+    // see it sent first.
+    for (int i = 0; i < 64 && ContextReady() && pa_context_is_pending(state.context) > 0; ++i) {
+        if (!Iterate(0)) return false;
+    }
+    return !StreamBroken();
+}
+
+bool ServerService() {
+    return false;
+}
+bool ServerFlush() {
     return false;
 }
 void ServerClose() {}

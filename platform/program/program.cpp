@@ -80,6 +80,11 @@ void StartProgram(int argc, char** argv, const char* name, size_t heapBudget) {
 
 void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget) {
     StartProgram(argc, argv, name, heapBudget);
+    TakeOverTerminal();
+}
+
+void TakeOverTerminal() {
+    const char* name = state.name.c_str();
     if (Machine().settings.headless) return;
     if (!StdoutIsTerminal()) {
         std::fprintf(stderr, "%s: needs a terminal, and standard output is not one\n", name);
@@ -93,9 +98,6 @@ void StartInteractiveProgram(int argc, char** argv, const char* name, size_t hea
         std::fprintf(stderr, "%s: cannot take over the terminal\n", name);
         std::exit(1);
     }
-    // Run alone, the program starts the speaker's player itself, as tavrun does for its run, once
-    // its first screen is out.
-    if (MachineOwner()) StartSpeakerServerWhenIdle();
 }
 
 int ParamCount() {
@@ -193,10 +195,11 @@ void BatchPlainLines(bool on) {
 
 void ExitProgram(int code) {
     FlushPlainLines();
-    // A hand-off leaves the screen to the launcher, which shows it only if the program it runs
-    // writes over it; the menus' next start draws over it at once otherwise.
+    // A hand-off leaves the screen to the launcher: a screen the hand-off cleared is shown as the
+    // program starts, the menus kept for it only once it writes over them.
     if (code != kExitRunProgram && code != kExitRunDirect) PresentScreen();
     SpeakerOff();
+    SpeakerFinish();
     bool ownTerminal = TerminalOpen();
     if (MachineOwner()) RestoreTerminal();
     // The line on the PC's screen went with the alternate screen; a program that took over the
@@ -222,7 +225,19 @@ void RunError(int code) {
 void StopWithLine(int code, std::string_view line) {
     state.stopLine = line;
     if (TraceOn()) TraceLine("stop %d: %s", code, state.stopLine.c_str());
+    // Before the terminal is set up there is no screen to present: a frame now would land on the
+    // user's own screen.
+    if (MachineOwner() && !TerminalOpen() && !Machine().settings.headless) {
+        std::fprintf(stderr, "%s: %s\n", state.name.c_str(), state.stopLine.c_str());
+        ExitBeforeDrawing(code);
+    }
     ExitProgram(code);
+}
+
+void ExitBeforeDrawing(int code) {
+    FlushPlainLines();
+    std::fflush(nullptr);
+    std::exit(code);
 }
 
 void SetHeapBudget(size_t bytes) {

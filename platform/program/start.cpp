@@ -1,10 +1,11 @@
 // Starting the machine: attach to the one a parent handed down, or make one from the settings.
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "dos/dos.h"
 #include "host/terminal.h"
@@ -14,66 +15,52 @@
 namespace pc {
 namespace {
 
-bool SetSpeaker(Settings& s, const std::string& value) {
-    static const char* const kBackEnds[] = {"server", "record", "wav", "bell", "off"};
-    for (const char* known : kBackEnds) {
-        if (value == known) {
-            std::snprintf(s.speaker, sizeof s.speaker, "%s", known);
-            return true;
-        }
-    }
-    return false;
+// Why a drive's directory could not be mapped.
+const char* UnmappedWhy(const char* dir) {
+    struct stat st;
+    if (stat(dir, &st) != 0) return "no such directory";
+    return S_ISDIR(st.st_mode) ? "path too long" : "not a directory";
+}
+
+// False with "ITEM: why" when the value cannot be held in `room` bytes of the machine.
+bool Fits(std::string_view name, const std::string& value, size_t room, std::string& error) {
+    const char* problem = PathProblem(value, room);
+    if (problem) error = ShownItem(name, value) + ": " + problem;
+    return !problem;
 }
 
 }  // namespace
 
-bool ApplySettings(const char* list, char* error, size_t errorSize) {
+bool ApplySettings(const PcSettings& s, std::string& error) {
     MachineState& m = Machine();
-    std::string text = list ? list : "";
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find(';', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string item = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (item.empty()) continue;
-        auto bad = [&](const char* why) {
-            // A long item is shown by its start, so that the reason still fits the line.
-            constexpr size_t kShown = 60;
-            std::string shown = item.size() > kShown ? item.substr(0, kShown) + "..." : item;
-            std::snprintf(error, errorSize, "%s: %s", shown.c_str(), why);
+    for (int d = 0; d < kDrives; ++d) {
+        const std::string& root = s.drives[size_t(d)];
+        const char letter[2] = {char('A' + d), '\0'};
+        if (root.empty()) continue;
+        if (!Fits(letter, root, kHostPathMax, error)) return false;
+        if (!MapDrive(letter[0], root.c_str())) {
+            error = ShownItem(letter, root) + ": " + UnmappedWhy(root.c_str());
             return false;
-        };
-        if (item.size() >= 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]))) {
-            char letter = char(std::toupper(static_cast<unsigned char>(item[0])));
-            if (!MapDrive(letter, item.c_str() + 2)) return bad("no such directory");
-        } else if (item == "mono") {
-            SetMono(m, true);
-        } else if (item == "colour" || item == "color") {
-            SetMono(m, false);
-        } else if (item == "pace=off") {
-            m.settings.pace = false;
-        } else if (item == "pace=on") {
-            m.settings.pace = true;
-        } else if (item.rfind("wav=", 0) == 0) {
-            if (item.size() - 4 >= sizeof m.settings.wavPath) return bad("path too long");
-            if (item.size() == 4) return bad("no path");
-            std::snprintf(m.settings.wavPath, sizeof m.settings.wavPath, "%s", item.c_str() + 4);
-            SetSpeaker(m.settings, "wav");
-        } else if (item.rfind("speaker=", 0) == 0) {
-            if (!SetSpeaker(m.settings, item.substr(8)))
-                return bad("unknown speaker back end (server, bell, off, wav or record)");
-        } else if (item.rfind("trace=", 0) == 0) {
-            if (item.size() - 6 >= sizeof m.settings.tracePath) return bad("path too long");
-            std::snprintf(m.settings.tracePath, sizeof m.settings.tracePath, "%s", item.c_str() + 6);
-        } else if (item == "resume") {
-            m.settings.resume = true;
-        } else if (item.rfind("cd=", 0) == 0) {
-            if (ChangeDir(item.c_str() + 3) != kErrNone) return bad("no such DOS directory");
-        } else {
-            return bad("unknown setting");
         }
-        if (end == text.size()) break;
+    }
+    if (s.adapter != Adapter::Default) SetMono(m, s.adapter == Adapter::Mono);
+    if (s.pace != Pace::Default) m.settings.pace = s.pace == Pace::On;
+    if (!s.wav.empty()) {
+        if (!Fits("wav", s.wav, sizeof m.settings.wavPath, error)) return false;
+        std::snprintf(m.settings.wavPath, sizeof m.settings.wavPath, "%s", s.wav.c_str());
+    }
+    // A WAV file named alone is where the speaker sounds, as "wav=" says.
+    if (s.speaker != Speaker::Default || !s.wav.empty())
+        m.settings.speaker = s.speaker == Speaker::Default ? Speaker::Wav : s.speaker;
+    if (!s.trace.empty()) {
+        if (!Fits("trace", s.trace, sizeof m.settings.tracePath, error)) return false;
+        std::snprintf(m.settings.tracePath, sizeof m.settings.tracePath, "%s", s.trace.c_str());
+    }
+    if (s.resume) m.settings.resume = true;
+    // After the drives: the directory may be on one just mapped.
+    if (!s.cd.empty() && ChangeDir(s.cd.c_str()) != kErrNone) {
+        error = ShownItem("cd", s.cd) + ": no such DOS directory";
+        return false;
     }
     return true;
 }
@@ -86,9 +73,11 @@ void StartMachine() {
     MachineState& m = Machine();
     if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) SetMono(m, true);
     m.settings.plainOutput = !isatty(STDOUT_FILENO);
-    char error[256];
-    if (!ApplySettings(std::getenv("TAVPC"), error, sizeof error)) {
-        std::fprintf(stderr, "%s: TAVPC: %s\n", program_invocation_short_name, error);
+    const char* text = std::getenv("TAVPC");
+    PcSettings settings;
+    std::string error;
+    if (!ParseSettings(text ? text : "", settings, error) || !ApplySettings(settings, error)) {
+        std::fprintf(stderr, "%s: TAVPC: %s\n", program_invocation_short_name, error.c_str());
         std::exit(1);
     }
     // The DOS current directory starts where the host working directory is, when a drive holds it.
@@ -103,7 +92,7 @@ void StartHeadlessMachine(const char* cRoot) {
     CreateMachine(true);
     MachineState& m = Machine();
     m.settings.pace = false;
-    SetSpeaker(m.settings, "record");
+    m.settings.speaker = Speaker::Record;
     if (cRoot) {
         MapDrive('C', cRoot);
         SetCurrentDrive('C');

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "${1:-.}"
 dirs=()
-for d in common console screen shell editor selector viewer generator toolkit; do [ -d "$d" ] && dirs+=("$d"); done
+for d in common textui console screen shell editor selector viewer generator toolkit; do [ -d "$d" ] && dirs+=("$d"); done
 # Standard C and C++ headers are allowed; anything else in angle brackets comes from the host.
 allowed='algorithm|array|atomic|bit|bitset|cassert|cctype|cerrno|charconv|chrono|cinttypes|climits|cmath|compare'
 allowed+='|concepts|cstdarg|cstddef|cstdint|cstdio|cstdlib|cstring|ctime|deque|functional|initializer_list'

@@ -1,7 +1,8 @@
 #!/bin/bash
 # tavrun's command line as a shell and an administrator meet it: --version and --help, -c through
-# /bin/sh (as a login shell too), a drive mapped to nothing and a --menus with a typo refused with
-# one line (and nothing made), a system file tavrun cannot understand stopping it with one line.
+# /bin/sh (as a login shell too), a drive mapped to nothing or to a file, a trace path too long and
+# a --menus with a typo refused with one line each (the typo's fits the terminal's row, and nothing
+# is made), a system file tavrun cannot understand stopping it with one line.
 #   bash tests/e2e/cli_test.sh BIN_DIR SOURCE_DIR
 set -u
 
@@ -15,10 +16,19 @@ root=$WORK/root
 make_prefix "$bin" "$root"
 tavrun=$root/usr/bin/tavrun
 
+# A tmux server of its own for each run: a new session at once on a server just told to go may
+# find it still going, and the run never starts.
+runs=0
+new_server() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    runs=$((runs + 1))
+    SOCKET="tav-cli-$$-$runs"
+}
+
 # One line on standard error and the exit status, of a run in a real terminal.
 run_in_terminal() {  # arguments...
     rm -f "$WORK/rc" "$WORK/err"
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    new_server
     tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
         "env TERM=xterm-256color '$tavrun' $* 2>'$WORK/err'; echo \$? >'$WORK/rc'; sleep 30"
     wait_file "$WORK/rc" || fail "tavrun $* did not end"
@@ -45,20 +55,32 @@ if [ "$out" != "zero one nested" ] || [ "$rc" != 3 ]; then fail "-c: '$out', exi
 out=$(bash -c 'exec -a -tavrun "$0" -c "echo login-c"' "$tavrun")
 [ "$out" = "login-c" ] || fail "-c as a login shell: '$out'"
 
-# A drive mapped to nothing, on the command line and in TAVPC.
+# A drive mapped to nothing, or to a file, on the command line and in TAVPC.
 run_in_terminal --drive C=/nonexistent/dir
 one_line "--drive C=/nonexistent/dir" 2 "no such directory"
+echo "a file" >"$WORK/plain"
+run_in_terminal --drive "C=$WORK/plain"
+one_line "--drive C=FILE" 2 "--drive C=$WORK/plain: not a directory"
 rm -f "$WORK/rc"
-tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+new_server
 tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
     "env TERM=xterm-256color TAVPC='D=/nonexistent/dir' '$tavrun' 2>'$WORK/err'; echo \$? >'$WORK/rc'; sleep 30"
 wait_file "$WORK/rc" || fail "tavrun with a bad TAVPC did not end"
 one_line "TAVPC=D=/nonexistent/dir" 1 "no such directory"
 
+# A trace file whose path no machine can hold: refused where it was given, before anything starts.
+long=/tmp/$(printf 'x%.0s' {1..1100})
+"$tavrun" --trace "$long" >"$WORK/out" 2>"$WORK/err"
+echo $? >"$WORK/rc"
+one_line "--trace with a path too long" 2 "path too long (1105 bytes, at most 1023)"
+
 # --menus with a typo on the way: nothing is made.
 mkdir -p "$WORK/home"
 run_in_terminal --menus "$WORK/home/mnues/tavren"
 one_line "--menus with a typo" 1 "no such directory $WORK/home/mnues"
+# One line as the terminal shows it, too: it fits the row instead of wrapping into two.
+width=$(awk '{ if (length($0) > w) w = length($0) } END { print w }' "$WORK/err")
+((width <= 80)) || fail "--menus with a typo: a line of $width columns"
 [ -e "$WORK/home/mnues" ] && fail "--menus made $WORK/home/mnues"
 
 # A system file tavrun cannot understand stops it, -c included, with the line that says why.

@@ -165,7 +165,9 @@ for entry in htop mc debian-xterm; do
     fi
 done
 # The F-key of the item with this title in the menu in front (the last label on its row).
-item_key() { screen | grep -F -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
+# The shell shows each item's hot letter in capitals, and which letter that is depends on the other
+# items of the menu (an entry installed meanwhile, tavren's own from the package test, moves them).
+item_key() { screen | grep -iF -- "$1" | tail -1 | grep -oE 'F[0-9]+' | tail -1; }
 # The key of an item once its row is drawn whole (a window may still be growing when its text shows).
 wait_key() {  # title
     local deadline=$((SECONDS + 10)) key=""
@@ -193,7 +195,7 @@ printf '%s\r\n' "Main menu" >"$MENUS/TAVREN.TMU"
 mkdir -p "$WORK/data/applications"
 printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Clock' 'Name[af]=Horlosie' \
     "Exec=sh -c \"echo ran >$WORK/ran\"" 'Terminal=true' 'Categories=Education;' >"$WORK/data/applications/clock.desktop"
-DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY LANG=af_ZA.UTF-8 XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share"
+DESKTOP_ENV="env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=af_ZA.UTF-8 XDG_DATA_HOME='$WORK/data' XDG_DATA_DIRS=/usr/share"
 
 # 4a. No display: the terminal programs' entries only; Htop runs on the whole terminal.
 start "$DESKTOP_ENV $TAVRUN"

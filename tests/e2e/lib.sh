@@ -10,6 +10,8 @@ if ! command -v tmux >/dev/null 2>&1; then
     exit 0
 fi
 
+# The programs write UTF-8 whatever the locale the tests run in (a test of another sets its own).
+export LC_ALL=C.UTF-8
 SOCKET="tav-$1-$$"
 SESSION=t
 WORK=$(mktemp -d "/tmp/tav-$1-e2e.XXXXXX")

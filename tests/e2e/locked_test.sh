@@ -1,11 +1,12 @@
 #!/bin/bash
 # Locked menus against a hostile user: tavrun as a login shell with the administrator's system
 # file (menus = DIR, locked = yes), and every way out the system itself offers tried in turn:
-# TAVPC and options, the editor keys, the utilities menu, Ctrl+Z, Ctrl+C and Ctrl+\ in the
-# menus and in programs, "*" items, the command interpreter named directly, a parameter typed as
-# "; sh" or "$(sh)", a pager's "!sh", the format window, -c. Any shell started on the way would
-# show the prompt ESCAPED> (PS1 is exported so; bash would drop it from the environment of a
-# non-interactive shell otherwise); the test says for each way that none came.
+# TAVPC and options, the editor keys (which row 25 does not name), the utilities menu, Ctrl+Z,
+# Ctrl+C and Ctrl+\ in the menus and in programs, "*" items, the command interpreter named
+# directly, a parameter typed as "; sh" or "$(sh)", a pager's "!sh", the format window, -c. Any
+# shell started on the way would show the prompt ESCAPED> (PS1 is exported so; bash would drop it
+# from the environment of a non-interactive shell otherwise); the test says for each way that none
+# came.
 #   bash tests/e2e/locked_test.sh BIN_DIR SOURCE_DIR
 set -u
 
@@ -75,6 +76,12 @@ box() {  # what
 }
 
 expect "Admin Menu" "the administrator's menus"
+# Row 25 names no editor keys (they only beep here): it is blank.
+if [ -n "$(screen | sed -n 25p | tr -d ' ')" ]; then
+    fail "row 25 is not blank in locked menus: $(screen | sed -n 25p)"
+else
+    echo "row 25 names no editor keys"
+fi
 screen | grep -qF "Evil Menu" && fail "the user's --menus came up"
 no_way_out "--menus, --drive and TAVPC of the user's (the administrator's menus are up)"
 keys F9

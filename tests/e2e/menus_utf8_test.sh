@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Menus in UTF-8 as Linux writes them, and in code page 437 as DOS does, through tavrun in a real
 # terminal (tmux, 80 x 25, UTF-8): their characters on the screen, the editor writing what is typed
-# in the file's encoding and all else byte for byte, a new menu made from a UTF-8 menu, and typed
-# characters at the parameter prompt.
+# in the file's encoding and all else byte for byte (also in full fields, and where Del or
+# Backspace takes one of two stand-ins), a new menu made from a UTF-8 menu, and typed characters at
+# the parameter prompt.
 #   bash menus_utf8_test.sh BIN_DIR SOURCE_DIR
 set -u
 BIN_DIR=$(cd "$1" && pwd)
@@ -104,6 +105,50 @@ if wait_for "$FORM_HELP"; then
 else
     fail "Shift+F3 opened no item form"
 fi
+tavrun_leave
+
+# 7. Characters code page 437 lacks keep their bytes however the edit moved them: a full title
+#    and a full item field push out their last character, Del and Backspace each take the one
+#    stand-in under or before the cursor, not another that looks the same.
+printf '%s\r\n' "Ab — cdefghijklm" "Item — € 456789012345678901234|||" "a—€b||X|" "c—€d||X|" >"$MENUS/TAVREN.TMU"
+tavrun_start "export LANG=C.UTF-8;"
+expect "═ Ab ■ cdefghijklm ═" "a full title, its dash as the stand-in"
+keys S-F1
+if wait_for "Enter or modify the menu title."; then
+    typed X
+    keys Enter
+    wait_for "═ XAb ■ cdefghijkl ═" || fail "the edited title is not shown"
+    [[ "$(line 1)" == $'XAb — cdefghijkl\r' ]] || fail "the full title lost bytes: $(line 1 | od -c | head -3)"
+else
+    fail "Shift+F1 opened no title dialog"
+fi
+keys S-F3
+if wait_for "$FORM_HELP"; then
+    typed X
+    keys Enter
+    wait_for "F1    ►XItem ■ ■ 4567890123456789" || fail "the edited item is not shown"
+    [[ "$(line 2)" == $'XItem — € 45678901234567890123||||\r' ]] ||
+        fail "the full item field lost bytes: $(line 2 | od -c | head -3)"
+else
+    fail "Shift+F3 opened no item form"
+fi
+# After a change the menu is drawn anew, its bar on the first item: the item is n Down away.
+for edit in "DC 1 a€b" "BSpace 2 c€d"; do
+    read -r key down want <<<"$edit"
+    for ((i = 0; i < down; i++)); do keys Down; done
+    keys S-F3
+    if wait_for "$FORM_HELP"; then
+        [[ $key == BSpace ]] && keys Right
+        keys Right "$key" Enter
+        shown=${want^}  # its first letter is the hot letter, in upper case
+        wait_for "F$((down + 1))     ${shown/€/■}" || fail "$key: the edited item is not shown"
+        [[ "$(line $((down + 2)))" == "$want||X||"$'\r' ]] ||
+            fail "$key took the wrong character: $(line $((down + 2)) | od -c | head -3)"
+    else
+        fail "Shift+F3 opened no item form for $key"
+    fi
+done
+[[ "$(sed -n 1,4p "$MENUS/TAVREN.TMU" | wc -l)" == 4 ]] || fail "lines were lost"
 tavrun_leave
 
 finish menus_utf8_test

@@ -2,7 +2,8 @@
 # The help viewer in a real terminal (tmux, 80 x 25): "?" in the menus shows the shell's help,
 # PgDn and PgUp page, Esc gives back the menu exactly as it was; a help file that cannot be read
 # leaves the menu as it was; a pipe or a file given to the viewer is paged on the whole screen
-# (UTF-8, growth, keys, sideways, search); the format utility runs the program put at \FORMAT.COM inside its window, takes
+# (UTF-8, growth, keys, sideways, search); a file it cannot show is one line, also from a process
+# group in the background; the format utility runs the program put at \FORMAT.COM inside its window, takes
 # keys, and the menus come back as they were; the installed utilities menu shows the help and
 # builds menus.
 #   bash viewer_test.sh BIN_DIR SOURCE_DIR
@@ -12,8 +13,10 @@ SOURCE_DIR=$(cd "$2" && pwd)
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" viewer
-# With attributes: the menus must come back in their colours too.
-screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null; }
+# With attributes: the menus must come back in their colours too (as a user sees them: tmux's
+# record of a blank's foreground depends on how the blank was written).
+LOOKS="$BIN_DIR/../test-programs/screen_looks"
+screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null | "$LOOKS"; }
 runs=0
 start() {  # command
     rm -f "$WORK/rc"
@@ -122,7 +125,7 @@ if wait_for "Café Menü       next"; then
     wait_for "lines 42-65/82" || fail "the search did not bring the match up: $(screen | sed -n 25p)"
     [[ "$(screen | sed -n 1p)" == "a needle 40" ]] || fail "the match is not on the first row"
     # The match in its own colours (black on light grey), the rest of the row not.
-    row1=$(screen_e | sed -n 1p)
+    row1=$(tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" | sed -n 1p)
     [[ "$row1" =~ (47|48\;5\;248)mneedle ]] || fail "the match is not highlighted: $(cat -v <<<"$row1")"
     [[ "$row1" =~ (47|48\;5\;248)ma ]] && fail "more than the match is highlighted: $(cat -v <<<"$row1")"
     keys n
@@ -135,7 +138,19 @@ else
 fi
 stop
 
-# 2b. The shell's help file that cannot be read (a directory, a FIFO that nobody writes): "?"
+# 2b. What the viewer cannot show is told before it touches the terminal: started in a process
+# group of its own (as timeout starts it from a script), a missing file is its one line and exit
+# code, not a viewer stopped for the terminal; an empty name is an error, not the usage.
+start "timeout 20 '$BIN_DIR/TAVREN.OV3' /nonexistent/file.txt"
+wait_for "TAVREN.OV3: /nonexistent/file.txt: No such file or directory" || fail "no line for a missing file under timeout"
+ended_with 3 || fail "a missing file under timeout ended with $(cat "$WORK/rc" 2>/dev/null)"
+stop
+start "'$BIN_DIR/TAVREN.OV3' ''"
+wait_for "TAVREN.OV3: '': No such file or directory" || fail "no line for an empty name"
+ended_with 2 || fail "an empty name ended with $(cat "$WORK/rc" 2>/dev/null)"
+stop
+
+# 2c. The shell's help file that cannot be read (a directory, a FIFO that nobody writes): "?"
 # leaves the menu exactly as it was, and the menu goes on.
 for kind in directory fifo; do
     rm -rf "$WORK/C/MENUS/TAVREN1.HLP"

@@ -26,16 +26,12 @@
 #include "program/program.h"
 #include "screen/windows.h"
 #include "tests/editor/keyscript.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
 namespace edtest {
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09;
-constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00, kDel = 0x5300;
-constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kIns = 0x5200, kF1 = 0x3B00;
-inline uint16_t Char(char c) {
-    return uint8_t(c);
-}
+using namespace keys;
 
 // The dialogs open at row 6, column 44: a position inside one on the screen.
 inline int DialogCol(int col) {

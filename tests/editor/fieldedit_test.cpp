@@ -25,14 +25,16 @@ class FieldTest : public EditorTest {
                 const std::vector<uint16_t>& keys) {
         for (uint16_t k : keys) EXPECT_TRUE(pc::BiosPushKey(k));
         SetTextRegion(1, 1, 80, 25);
-        String255 value(text);
+        FieldText value = LoadFieldText(text);
         int16_t key = -1;
         Editor().changed = false;
         EditField(value, int16_t(column), kRow, int16_t(width), inForm, key);
         EXPECT_FALSE(KeysLeft()) << "keys left over";
-        return {value.Str(), WhereX(), key, Editor().changed};
+        edited_ = value;
+        return {value.text.Str(), WhereX(), key, Editor().changed};
     }
     static constexpr uint8_t kRow = 2;
+    FieldText edited_;  // the field as the last Run left it
 };
 
 TEST_F(FieldTest, KeysEditTheText) {
@@ -141,8 +143,8 @@ TEST_F(FieldTest, RefusedKeysThatComeTogetherBeepOnce) {
         EXPECT_EQ(o.text, c.text);
         EXPECT_EQ(Beeps(), 1);
     }
-    char error[80];
-    ASSERT_TRUE(pc::ApplySettings("speaker=off", error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.speaker = pc::Speaker::Off}, error)) << error;
     pc::SpeakerClearRecord();
     Run("ab", 5, 3, false, "<Home><Enter>");
     ASSERT_EQ(pc::SpeakerRecord().size(), 2u);
@@ -196,6 +198,40 @@ TEST_F(FieldTest, ALongTextScrollsThroughTheField) {
         if (c.cursor >= 0) {
             EXPECT_EQ(o.cursor, 3 + c.cursor);
         }
+    }
+}
+
+// The bytes of a UTF-8 text after each kind of edit, in fields narrow enough to be full or to
+// scroll: every character the user did not type or delete keeps its own bytes, where the screen
+// showed one stand-in for the euro sign and the dash alike.
+TEST_F(FieldTest, EditsKeepTheBytesOfWhatTheUserLeft) {
+    const std::string euro = "\xE2\x82\xAC", dash = "\xE2\x80\x94";
+    struct Case {
+        const char* name;
+        std::string raw;
+        int width;
+        const char* keys;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a full field pushes out its last character, and only that", euro + "ab" + dash + "cd", 6,
+         "<Right>X<Enter>", euro + "Xab" + dash + "c"},
+        {"typing on the last cell of a full field replaces the last", euro + "ab" + dash + "cd", 6,
+         "<Right*6>X<Enter>", euro + "ab" + dash + "cX"},
+        {"a longer text, edited at its start and where it scrolled to", euro + "ab" + dash + "cd", 3,
+         "X<Right*4>Y<Enter>", "X" + euro + "ab" + dash + "Ycd"},
+        {"Del takes the stand-in under the cursor", euro + dash + "ab", 6, "<Del><Enter>", dash + "ab"},
+        {"Backspace the one before it", euro + dash + "ab", 6, "<Right><BS><Enter>", dash + "ab"},
+        {"the cursor moved only", euro + dash + "ab", 3, "<Right*4><Left*2><Enter>", euro + dash + "ab"},
+        {"Esc gives back the text as it was", euro + dash + "ab", 4, "X<Del><Right>Y<Esc>",
+         euro + dash + "ab"},
+        {"trailing blanks go, the rest stays", euro + " " + dash + "  ", 8, "<Right*2><BS><Enter>",
+         euro + dash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(textcode::Utf8ToCp437(c.raw), c.width, 3, false, c.keys);
+        EXPECT_EQ(EditedBytes(c.raw, edited_, textcode::Encoding::Utf8), c.bytes);
     }
 }
 
@@ -259,11 +295,11 @@ TEST_F(FieldTest, MouseButtonsAreEnterAndEsc) {
         pc::MouseReport(5, 5, 3, false, true);  // every button up
         for (uint16_t b : c.buttons) pc::MouseReport(5, 5, b, true, false);
         Keys("x");  // the button is looked at first: the key still waits afterwards
-        String255 value("ab ");
+        FieldText value = LoadFieldText("ab ");
         int16_t key = 0;
         EditField(value, 3, 2, 5, true, key);
         EXPECT_EQ(key, c.key);
-        EXPECT_EQ(value, c.text);
+        EXPECT_EQ(value.text, c.text);
         EXPECT_TRUE(Editor().changed);  // the blank behind "ab" went
         EXPECT_EQ(ReadKeyChar(), 'x');
         for (uint16_t b : c.buttons) pc::MouseReport(5, 5, b, true, false);

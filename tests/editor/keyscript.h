@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/keys.h"
+
 namespace keyscript {
 
 inline uint16_t NamedKey(std::string_view name) {
@@ -18,9 +20,10 @@ inline uint16_t NamedKey(std::string_view name) {
         uint16_t word;
     };
     static constexpr Named kNames[] = {
-        {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"BS", 0x0E08},    {"Tab", 0x0F09},  {"Up", 0x4800},
-        {"Down", 0x5000},  {"Left", 0x4B00}, {"Right", 0x4D00}, {"Home", 0x4700}, {"End", 0x4F00},
-        {"Ins", 0x5200},   {"Del", 0x5300},  {"F1", 0x3B00},
+        {"Enter", keys::kEnter}, {"Esc", keys::kEsc},   {"BS", keys::kBackspace}, {"Tab", keys::kTab},
+        {"Up", keys::kUp},       {"Down", keys::kDown}, {"Left", keys::kLeft},    {"Right", keys::kRight},
+        {"Home", keys::kHome},   {"End", keys::kEnd},   {"Ins", keys::kIns},      {"Del", keys::kDel},
+        {"F1", keys::kF1},
     };
     for (const Named& n : kNames)
         if (n.name == name) return n.word;
@@ -29,11 +32,11 @@ inline uint16_t NamedKey(std::string_view name) {
 }
 
 inline std::vector<uint16_t> Script(std::string_view script) {
-    std::vector<uint16_t> keys;
+    std::vector<uint16_t> words;
     for (size_t i = 0; i < script.size(); ++i) {
         size_t close = script[i] == '<' ? script.find('>', i) : std::string_view::npos;
         if (close == std::string_view::npos) {
-            keys.push_back(uint8_t(script[i]));
+            words.push_back(uint8_t(script[i]));
             continue;
         }
         std::string_view name = script.substr(i + 1, close - i - 1);
@@ -42,10 +45,10 @@ inline std::vector<uint16_t> Script(std::string_view script) {
             count = std::atoi(std::string(name.substr(star + 1)).c_str());
             name = name.substr(0, star);
         }
-        for (int n = 0; n < count; ++n) keys.push_back(NamedKey(name));
+        for (int n = 0; n < count; ++n) words.push_back(NamedKey(name));
         i = close;
     }
-    return keys;
+    return words;
 }
 
 }  // namespace keyscript

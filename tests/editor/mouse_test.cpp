@@ -152,7 +152,7 @@ TEST_F(MouseTest, InAFormMovementWinsOverAButton) {
     Editor().mouseInUse = true;
     int code = Drive(
         [] {
-            String255 text("ab");
+            FieldText text = LoadFieldText("ab");
             int16_t key = 0;
             EditField(text, 3, 2, 5, true, key);
             return int(key);

@@ -12,6 +12,7 @@ namespace {
 const std::string kE = "\xC3\xA9";         // é in UTF-8; 82h in code page 437
 const std::string kU = "\xC3\xBC";         // ü; 81h
 const std::string kEuro = "\xE2\x82\xAC";  // €, which code page 437 lacks
+const std::string kDash = "\xE2\x80\x94";  // —, which it lacks too
 
 using Utf8Test = EditorTest;
 
@@ -51,6 +52,59 @@ TEST_F(Utf8Test, TypedTextGoesInInTheFilesEncodingAndTheRestStaysAsItWas) {
         Keys(c.keys);
         EXPECT_TRUE(Edit(c.command, c.slot));
         EXPECT_EQ(Read("TAVREN.TMU"), c.after);
+    }
+}
+
+// However the field was edited (a full field pushing its last character out, Del, Backspace,
+// edits at both ends, several passes over one field), a character the user neither
+// typed nor deleted goes back as its own bytes, also where code page 437 has no glyph for it and
+// the screen showed the same stand-in for several characters.
+TEST_F(Utf8Test, EveryCharacterTheUserLeftKeepsItsBytes) {
+    struct Case {
+        const char* name;
+        std::string line;  // the title, or the item line of slot 1
+        char command;
+        const char* keys;
+        bool changed;
+        std::string after;
+    };
+    const std::string fullItem = "Item " + kDash + " " + kEuro + " 456789012345678901234";  // 30 characters
+    const Case cases[] = {
+        {"a full title: the last character is pushed out, nothing else changes",
+         "Ab " + kDash + " cdefghijklm", '1', "X<Enter>", true, "XAb " + kDash + " cdefghijkl"},
+        {"a full title, typed in the middle", kDash + "bcdefghijklmn" + kEuro + "p", '1', "<Right*5>X<Enter>",
+         true, kDash + "bcdeXfghijklmn" + kEuro},
+        {"a full item field", fullItem + "|||", '3', "X<Enter>", true,
+         "XItem " + kDash + " " + kEuro + " 45678901234567890123||||"},
+        {"Del takes the stand-in it stands on, not the one beside it", "a" + kDash + kEuro + "b||X|", '3',
+         "<Right><Del><Enter>", true, "a" + kEuro + "b||X||"},
+        {"Backspace likewise", "a" + kDash + kEuro + "b||X|", '3', "<Right*2><BS><Enter>", true,
+         "a" + kEuro + "b||X||"},
+        {"edits at both ends", kDash + "ab" + kEuro + "c||X|", '3', "X<Right*4><Del><Enter>", true,
+         "X" + kDash + "ab" + kEuro + "||X||"},
+        {"two passes over a full field", fullItem + "|C:|X|", '3', "X<Down><Up>Y<Enter>", true,
+         "YXItem " + kDash + " " + kEuro + " 4567890123456789012|C:|X||"},
+        {"the Yes/No answer after an edit of a full field", fullItem + "||X|" + kEuro + "|", '3',
+         "X<Down*4>n<Enter>", true,
+         "XItem " + kDash + " " + kEuro + " 45678901234567890123||X|" + kEuro + "|"},
+        {"moving the cursor only", fullItem + "|||", '3', "<Right*9><Left*3><Right><Enter>", false,
+         fullItem + "|||"},
+        {"Esc after typing into a full title", "Ab " + kDash + " cdefghijklm", '1', "X<Del><Esc>", false,
+         "Ab " + kDash + " cdefghijklm"},
+        {"Esc after typing into a full item field", fullItem + "|||", '3', "X<Down>Y<Esc>", false,
+         fullItem + "|||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before =
+            c.command == '1' ? c.line + "\r\nTea||TEA|\r\n" : "Menu\r\n" + c.line + "\r\n";
+        const std::string after =
+            c.command == '1' ? c.after + "\r\nTea||TEA|\r\n" : "Menu\r\n" + c.after + "\r\n";
+        Write("TAVREN.TMU", before);
+        Keys(c.keys);
+        EXPECT_EQ(Edit(c.command, 1), c.changed);
+        EXPECT_EQ(Read("TAVREN.TMU"), after);
+        EXPECT_FALSE(KeysLeft());
     }
 }
 

@@ -137,8 +137,8 @@ TEST(SystemFile, ReadingAndTheGroup) {
 TEST(SystemFile, NothingTheUserSetsUndoesIt) {
     tavrun::Options user;
     user.menus = "/home/u/mine";
-    user.drives = {{'C', "/tmp"}};
-    user.resume = true;
+    user.settings.drives['C' - 'A'] = "/tmp";
+    user.settings.resume = true;
     struct Case {
         const char* what;
         tavrun::SystemSettings system;
@@ -175,7 +175,7 @@ TEST(SystemFile, NothingTheUserSetsUndoesIt) {
         EXPECT_EQ(run.resume, c.resume);
         EXPECT_EQ(run.resumeFixed, c.resume_fixed);
         EXPECT_EQ(run.userSettings, c.user_settings);
-        EXPECT_EQ(int(run.drives.size()), c.drives);
+        EXPECT_EQ(run.settings.drives['C' - 'A'].empty(), c.drives == 0);
     }
 }
 
@@ -195,12 +195,12 @@ TEST(LauncherOptions, ShellCommandLoginResumeAndVersion) {
     o = {};
     ASSERT_TRUE(parse({"tavrun", "-l", "--resume"}, o));
     EXPECT_TRUE(o.login);
-    EXPECT_TRUE(o.resume);
+    EXPECT_TRUE(o.settings.resume);
     o = {};
     // Everything after -c is the command and its arguments, options included.
     ASSERT_TRUE(parse({"tavrun", "-c", "scp -t /tmp", "--mono", "x"}, o));
     EXPECT_TRUE(o.hasCommand);
-    EXPECT_FALSE(o.mono);
+    EXPECT_EQ(o.settings.adapter, pc::Adapter::Default);
     EXPECT_EQ(o.command, (std::vector<std::string>{"scp -t /tmp", "--mono", "x"}));
     o = {};
     EXPECT_FALSE(parse({"tavrun", "-c"}, o));
@@ -270,13 +270,18 @@ class MenuFolderTest : public ::testing::Test {
 
 TEST_F(MenuFolderTest, EachKindIsMadeOnlyAsFarAsItMayBe) {
     std::string error;
-    // --menus with a typo on the way: nothing is made, one line says why.
+    // --menus with a typo on the way: nothing is made, and one line says why, naming what is
+    // missing once, so that the line fits a terminal's row.
     std::string typo = root_ + "/home/u/mneus/tavren";
     EXPECT_FALSE(
         tavrun::PrepareMenuDirectory(typo, programs_, data_, error, tavrun::MenuDirectoryKind::Named));
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-    EXPECT_NE(error.find(root_ + "/home/u/mneus"), std::string::npos) << error;
+    EXPECT_EQ(error, "--menus: no such directory " + root_ + "/home/u/mneus");
     EXPECT_FALSE(fs::exists(root_ + "/home"));
+    // A file where its parent should be: said so, not that nothing is there.
+    Write(root_ + "/plain", "a file\n");
+    EXPECT_FALSE(tavrun::PrepareMenuDirectory(root_ + "/plain/tavren", programs_, data_, error,
+                                              tavrun::MenuDirectoryKind::Named));
+    EXPECT_EQ(error, "--menus: " + root_ + "/plain is not a directory");
     // Its parent there: the directory itself is made.
     fs::create_directories(root_ + "/home/u");
     std::string named = root_ + "/home/u/menus";

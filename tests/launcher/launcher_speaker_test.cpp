@@ -12,16 +12,17 @@ TEST(LauncherOptions, SpeakerChoosesTheBackEnd) {
     struct Case {
         std::vector<const char*> args;
         bool ok;
-        const char* speaker;
+        pc::Speaker speaker;
     };
     const Case cases[] = {
-        {{}, true, ""},
-        {{"--speaker=server"}, true, "server"},
-        {{"--speaker", "bell"}, true, "bell"},
-        {{"--speaker=off"}, true, "off"},
-        {{"--speaker=loud"}, false, ""},
-        {{"--speaker=record"}, false, ""},  // for tests, not for users
-        {{"--speaker"}, false, ""},
+        {{}, true, pc::Speaker::Default},
+        {{"--speaker=server"}, true, pc::Speaker::Server},
+        {{"--speaker", "bell"}, true, pc::Speaker::Bell},
+        {{"--speaker=off"}, true, pc::Speaker::Off},
+        {{"--speaker=loud"}, false, {}},
+        {{"--speaker=record"}, false, {}},  // for tests, not for users
+        {{"--speaker=wav"}, false, {}},
+        {{"--speaker"}, false, {}},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("tavrun")};
@@ -32,9 +33,9 @@ TEST(LauncherOptions, SpeakerChoosesTheBackEnd) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         EXPECT_EQ(ok, c.ok);
         if (ok) {
-            EXPECT_EQ(options.speaker, c.speaker);
+            EXPECT_EQ(options.settings.speaker, c.speaker);
         } else {
-            EXPECT_NE(error.find("--speaker takes server, bell or off"), std::string::npos) << error;
+            EXPECT_EQ(error, "--speaker takes server, bell or off");
         }
     }
 }

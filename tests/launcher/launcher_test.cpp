@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,22 +85,23 @@ TEST(LauncherOptions, Parse) {
         std::vector<const char*> args;
         bool ok;
         int drives;
-        bool mono;
-        int pace;
+        pc::Adapter adapter;
+        pc::Pace pace;
         const char* menus;
     };
+    using pc::Adapter, pc::Pace;
     const Case cases[] = {
-        {{}, true, 0, false, -1, ""},
-        {{"--drive", "d=/tmp", "--drive=E=/"}, true, 2, false, -1, ""},
-        {{"--mono", "--pace=off", "--menus", "/x"}, true, 0, true, 0, "/x"},
-        {{"--pace", "on", "--menus=/y"}, true, 0, false, 1, "/y"},
-        {{"--pace=fast"}, false, 0, false, -1, ""},
-        {{"--drive", "C=/no/such/dir/here"}, false, 0, false, -1, ""},
-        {{"--drive", "CC=/tmp"}, false, 0, false, -1, ""},
-        {{"--drive"}, false, 0, false, -1, ""},
-        {{"--menus"}, false, 0, false, -1, ""},
-        {{"--frobnicate"}, false, 0, false, -1, ""},
-        {{"--trace"}, false, 0, false, -1, ""},
+        {{}, true, 0, Adapter::Default, Pace::Default, ""},
+        {{"--drive", "d=/tmp", "--drive=E=/"}, true, 2, Adapter::Default, Pace::Default, ""},
+        {{"--mono", "--pace=off", "--menus", "/x"}, true, 0, Adapter::Mono, Pace::Off, "/x"},
+        {{"--pace", "on", "--menus=/y"}, true, 0, Adapter::Default, Pace::On, "/y"},
+        {{"--pace=fast"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--drive", "C=/no/such/dir/here"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--drive", "CC=/tmp"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--drive"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--menus"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--frobnicate"}, false, 0, Adapter::Default, Pace::Default, ""},
+        {{"--trace"}, false, 0, Adapter::Default, Pace::Default, ""},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("tavrun")};
@@ -113,25 +115,59 @@ TEST(LauncherOptions, Parse) {
         EXPECT_EQ(ok, c.ok) << error;
         EXPECT_EQ(error.empty(), c.ok);
         if (!ok) continue;
-        EXPECT_EQ(int(options.drives.size()), c.drives);
-        EXPECT_EQ(options.mono, c.mono);
-        EXPECT_EQ(options.pace, c.pace);
+        EXPECT_EQ(std::count_if(options.settings.drives.begin(), options.settings.drives.end(),
+                                [](const std::string& root) { return !root.empty(); }),
+                  c.drives);
+        EXPECT_EQ(options.settings.adapter, c.adapter);
+        EXPECT_EQ(options.settings.pace, c.pace);
         EXPECT_EQ(options.menus, c.menus);
     }
     tavrun::Options options;
     std::string error;
     char* argv[] = {const_cast<char*>("tavrun"), const_cast<char*>("--drive"), const_cast<char*>("d=/tmp/")};
     ASSERT_TRUE(tavrun::ParseOptions(3, argv, options, error));
-    EXPECT_EQ(options.drives[0].first, 'D');
-    EXPECT_EQ(options.drives[0].second, "/tmp");
+    EXPECT_EQ(options.settings.drives['D' - 'A'], "/tmp");
 
     // The trace file is one for every program of the run, wherever each one runs.
     char* trace[] = {const_cast<char*>("tavrun"), const_cast<char*>("--trace"), const_cast<char*>("run.log")};
     ASSERT_TRUE(tavrun::ParseOptions(3, trace, options, error)) << error;
-    EXPECT_EQ(options.trace, fs::current_path().string() + "/run.log");
+    EXPECT_EQ(options.settings.trace, fs::current_path().string() + "/run.log");
     char* absolute[] = {const_cast<char*>("tavrun"), const_cast<char*>("--trace=/var/tmp/t.log")};
     ASSERT_TRUE(tavrun::ParseOptions(2, absolute, options, error)) << error;
-    EXPECT_EQ(options.trace, "/var/tmp/t.log");
+    EXPECT_EQ(options.settings.trace, "/var/tmp/t.log");
+    // Any path goes to every program, ";" and all; one longer than a machine holds is refused here.
+    std::string separated = "--trace=/tmp/a;b=c d/t.log";
+    char* withSeparator[] = {const_cast<char*>("tavrun"), separated.data()};
+    ASSERT_TRUE(tavrun::ParseOptions(2, withSeparator, options, error)) << error;
+    EXPECT_EQ(options.settings.trace, "/tmp/a;b=c d/t.log");
+    std::string tooLong = "--trace=/" + std::string(pc::kHostPathMax, 'x');
+    char* longTrace[] = {const_cast<char*>("tavrun"), tooLong.data()};
+    EXPECT_FALSE(tavrun::ParseOptions(2, longTrace, options, error));
+    EXPECT_EQ(error, "--trace /" + std::string(59, 'x') + "...: path too long (1025 bytes, at most 1023)");
+}
+
+// A drive's directory that is missing, or there but a file, is refused with a line that says
+// which of the two.
+TEST(LauncherOptions, ADriveThatIsNoDirectorySaysWhy) {
+    TempFolder folder("tavdrive");
+    folder.Write("plain", "a file\n");
+    const struct {
+        std::string value;
+        const char* why;
+    } cases[] = {
+        {"C=" + folder.Host("missing"), "no such directory"},
+        {"C=" + folder.Host("plain"), "not a directory"},
+        {"C=" + folder.Host("plain/below"), "no such directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<char*> argv = {const_cast<char*>("tavrun"), const_cast<char*>("--drive"),
+                                   const_cast<char*>(c.value.c_str())};
+        tavrun::Options options;
+        std::string error;
+        EXPECT_FALSE(tavrun::ParseOptions(int(argv.size()), argv.data(), options, error));
+        EXPECT_EQ(error, "--drive " + c.value + ": " + c.why);
+    }
 }
 
 TEST_F(LauncherTest, BuffersAreWhatTheShellAccepts) {
@@ -390,8 +426,8 @@ TEST_F(LauncherTest, RunTimeErrorLineIsPlainText) {
 // host programs tavrun runs and the programs DOS EXEC starts.
 TEST_F(LauncherTest, ProgramsStartedAreTraced) {
     std::string trace = root_ + "/trace.log";
-    char error[64];
-    ASSERT_TRUE(pc::ApplySettings(("trace=" + trace).c_str(), error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.trace = trace}, error)) << error;
     tavrun::HostCommand command;
     ASSERT_EQ(tavrun::BuildHostCommand("C:\\BIN\\ARGDUMP.EXE", "one two", command), "");
     ASSERT_EQ(tavrun::RunPassThrough(command), "");
@@ -433,8 +469,8 @@ TEST_F(LauncherTest, DirectRunLeavesABlankScreen) {
 // starts makes a machine of its own with the same drives, adapter and pacing.
 TEST_F(LauncherTest, HostProgramsGetTheMachinesSettingsNotTheMachine) {
     ASSERT_TRUE(pc::MapDrive('D', (root_ + "/BIN").c_str()));
-    char error[64];
-    ASSERT_TRUE(pc::ApplySettings("mono", error, sizeof error));
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.adapter = pc::Adapter::Mono}, error)) << error;
     ASSERT_NE(std::getenv("TAVPC_FD"), nullptr);
     setenv("TAVPC", "E=/;pace=on", 1);  // the user's own is replaced by what the machine has
     std::string out = root_ + "/env.out";

@@ -312,6 +312,36 @@ TEST_F(TavrunTest, GeneratorFromTheMenusSearchesTheMappedDrives) {
     EXPECT_TRUE(tavrun.WaitForScreen("List"));
 }
 
+// A trace file whose path holds ";" (and "=", a blank, UTF-8) is every program's: tavrun's, and
+// that of a program of ours that a host program of the menus starts with the settings in TAVPC.
+TEST_F(TavrunTest, ATracePathHoldingTheSeparatorReachesTheHostProgramsChildren) {
+    const std::string dir = work_ + "/a;b=c d ü";
+    fs::create_directories(dir);
+    const std::string trace = dir + "/run;1.log";
+    Script("RUN.SH",
+           "printf '%s\\n' \"$TAVPC\" >tavpc.out\n'" TAV_BIN_DIR "/TAVGEN' </dev/null >/dev/null 2>&1\n");
+    Menu({"Run|D:\\OTHER|D:\\BIN\\SH|RUN.SH"});
+    PtyProgram tavrun(Tavrun("", {"--trace", trace}));
+    ASSERT_TRUE(tavrun.started());
+    ASSERT_TRUE(tavrun.WaitForScreen(kRootMenu));
+    ASSERT_TRUE(tavrun.Send(kF1));
+    auto traced = [&trace] {
+        std::ifstream in(trace);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // The host program has ended once tavrun traces its exit code.
+    for (int i = 0; i < 1000 && traced().find("SH: exit code") == std::string::npos; ++i) tavrun.Settle(20);
+    std::string text = traced();
+    ASSERT_NE(text.find("SH: exit code 0"), std::string::npos) << text;
+    EXPECT_NE(text.find(" tavrun["), std::string::npos) << text;
+    EXPECT_NE(text.find(" TAVGEN["), std::string::npos) << "the host program's child wrote nothing:\n"
+                                                        << text;
+    std::ifstream settings(work_ + "/OTHER/tavpc.out");
+    std::string tavpc;
+    std::getline(settings, tavpc);
+    EXPECT_NE(tavpc.find("trace=\"" + trace + "\""), std::string::npos) << tavpc;
+}
+
 // The shell keeps its start directory in 80 characters: a longer one is refused at once.
 TEST_F(TavrunTest, MenuDirectoryLongerThanTheShellHoldsIsRefused) {
     std::string deep = work_ + "/MENUS";

@@ -1,6 +1,6 @@
 // The frames the real programs present, one by one: the grow effect under pacing, nothing
-// presented twice or drawn over at once, and a program that prints nothing costing the menus no
-// redraw.
+// presented twice or drawn over at once, and a program that prints nothing costing the menus it
+// keeps no redraw.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +67,10 @@ std::string Snapshot(const Screen& s) {
     for (int row = 0; row < s.rows(); ++row) {
         for (int col = 0; col < s.cols(); ++col) {
             VTermScreenCell c = s.Cell(row, col);
+            // A blank's foreground shows nothing, and is whatever the pen had as it was written.
+            bool blank =
+                (s.Char(row, col) == 0 || s.Char(row, col) == 0x20) && !c.attrs.reverse && !c.attrs.underline;
+            if (blank) c.fg = VTermScreenCell{}.fg;
             char cell[64];
             std::snprintf(cell, sizeof cell, "%X/%d.%d.%d.%d.%d.%d/", s.Char(row, col), c.fg.type,
                           c.fg.indexed.idx, c.fg.rgb.red, c.bg.type, c.bg.indexed.idx, c.bg.rgb.red);
@@ -200,13 +204,43 @@ TEST(Frames, AStartUpWithoutPacingPresentsOneFrame) {
     std::vector<std::pair<int, int>> boxes = Boxes(child.output);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kGrowFrames.back());
-    // libvterm, asked once, showed that it repeats any glyph: the backdrop's runs are repeated.
+    // The terminal is asked once whether it repeats glyphs of more than one byte.
     size_t asked = child.output.find("\x1b[6n");
     ASSERT_NE(asked, std::string::npos);
     EXPECT_EQ(child.output.find("\x1b[6n", asked + 1), std::string::npos);
-    EXPECT_NE(child.output.find("\xe2\x96\x91\x1b[79b", asked), std::string::npos) << "a row of backdrop";
     child.Send("\x1b");
     EXPECT_TRUE(child.Wait());
+}
+
+// A terminal that does not answer the repeat question holds no frame back: the menus come up
+// without the answer, as for a terminal that does not repeat. An answer that comes after all is
+// taken for the frames after it.
+TEST(Frames, TheFirstFrameDoesNotWaitForTheRepeatAnswer) {
+    Folder menus;
+    menus.Write("TAVREN.TMU", TenItems());
+    std::string trace = menus.path() + "/trace.txt";
+    ptytest::PtyOptions options;
+    options.answer = false;
+    options.env = {{"TAVPC", "C=" + menus.path() + ";pace=off;speaker=off;trace=" + trace}};
+    ptytest::PtyProgram shell(InFolder(menus, Bin("TAVREN")), options);
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.WaitForScreen("eXit to Dos", 15000)) << shell.ScreenText();
+    const std::string repeatedBackdrop = "\xe2\x96\x91\x1b[79b";
+    EXPECT_EQ(shell.output.find(repeatedBackdrop), std::string::npos) << "repeated before the answer";
+
+    size_t answered = shell.output.size();
+    ASSERT_TRUE(shell.Send("\x1b[25;3R"));  // libvterm's answer: it repeats any glyph
+    shell.Settle(200);
+    shell.Resize(81, 25);  // a new size: everything is drawn anew
+    EXPECT_TRUE(shell.WaitForOutput(repeatedBackdrop, answered, 10000)) << "the answer was not taken";
+    ASSERT_TRUE(shell.Send("\x1b"));
+    EXPECT_TRUE(shell.Wait());
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("frame: the terminal repeats glyphs of more than one byte"), std::string::npos)
+        << text;
+    EXPECT_EQ(shell.output.find("\x1b[6n", shell.output.find("\x1b[6n") + 1), std::string::npos)
+        << "asked once";
 }
 
 // Where the terminal has 256 colours, the adapter's palette is drawn from the fixed part of them.
@@ -222,17 +256,22 @@ TEST(Frames, TwoHundredFiftySixColoursGiveThePalette) {
     EXPECT_NE(child.output.find("38;5;"), std::string::npos);
 }
 
-// A menu item whose program prints nothing: the menus come back as they were, drawn over what the
-// terminal still shows, with no blank frame in between. One that prints does so on a cleared
-// screen.
-TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
+// A menu item whose program prints nothing. Where the item keeps the screen (field 5 "N") the
+// menus stay as the terminal shows them: the continue prompt comes over them, and after its key
+// only what it covered is drawn again, with no clear and no redraw. Where the item clears the
+// screen the program runs on the cleared screen, the cursor on the bottom row, before it writes
+// anything, and the menus come back as they were, without the prompt. One that prints does so
+// on a cleared screen.
+TEST(Frames, AProgramThatPrintsNothingCostsTheKeptMenusNoRedraw) {
     Folder work;
     work.Mkdir("BIN");
     work.Mkdir("MENUS");
     work.Link("/bin/true", "BIN/TRUE");
+    work.Link("/bin/cat", "BIN/CAT");
     work.Link("/bin/echo", "BIN/ECHO");
     work.Write("MENUS/TAVREN.TMU",
-               "Frames\r\nQuiet||D:\\BIN\\TRUE|\r\nLoud||D:\\BIN\\ECHO|printed-by-echo\r\n");
+               "Frames\r\nKept||D:\\BIN\\TRUE||N\r\nSilent||D:\\BIN\\CAT|\r\n"
+               "Loud||D:\\BIN\\ECHO|printed-by-echo\r\n");
     PtyChild child(
         {Bin("tavrun"), "--pace=off", "--drive", "D=" + work.path(), "--menus", work.path() + "/MENUS"}, {});
     ASSERT_TRUE(child.started());
@@ -243,16 +282,33 @@ TEST(Frames, AProgramThatPrintsNothingCostsTheMenusNoRedraw) {
     child.Send("\x1b[B");
     ASSERT_TRUE(SettleAfter(child, pc::kSyncEnd, 200));
     size_t from = child.output.size();
-    child.Send("\x1bOP");  // F1: the quiet program
+    child.Send("\x1bOP");  // F1: the quiet program, on the menus
+    ASSERT_TRUE(SettleAfter(child, "Press any Key to continue", 400, true));
+    child.Send("x");
     ASSERT_TRUE(SettleAfter(child, "\xe2\x96\xba"));
     std::string roundTrip = child.OutputSince(from);
     EXPECT_EQ(Snapshot(child.screen), before) << "the root menu as it was, bar on entry 1";
     std::printf("[ bytes    ] round trip of a program that prints nothing: %zu\n", roundTrip.size());
-    EXPECT_LT(roundTrip.size(), 600u);
+    // The terminal's modes handed to the program and back, the prompt and what it covered: far
+    // below a frame of the whole menus (some 1,700 bytes).
+    EXPECT_LT(roundTrip.size(), 1000u);
     EXPECT_EQ(roundTrip.find("\x1b[2J"), std::string::npos) << "no clear";
     EXPECT_EQ(roundTrip.find("\x1b[J"), std::string::npos) << "no clear";
 
-    child.Send("\x1bOQ");  // F2: the program that prints
+    child.Send("\x1bOQ");  // F2: the silent program on the cleared screen, until its input ends
+    for (int waited = 0; ScreenText(child.screen).find("Dos") != std::string::npos && waited < 10000;
+         waited += 20)
+        child.ReadUntil("\x01never", 20);
+    ASSERT_TRUE(SettleAfter(child, pc::kSyncEnd, 200));
+    EXPECT_EQ(ScreenText(child.screen), std::string(25 * 80, ' ')) << "cleared as it started";
+    EXPECT_TRUE(child.screen.CursorVisible());
+    EXPECT_EQ(child.screen.Cursor().row, 24);
+    EXPECT_EQ(child.screen.Cursor().col, 0);
+    child.Send("\x04");  // the end of its input: it ends, having written nothing
+    ASSERT_TRUE(SettleAfter(child, "\xe2\x96\xba"));
+    EXPECT_EQ(Snapshot(child.screen), before) << "the root menu as it was, with no prompt";
+
+    child.Send("\x1bOR");  // F3: the program that prints
     ASSERT_TRUE(SettleAfter(child, "Press any Key to continue", 400, true));
     // The hand-off left the cursor on the last row: the line scrolled up into row 24.
     std::string line, rest;

@@ -433,8 +433,8 @@ TEST(RenderFrame, AWholeScreenClearIsOneErase) {
     EXPECT_EQ(Glyphs(pc::RenderFrame(&from, to, basic)).size(), size_t(kCells)) << "without bce";
 }
 
-// Blank cells that the terminal already shows blank in the same colours are never written, also
-// where they lie between changes.
+// Blank cells that the terminal already shows blank in the same colours are not written again,
+// but for one between changes, where writing it over is shorter than a move past it.
 TEST(RenderFrame, BlanksShownAlreadyAreNotWrittenAgain) {
     std::vector<uint16_t> window = Filled(0x2FB0);
     for (int row = 5; row < 19; ++row)
@@ -444,10 +444,13 @@ TEST(RenderFrame, BlanksShownAlreadyAreNotWrittenAgain) {
     for (int row = 7; row < 17; row += 3)
         for (int k = 0; line[k]; ++k) text[row * 80 + 30 + k] = uint16_t(0x1E00 | uint8_t(line[k]));
     pc::Frame from = FrameOf(window), to = FrameOf(text);
-    // The blank inside "Item One" is a blank on the window's blue already: only the letters go.
+    // The blank inside "Item One" is a blank on the window's blue already: only the letters go,
+    // and that blank, written over in their pen (a byte, where a move past it takes three).
     for (const pc::RenderOptions& o : {Capable(), pc::RenderOptions{}}) {
         std::string diff = pc::RenderFrame(&from, to, o);
-        EXPECT_EQ(Glyphs(diff), "ItemOneItemOneItemOneItemOne");
+        EXPECT_EQ(Glyphs(diff), "Item OneItem OneItem OneItem One");
+        // One rendition for all: the letters' m and the pen's.
+        EXPECT_EQ(Count(diff, "m"), 4 + 1) << diff;
     }
     // NUL and space look the same.
     std::vector<uint16_t> nul = window;

@@ -97,27 +97,14 @@ std::string Text(const Screen& s) {
     return text;
 }
 
-// tmux's own record of the pane, colours of blanks and all.
-std::string Capture(const std::string& socket) {
-    std::string text;
-    FILE* p = popen(("tmux -L " + socket + " capture-pane -e -p -t s").c_str(), "r");
-    if (!p) return text;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
-    pclose(p);
-    return text;
-}
-
 // Runs the steps; `socket` names the tmux server the session is in, if it is in one.
 std::vector<std::vector<std::string>> Drive(PtyChild& child, const std::string& socket,
-                                            std::vector<std::string>& texts,
-                                            std::vector<std::string>& captures) {
+                                            std::vector<std::string>& texts) {
     std::vector<std::vector<std::string>> shown;
     Settle(child, socket.empty() ? 200 : 400);
     auto note = [&] {
         shown.push_back(Cells(child.screen));
         texts.push_back(Text(child.screen));
-        if (!socket.empty()) captures.push_back(Capture(socket));
     };
     note();
     for (const char* key : kSteps) {
@@ -134,8 +121,8 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     PtyChild direct({"/bin/sh", "-c", session.Command()}, {});
     ASSERT_TRUE(direct.started());
     ASSERT_TRUE(direct.ReadUntil("Dos", 10000));
-    std::vector<std::string> texts, tmuxTexts, none, captures;
-    std::vector<std::vector<std::string>> viaLibvterm = Drive(direct, "", texts, none);
+    std::vector<std::string> texts, tmuxTexts;
+    std::vector<std::vector<std::string>> viaLibvterm = Drive(direct, "", texts);
 
     std::string conf = session.dir() + "/tmux.conf";
     std::ofstream(conf) << "set -g status off\nset -s escape-time 0\n";
@@ -145,7 +132,7 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     PtyChild client({"/bin/sh", "-c", "exec tmux -L " + session.socket() + " attach -t s"}, {});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(client.ReadUntil("Dos", 10000));
-    std::vector<std::vector<std::string>> viaTmux = Drive(client, session.socket(), tmuxTexts, captures);
+    std::vector<std::vector<std::string>> viaTmux = Drive(client, session.socket(), tmuxTexts);
 
     ASSERT_EQ(viaLibvterm.size(), viaTmux.size());
     for (size_t step = 0; step < viaTmux.size(); ++step) {
@@ -158,10 +145,10 @@ TEST(CellForCell, LibvtermAndTmuxShowTheSameScreens) {
     EXPECT_NE(texts[kMessageStep].find(" Press ESC."), std::string::npos);
     EXPECT_EQ(texts[kBackStep].find(" Deeper "), std::string::npos);
     for (size_t step = 1; step < texts.size(); ++step) EXPECT_NE(viaTmux[step], viaTmux[step - 1]) << step;
-    // The same screen drawn twice, once from a clear and once as the windows over it went, leaves
-    // the same cells in tmux, down to what tmux keeps of blanks.
-    ASSERT_EQ(captures.size(), texts.size());
-    EXPECT_EQ(captures[kBackStep], captures[kBarStep]);
+    // The same screen drawn twice, once from a clear and once as the windows over it went, looks
+    // the same in tmux (not what it keeps of a blank's foreground: a blank is written in whatever
+    // foreground the pen has).
+    EXPECT_EQ(viaTmux[kBackStep], viaTmux[kBarStep]);
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ namespace displaytest {
 
 class Screen {
    public:
-    Screen(int rows = 25, int cols = 80) : rows_(rows), cols_(cols) {
+    // `utf8` false: a terminal in a locale that is not UTF-8 (bytes are Latin-1).
+    Screen(int rows = 25, int cols = 80, bool utf8 = true) : rows_(rows), cols_(cols) {
         vt_ = vterm_new(rows, cols);
-        vterm_set_utf8(vt_, 1);
+        vterm_set_utf8(vt_, utf8 ? 1 : 0);
         screen_ = vterm_obtain_screen(vt_);
         static const VTermScreenCallbacks callbacks = [] {
             VTermScreenCallbacks c{};
@@ -156,8 +157,8 @@ inline ::testing::AssertionResult Shows(const Screen& screen, const uint16_t* ce
                 return fail("glyph") << " shows U+" << std::hex << shown;
             }
             // A blank shows nothing of its foreground, intensity or blinking: terminals differ in
-            // what they keep of those where they erase, and the renderer draws every blank in the
-            // terminal's own foreground.
+            // what they keep of those where they erase, and the renderer writes a blank in whatever
+            // foreground its pen has.
             bool plainBlank =
                 (blank || ch == 0x20) && !(mono && (MonoOf(attr).underline || MonoOf(attr).reverse));
             if (mono) {
@@ -165,16 +166,16 @@ inline ::testing::AssertionResult Shows(const Screen& screen, const uint16_t* ce
                 if (plainBlank) look.bold = look.blink = false;
                 if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
                     return fail("mono uses the terminal's own colours");
-                if (bool(cell.attrs.bold) != look.bold) return fail("bold");
+                if (!plainBlank && bool(cell.attrs.bold) != look.bold) return fail("bold");
                 if ((cell.attrs.underline != 0) != look.underline) return fail("underline");
                 if (bool(cell.attrs.reverse) != look.reverse) return fail("reverse");
                 if (bool(cell.attrs.blink) != look.blink) return fail("blink");
                 continue;
             }
             if (bool(cell.attrs.blink) != ((attr & 0x80) != 0 && !plainBlank)) return fail("blink");
-            if (cell.attrs.bold || cell.attrs.reverse || cell.attrs.underline) return fail("stray rendition");
+            if ((cell.attrs.bold && !plainBlank) || cell.attrs.reverse || cell.attrs.underline)
+                return fail("stray rendition");
             int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-            if (plainBlank && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return fail("a blank in a foreground");
             // What is checked of the foreground: nothing for a blank.
             bool fgShown = !plainBlank;
             if (depth == 16) {

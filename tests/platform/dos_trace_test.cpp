@@ -35,8 +35,8 @@ TEST_F(DosTest, CallsAndTheirResultsAreTraced) {
     act();  // tracing off: nothing is written anywhere
     EXPECT_FALSE(std::filesystem::exists(trace));
 
-    char error[128];
-    ASSERT_TRUE(pc::ApplySettings(("trace=" + trace).c_str(), error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.trace = trace}, error)) << error;
     ASSERT_EQ(pc::ChangeDir("C:\\"), pc::kErrNone);
     act();
     std::string text = ReadText(trace);

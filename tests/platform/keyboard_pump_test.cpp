@@ -1,6 +1,7 @@
 // The input pump and the idle wait, with a pipe standing in for the terminal on standard input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "host/decoder.h"
 #include "host/pump.h"
 #include "pc/bios.h"
+#include "pc/host_link.h"
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
 #include "pc/speaker.h"
@@ -53,6 +55,15 @@ class Pump : public ::testing::Test {
     void Send(const std::string& bytes) {
         ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
+    // A mouse driver, reset, as a program starts with one.
+    static void AttachMouse() {
+        MouseAttachHeadless();
+        int16_t status;
+        uint16_t buttons;
+        MouseDriverReset(status, buttons);
+    }
+    // What the pump may still read: the room of the input queue.
+    static int Room() { return Machine().keyboard.input.Room(); }
     std::string Written() {
         char buffer[256];
         ssize_t n = read(output_[0], buffer, sizeof buffer);
@@ -85,16 +96,19 @@ TEST_F(Pump, ALoneEscIsTheEscKeyAfterTheTimeout) {
     EXPECT_LT(took, 200000u);               // and not much after it
 }
 
-// A terminal can send keys far faster than a program reads them: those that do not fit the
-// 15-key buffer wait behind it in the machine (where a child program finds them too) and come in
-// the order typed, without a beep.
+// A terminal can send keys far faster than a program reads them: the pump queues them all, the
+// BIOS takes as many as the 15-key buffer holds, and the rest wait behind it in the machine
+// (where a child program finds them too) and come in the order typed, without a beep.
 TEST_F(Pump, KeysBeyondTheBufferWaitInTheMachineInOrder) {
     SpeakerClearRecord();
     std::string typed;
     for (int i = 0; i < 45; ++i) typed += char('a' + i % 26);
     Send(typed);
     PumpInput(0);
-    EXPECT_EQ(Machine().keyboard.queueLength, 45 - 15);
+    EXPECT_EQ(Machine().keyboard.input.length, 45);
+    EXPECT_TRUE(BiosKeysWaiting());
+    ASSERT_TRUE(BiosKeyAvailable());
+    EXPECT_EQ(Machine().keyboard.input.length, 45 - 15);
     std::string read;
     while (BiosKeyAvailable()) read += char(BiosReadKey());
     EXPECT_EQ(read, typed);
@@ -103,7 +117,7 @@ TEST_F(Pump, KeysBeyondTheBufferWaitInTheMachineInOrder) {
 
 TEST_F(Pump, APasteLargerThanTheQueueArrivesWholeAsTheProgramReads) {
     // More than the queue holds: the rest waits in the terminal until there is room.
-    const int total = kKeyQueueSize + 2000;
+    const int total = kInputQueueSize + 2000;
     std::string typed;
     for (int i = 0; i < total; ++i) typed += char('0' + i % 43);
     std::thread typist([&] {
@@ -124,9 +138,9 @@ TEST_F(Pump, APasteLargerThanTheQueueArrivesWholeAsTheProgramReads) {
 TEST_F(Pump, FlushDropsTheQueuedKeysToo) {
     Send(std::string(40, 'z'));
     PumpInput(0);
-    ASSERT_GT(Machine().keyboard.queueLength, 0);
+    ASSERT_GT(Machine().keyboard.input.length, 0);
     BiosFlushKeys();
-    EXPECT_FALSE(BiosKeyAvailable());
+    EXPECT_FALSE(BiosKeysWaiting());
     Send("y");
     EXPECT_EQ(BiosReadKey(), 0x1579);
 }
@@ -134,10 +148,10 @@ TEST_F(Pump, FlushDropsTheQueuedKeysToo) {
 // When the room runs out in the middle of a sequence, the rest of it is still in the terminal: the
 // Esc timeout must not run out on the part that was read.
 TEST_F(Pump, ASequenceCutShortByAFullQueueIsNotTakenForEsc) {
-    int room = KeysRoom();
+    int room = Room();
     Send(std::string(size_t(room - 2), 'k'));
-    for (int tries = 0; tries < 100 && KeysRoom() > 2; ++tries) PumpInput(0);
-    ASSERT_EQ(KeysRoom(), 2);
+    for (int tries = 0; tries < 100 && Room() > 2; ++tries) PumpInput(0);
+    ASSERT_EQ(Room(), 2);
     Send("\x1b[A");  // Up: two of its bytes fit, the third waits
     PumpInput(0);
     usleep(2 * kEscTimeoutUs);
@@ -191,10 +205,7 @@ TEST_F(Pump, TheRepeatQuestionIsAnsweredByTheCursorReport) {
 }
 
 TEST_F(Pump, MouseReportsReachTheDriver) {
-    MouseAttachHeadless();
-    int16_t status;
-    uint16_t buttons;
-    MouseDriverReset(status, buttons);
+    AttachMouse();
     Send("\x1b[<35;11;6M\x1b[<0;11;6M\x1b[<0;11;6m");  // move, then a quick click
     uint16_t b;
     int16_t x, y;
@@ -205,6 +216,149 @@ TEST_F(Pump, MouseReportsReachTheDriver) {
     MouseDriverRead(b, x, y);
     EXPECT_EQ(b, 0);
     EXPECT_FALSE(BiosKeyAvailable());  // no bytes of the reports leaked as keys
+}
+
+// One key, one click and a Shift change from the terminal to the program: the pump only queues
+// them, and the BIOS takes them once it has returned.
+TEST_F(Pump, ThePumpOnlyQueuesAndTheBiosTakes) {
+    AttachMouse();
+    Machine().keyboard.kittyProtocol = true;
+    const uint32_t reports = Machine().mouse.reports;
+    Send("x\x1b[<0;5;3M\x1b[<0;5;3m\x1b[57441;2u");
+    PumpInput(0);
+    // The pump alone: all of it queued, none of it in the keyboard buffer, the driver or the flags.
+    EXPECT_EQ(Machine().keyboard.input.length, 4);
+    EXPECT_EQ(PeekWord(0x40, kBdaKeyHead), PeekWord(0x40, kBdaKeyTail));
+    EXPECT_EQ(Machine().mouse.reports, reports);
+    EXPECT_EQ(PeekByte(0x40, kBdaKeyFlags) & kShiftKeys, 0);
+    EXPECT_EQ(BiosReadKey(), 0x2D78);
+    EXPECT_EQ(Machine().mouse.reports, reports + 2);
+    EXPECT_EQ(PeekByte(0x40, kBdaKeyFlags) & kShiftKeys, kShiftLeft);
+    uint16_t b;
+    int16_t x, y;
+    MouseDriverRead(b, x, y);
+    EXPECT_EQ(b, kMouseLeft);  // the quick click is seen once
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 16);
+    EXPECT_EQ(Machine().keyboard.input.length, 0);
+    Machine().keyboard.kittyProtocol = false;
+}
+
+// Traces of one key (and of one click) from the terminal to the program, as each way of reading
+// takes it: the pump runs and returns, and only then does the BIOS take what it queued.
+TEST_F(Pump, OneKeyTracedGoesUpAndNeverCallsBackDown) {
+    AttachMouse();
+    struct Case {
+        const char* reader;
+        const char* sent;
+        void (*read)();
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"the key read", "x", [] { EXPECT_EQ(BiosReadKey(), 0x2D78); }, "pump() take push pop take"},
+        {"the key test, then the read", "x",
+         [] {
+             ASSERT_TRUE(BiosKeyAvailable());
+             EXPECT_EQ(BiosReadKey(), 0x2D78);
+         },
+         "pump() take push waiting idleDue() pump() take pop take"},
+        {"the mouse read", "\x1b[<0;5;3M\x1b[<0;5;3m",
+         [] {
+             uint16_t b;
+             int16_t x, y;
+             MouseDriverRead(b, x, y);
+             EXPECT_EQ(b, kMouseLeft);
+         },
+         "pump() take mouse mouse waiting idleDue()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        const uint64_t reentries = HostReentries();
+        Send(c.sent);
+        RecordInputCalls(true);
+        c.read();
+        RecordInputCalls(false);
+        EXPECT_STREQ(RecordedInputCalls(), c.trace);
+        EXPECT_EQ(HostReentries(), reentries);
+    }
+}
+
+// The trace and the count do show a call back down: a terminal side whose pump asked the BIOS.
+bool PumpThatAsksTheBios(uint64_t) {
+    return BiosKeysWaiting();
+}
+
+TEST_F(Pump, ACallBackDownShowsInTheTraceAndIsCounted) {
+    HostServices services = Host();
+    HostServices asking = services;
+    asking.pumpInput = PumpThatAsksTheBios;
+    ConnectHost(asking);
+    const uint64_t reentries = HostReentries();
+    RecordInputCalls(true);
+    BiosKeyAvailable();
+    RecordInputCalls(false);
+    ConnectHost(services);
+    EXPECT_STREQ(RecordedInputCalls(), "pump(waiting) take waiting idleDue()");
+    EXPECT_EQ(HostReentries(), reentries + 1);
+}
+
+// Each way a program reads input takes the whole queue: a key typed beside a click reaches the
+// keyboard buffer whichever the program polls, and the click reaches the driver.
+TEST_F(Pump, EveryReaderTakesTheQueue) {
+    AttachMouse();
+    struct Case {
+        const char* reader;
+        void (*read)();
+    };
+    const Case cases[] = {
+        {"the key test", [] { BiosKeyAvailable(); }},
+        {"the key test of a busy loop", [] { BiosKeyAvailableBusy(); }},
+        {"the Shift read", [] { BiosShiftFlags(); }},
+        {"the mouse read",
+         [] {
+             uint16_t b;
+             int16_t x, y;
+             MouseDriverRead(b, x, y);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        const uint32_t reports = Machine().mouse.reports;
+        Send("\x1b[<0;5;3Mq\x1b[<0;5;3m");
+        c.read();
+        EXPECT_EQ(Machine().keyboard.input.length, 0);
+        EXPECT_EQ(Machine().mouse.reports, reports + 2);
+        ASSERT_TRUE(BiosKeysWaiting());
+        EXPECT_EQ(BiosReadKey(), 0x1071);
+        EXPECT_FALSE(BiosKeysWaiting());
+    }
+}
+
+// Keys typed ahead wait in the machine for whichever program reads next: a child reads some and
+// fails with the rest unread, and more that it took in from the terminal but never read; the
+// parent reads them all, in the order typed.
+TEST_F(Pump, KeysTypedAheadOutliveAChildThatFails) {
+    std::string typed;
+    for (int i = 0; i < 40; ++i) typed += char('a' + i % 26);
+    Send(typed);
+    PumpInput(0);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        for (int i = 0; i < 3; ++i) ok = ok && char(BiosReadKey()) == typed[size_t(i)];
+        ok = ok && write(input_[1], "12", 2) == 2;
+        ok = ok && PumpInput(0);
+        _exit(ok ? 3 : 1);
+    }
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait));
+    ASSERT_EQ(WEXITSTATUS(wait), 3) << "the child did not read the first keys";
+    std::string read;
+    while (BiosKeysWaiting()) read += char(BiosReadKey());
+    EXPECT_EQ(read, typed.substr(3) + "12");
 }
 
 TEST_F(Pump, KittyAnswerWidensTheFlagsAndShiftFollowsTheTerminal) {

@@ -2,11 +2,16 @@
 // layout, and anything else in TAVPC_FD, or a file-size limit too small for the machine, ends it
 // with a one-line reason instead of a crash.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "pc/machine_state.h"
 #include "tests/common/tempdir.h"
@@ -64,19 +69,45 @@ TEST(MachineAttach, AFileSizeLimitBelowTheMachineIsNamed) {
 
 TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
     TempFolder folder("tavmachine");
-    const char* bad[] = {"speaker=junk", "wav=", "nonsense", "Q=/no/such/dir"};
-    for (const char* item : bad) {
-        SCOPED_TRACE(item);
+    folder.Write("plain", "a file\n");
+    const struct {
+        std::string item;
+        const char* why;
+    } cases[] = {
+        {"speaker=junk", "unknown speaker back end"},
+        {"wav=", "no path"},
+        {"nonsense", "unknown setting"},
+        {"Q=/no/such/dir", "no such directory"},
+        {"Q=" + folder.Host("plain"), "not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
         Result r =
-            RunShell("cd '" + folder.Path() + "' && TAVPC='" + item + "' '" + kGenerator + "' </dev/null");
+            RunShell("cd '" + folder.Path() + "' && TAVPC='" + c.item + "' '" + kGenerator + "' </dev/null");
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_EQ(r.output.rfind(std::string("TAVGEN: TAVPC: ") + item, 0), 0u) << r.output;
+        EXPECT_EQ(r.output.rfind("TAVGEN: TAVPC: " + c.item + ": " + c.why, 0), 0u) << r.output;
     }
     std::string longWav = "wav=/" + std::string(1100, 'w');
     Result r =
         RunShell("cd '" + folder.Path() + "' && TAVPC='" + longWav + "' '" + kGenerator + "' </dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("path too long"), std::string::npos) << r.output.substr(0, 200);
+}
+
+// A path that holds ";" goes in quotes: the program maps the drive and writes the trace there.
+TEST(MachineSettings, QuotedPathsReachTheProgram) {
+    TempFolder folder("tavmachine");
+    const std::string dir = folder.Host("a;b=c d ü");
+    folder.MakeFolder("a;b=c d ü/trace;1");
+    const std::string trace = dir + "/trace;1/run;1.log";
+    Result r = RunShell("cd '" + dir + "' && TAVPC='C=\"" + dir + "\";trace=\"" + trace + "\"' '" +
+                        kGenerator + "' </dev/null");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    // C: is the folder: the generator's start there is C:\ itself.
+    EXPECT_NE(text.find("TAVGEN["), std::string::npos) << text;
+    EXPECT_NE(text.find("DOS chdir C:\\ -> 0 C:\\\n"), std::string::npos) << text;
 }
 
 }  // namespace
@@ -103,3 +134,28 @@ TEST(MachineChain, AChildEntersItselfWhenItAttaches) {
 }
 
 }  // namespace
+
+// Power-on writes only what is not zero into the fresh state, so that the pages of it that hold
+// nothing else are never touched; every part still reads as initialised.
+TEST(MachinePowerOn, OnlyThePagesThatHoldSomethingAreTouched) {
+    pc::StartHeadlessMachine();
+    const pc::MachineState& m = pc::Machine();
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t header = offsetof(pc::MachineState, memory) / page;
+    std::vector<unsigned char> resident(header);
+    ASSERT_EQ(mincore(const_cast<pc::MachineState*>(&m), header * page, resident.data()), 0);
+    size_t touched = 0;
+    for (unsigned char r : resident) touched += r & 1;
+    std::printf("[ pages    ] %zu of %zu touched\n", touched, header);
+    EXPECT_LE(touched, header * 2 / 3) << touched << " of the " << header << " pages before video memory";
+    EXPECT_EQ(m.display.shownCursorCol, -1);
+    EXPECT_EQ(m.display.termCols, 80);
+    EXPECT_EQ(m.display.colourDepth, 16);
+    EXPECT_EQ(m.mouse.maxX, 632);
+    EXPECT_EQ(m.mouse.screenMask, 0x77FF);
+    EXPECT_EQ(m.mouse.visible, -1);
+    EXPECT_EQ(m.dos.currentDrive, 'C' - 'A');
+    EXPECT_EQ(m.speaker.ownerPid, getpid());
+    EXPECT_EQ(m.memory[pc::kColourVideo], ' ');
+    EXPECT_EQ(m.memory[pc::kColourVideo + 2 * (pc::kRows * pc::kColumns) - 1], 0x07);
+}

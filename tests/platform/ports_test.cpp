@@ -37,18 +37,26 @@ class PortsTest : public ::testing::Test {
     void SetUp() override { pc::StartHeadlessMachine(); }
 };
 
+// With pacing the ports step through the cycle; without it (tests, pace=off) every wait costs its
+// two reads and no more, whatever came before.
 TEST_F(PortsTest, BothWaitLoopsEndWithinACycleInAnyOrderOnBothAdapters) {
     // Mixed sequences start each loop at a different phase of the status cycle.
     const char* orders[] = {"HHHHHHHHHHHH", "VVVVVVVVVVVV", "HVHVHVHVHV", "HHVVVHVVHHHV", "VHHHHHHHV"};
-    for (uint16_t port : {uint16_t(0x3DA), uint16_t(0x3BA)}) {
-        for (const char* order : orders) {
-            for (const char* k = order; *k; ++k) {
-                int reads = *k == 'H' ? WaitHorizontal(port) : WaitVertical(port);
-                EXPECT_GE(reads, 2);
-                EXPECT_LE(reads, pc::kStatusCyclePeriod + 1) << "port " << port << " order " << order;
+    pc::MachineState& m = pc::Machine();
+    for (bool pace : {true, false}) {
+        m.settings.pace = pace;
+        for (uint16_t port : {uint16_t(0x3DA), uint16_t(0x3BA)}) {
+            for (const char* order : orders) {
+                for (const char* k = order; *k; ++k) {
+                    int reads = *k == 'H' ? WaitHorizontal(port) : WaitVertical(port);
+                    EXPECT_GE(reads, 2);
+                    EXPECT_LE(reads, pace ? pc::kStatusCyclePeriod + 1 : 2)
+                        << "port " << port << " order " << order << " pace " << pace;
+                }
             }
         }
     }
+    m.settings.pace = false;
 }
 
 TEST_F(PortsTest, EveryStatusReadIsCountedAndOtherPortsAreNot) {

@@ -72,7 +72,7 @@ TEST_F(SpeakerTest, WavFileHoldsTheSquareWaveWithAValidHeader) {
     std::remove(path.c_str());
     pc::Settings& s = pc::Machine().settings;
     std::snprintf(s.wavPath, sizeof s.wavPath, "%s", path.c_str());
-    std::snprintf(s.speaker, sizeof s.speaker, "wav");
+    s.speaker = pc::Speaker::Wav;
 
     pc::SpeakerTone(1000);
     pc::DelayMs(100);
@@ -103,26 +103,32 @@ TEST_F(SpeakerTest, WavFileHoldsTheSquareWaveWithAValidHeader) {
 
 }  // namespace
 
-// The settings name the back end; a name that is none of them stops the program with a reason.
+// The settings name the back end; a name that is none of them is refused with a reason.
 TEST(SpeakerSettings, UnknownBackEndIsRefused) {
-    pc::StartHeadlessMachine();
     struct Case {
         const char* item;
         bool ok;
+        pc::Speaker speaker;
     };
     const Case cases[] = {
-        {"speaker=server", true}, {"speaker=bell", true},  {"speaker=off", true}, {"speaker=wav", true},
-        {"speaker=record", true}, {"speaker=loud", false}, {"speaker=", false},   {"speaker=Server", false},
+        {"speaker=server", true, pc::Speaker::Server},
+        {"speaker=bell", true, pc::Speaker::Bell},
+        {"speaker=off", true, pc::Speaker::Off},
+        {"speaker=wav", true, pc::Speaker::Wav},
+        {"speaker=record", true, pc::Speaker::Record},
+        {"speaker=loud", false, {}},
+        {"speaker=", false, {}},
+        {"speaker=Server", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        char error[256] = "";
-        EXPECT_EQ(pc::ApplySettings(c.item, error, sizeof error), c.ok);
+        pc::PcSettings settings;
+        std::string error;
+        EXPECT_EQ(pc::ParseSettings(c.item, settings, error), c.ok);
         if (c.ok) {
-            EXPECT_STREQ(pc::Machine().settings.speaker, c.item + 8);
+            EXPECT_EQ(settings.speaker, c.speaker);
         } else {
-            EXPECT_NE(std::string(error).find(c.item), std::string::npos) << error;
-            EXPECT_NE(std::string(error).find("unknown speaker back end"), std::string::npos) << error;
+            EXPECT_EQ(error.rfind(std::string(c.item) + ": unknown speaker back end", 0), 0u) << error;
         }
     }
 }
@@ -251,6 +257,33 @@ TEST_F(SpeakerChannelTest, TrackPlacesChangesAtTheirSamples) {
     EXPECT_EQ(std::count(s.begin(), s.begin() + 48, 0), 48) << "silent until the next change";
 }
 
+// A sound the player learns of late (it was just started, or the machine kept it from its turn)
+// is heard late and whole: the track's clock goes back to the sound's start instead of cutting
+// it. A change within a sound that comes late takes effect at once.
+TEST_F(SpeakerChannelTest, ALateSoundIsHeardWholeNotCut) {
+    const uint64_t t0 = 10000000;
+    pc::SpeakerTrack track;
+    pc::StartTrack(track, kRate, t0, 0, pc::SpeakerReader{pc::SpeakerSequence(Speaker())});
+    pc::PostSpeakerChange(Speaker(), t0 - 50000, 900);  // 50 ms before the track begins
+    pc::PostSpeakerChange(Speaker(), t0 + 200000, 0);   // a 250 ms tone
+    std::vector<int16_t> s(kRate / 2);
+    pc::RenderTrack(Speaker(), track, s.data(), s.size());
+    size_t last = s.size();
+    while (last > 0 && s[last - 1] == 0) --last;
+    EXPECT_NEAR(double(last) * 1000 / kRate, 250.0, 1.5) << "the tone's length, from the first sample";
+    EXPECT_GT(s[2], pc::kSpeakerAmplitude / 2) << "the tone from the track's start";
+
+    uint64_t end = pc::TrackEndUs(track);
+    pc::PostSpeakerChange(Speaker(), end, 700);  // on time
+    std::vector<int16_t> more(480);
+    pc::RenderTrack(Speaker(), track, more.data(), more.size());
+    uint64_t clock = track.startUs;
+    pc::PostSpeakerChange(Speaker(), end + 2000, 1100);  // 8 ms late, within the sound
+    pc::RenderTrack(Speaker(), track, more.data(), 48);
+    EXPECT_EQ(track.frequency, 1100u);
+    EXPECT_EQ(track.startUs, clock) << "a change within a sound moves no clock";
+}
+
 // The track keeps its own clock within the tolerance and is moved to the time beyond it.
 TEST_F(SpeakerChannelTest, TrackFollowsTheOutputClock) {
     pc::SpeakerTrack track;
@@ -273,4 +306,11 @@ TEST_F(SpeakerChannelTest, TrackFollowsTheOutputClock) {
         pc::AlignTrack(t, c.askedAtUs, 480, 20000);
         EXPECT_EQ(pc::TrackEndUs(t), c.startsAtUs) << c.askedAtUs;
     }
+    // While it sounds, a track that has fallen behind stays behind: the sound keeps its length.
+    pc::SpeakerTrack sounding = track;
+    sounding.frequency = 900;
+    pc::AlignTrack(sounding, 1000000 + 10000 + 50000, 480, 20000);
+    EXPECT_EQ(pc::TrackEndUs(sounding), 1000000u);
+    pc::AlignTrack(sounding, 1000000 + 10000 - 30000, 480, 20000);
+    EXPECT_EQ(pc::TrackEndUs(sounding), 1000000u - 30000) << "moved back at any time";
 }

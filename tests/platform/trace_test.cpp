@@ -30,8 +30,8 @@ TEST(Trace, OffUnlessSetAndThenOneLinePerEventFromEachProgram) {
     pc::TraceLine("never written %d", 1);
 
     std::string path = drive.Host("trace.log");
-    char error[128];
-    ASSERT_TRUE(pc::ApplySettings(("trace=" + path).c_str(), error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.trace = path}, error)) << error;
     EXPECT_TRUE(pc::TraceOn());
     pc::TraceLine("key %04X", 0x011B);
     // A child on the same machine appends to the same file.

@@ -7,21 +7,26 @@
 // for a pager: "\033[6~", escapes as printf's; "end" the End key in the form the program asked
 // for).
 //   pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] [--before BYTES]
-//              [--letter BYTES] [--letter-first] [--vterm] [--first TEXT] [--until TEXT]
-//              [--quit BYTES] -- PROGRAM [ARG...]
+//              [--letter BYTES] [--letter-first] [--vterm] [--mute] [--screen FILE]
+//              [--first TEXT] [--until TEXT] [--quit BYTES] -- PROGRAM [ARG...]
 // --wait: how long the first screen may take (10 s unless set). --letter: bytes sent after the Down
 // arrow (before it with --letter-first), measured like it: letter_ms is the time from sending
 // them to the last byte of the screen's answer. --before: bytes sent right before the Down arrow,
 // not measured (to move a peer's focus to its list). --vterm: the terminal is libvterm, which
 // answers the program's queries and repeats any glyph; otherwise the output goes on to this
-// terminal, which answers. With --vterm, --first TEXT takes the start as done when the screen
-// first shows TEXT (a program that goes on to tell more, such as a line count, has shown its
-// first page by then), and --until TEXT the key's answer as done when the screen shows TEXT.
+// terminal, which answers. --mute: libvterm that never answers (a terminal that ignores queries).
+// --screen: the bytes of the first screen go to FILE too. With --vterm, --first TEXT takes the
+// start as done when the screen first shows TEXT (a program that goes on to tell more, such as a
+// line count, has shown its first page by then), and --until TEXT the key's answer as done when
+// the screen shows TEXT (down_ms; -1 when it never does).
+//
+// Every process of the run is counted, the program's helpers too: this recorder takes in the
+// program's orphans (a child subreaper) and waits for all of them. cpu_ms is the processor time
+// of them all (which a busy machine slows less than the clock), maxrss_kb the sum of their peaks,
+// processes how many there were, and idle_cpu_pct the processor use of all that run while idle.
 // The report is one line: startup_ms=.. first_bytes=.. down_bytes=.. down_ms=.. letter_ms=..
-// letter_bytes=.. idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. Processor time (which a busy machine
-// slows less than the clock) and peak memory are those of the whole run: the program and every
-// process it started, which the recorder reaps as their subreaper (a helper left running at the
-// end is stopped and counted too); the peaks of the processes are added.
+// letter_bytes=.. idle_cpu_pct=.. maxrss_kb=.. cpu_ms=.. processes=.. killed=..
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -38,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/process_cpu.h"
 
@@ -59,7 +65,9 @@ struct Recorder {
     bool ended = false;
     int status = 0;
     rusage usage{};
+
     VTerm* vt = nullptr;  // --vterm: the terminal
+    bool mute = false;    // the terminal never answers
     std::string waitFor;  // the screen text that ends the current measure (--first, --until)
     double seenMs = 0;    // when it was first seen
 };
@@ -97,7 +105,8 @@ void Show(Recorder& r, const char* bytes, size_t length) {
     }
     vterm_input_write(r.vt, bytes, length);
     char answer[256];
-    while (size_t got = vterm_output_read(r.vt, answer, sizeof answer)) WriteAll(r.master, answer, got);
+    while (size_t got = vterm_output_read(r.vt, answer, sizeof answer))
+        if (!r.mute) WriteAll(r.master, answer, got);
 }
 
 // Passes data both ways for up to `ms`, or until the output has been quiet for `quietMs` (when
@@ -138,6 +147,54 @@ void Pump(Recorder& r, double ms, double quietMs) {
     }
 }
 
+// The processes below this one now (its children and theirs, the orphans it took in among them).
+std::vector<pid_t> Descendants() {
+    std::vector<pid_t> all, parents;
+    DIR* proc = opendir("/proc");
+    if (!proc) return all;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = pid_t(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char text[1024];
+        size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        text[n] = '\0';
+        const char* close = std::strrchr(text, ')');
+        int ppid = 0;
+        if (close && std::sscanf(close + 2, "%*c %d", &ppid) == 1) {
+            all.push_back(pid);
+            parents.push_back(pid_t(ppid));
+        }
+    }
+    closedir(proc);
+    std::vector<pid_t> below;
+    std::vector<pid_t> frontier = {getpid()};
+    while (!frontier.empty()) {
+        pid_t parent = frontier.back();
+        frontier.pop_back();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (parents[i] != parent) continue;
+            below.push_back(all[i]);
+            frontier.push_back(all[i]);
+        }
+    }
+    return below;
+}
+
+// Processor time of every process below this one, in clock ticks.
+long TreeCpuTicks() {
+    long ticks = 0;
+    for (pid_t pid : Descendants()) {
+        long t = support::ProcessCpuTicks(pid);
+        if (t > 0) ticks += t;
+    }
+    return ticks;
+}
+
 // "\033[6~" and "\e[6~" to the bytes they stand for.
 std::string Unescape(const char* text) {
     std::string out;
@@ -172,6 +229,8 @@ int main(int argc, char** argv) {
     std::string before, letter;
     bool letterFirst = false;
     bool useVterm = false;
+    bool mute = false;
+    const char* screenFile = nullptr;
     std::string first, until, quit = "\x1b";
     int i = 1;
     for (; i < argc; ++i) {
@@ -194,6 +253,10 @@ int main(int argc, char** argv) {
             letterFirst = true;
         else if (a == "--vterm")
             useVterm = true;
+        else if (a == "--mute")
+            useVterm = mute = true;
+        else if (a == "--screen" && i + 1 < argc)
+            screenFile = argv[++i];
         else if (a == "--first" && i + 1 < argc)
             first = argv[++i];
         else if (a == "--until" && i + 1 < argc)
@@ -209,12 +272,15 @@ int main(int argc, char** argv) {
     if (!report || i >= argc) {
         std::fprintf(stderr,
                      "usage: pty_record --report FILE [--quiet MS] [--idle S] [--key BYTES] [--wait S] "
-                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] [--first TEXT] "
-                     "[--until TEXT] [--quit BYTES] -- PROGRAM [ARG...]\n");
+                     "[--before BYTES] [--letter BYTES] [--letter-first] [--vterm] [--mute] [--screen FILE] "
+                     "[--first TEXT] [--until TEXT] [--quit BYTES] -- PROGRAM [ARG...]\n");
         return 2;
     }
 
+    // Orphans of the program (a helper that outlives it) come to this process, to be counted.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     Recorder r;
+    r.mute = mute;
     if (useVterm) {
         r.vt = vterm_new(25, 80);
         vterm_set_utf8(r.vt, 1);
@@ -227,9 +293,6 @@ int main(int argc, char** argv) {
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
-    // Every process the program starts is ours to reap, so that its processor time and memory
-    // count as the run's.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -246,6 +309,13 @@ int main(int argc, char** argv) {
     double startupMs = (!first.empty() && r.seenMs > 0 ? r.seenMs : r.lastByteMs) - startMs;
     r.waitFor.clear();
     size_t firstBytes = r.bytes;
+    if (screenFile) {
+        FILE* f = std::fopen(screenFile, "wb");
+        if (f) {
+            std::fwrite(r.seen.data(), 1, r.seen.size(), f);
+            std::fclose(f);
+        }
+    }
 
     // A measured key: the bytes of the answer and the time to its last byte.
     double letterMs = -1;
@@ -286,10 +356,10 @@ int main(int argc, char** argv) {
     r.waitFor.clear();
     if (!letterFirst && !measureLetter()) return 4;
 
-    long ticks0 = support::ProcessCpuTicks(r.child);
+    long ticks0 = TreeCpuTicks();
     double idle0 = NowMs();
     Pump(r, idleS * 1000, 0);
-    long ticks1 = support::ProcessCpuTicks(r.child);
+    long ticks1 = TreeCpuTicks();
     double idleMs = NowMs() - idle0;
     double cpuPct = ticks0 >= 0 && ticks1 >= 0
                         ? double(ticks1 - ticks0) / double(sysconf(_SC_CLK_TCK)) / (idleMs / 1000.0) * 100.0
@@ -306,47 +376,37 @@ int main(int argc, char** argv) {
         kill(r.child, SIGTERM);
         wait4(r.child, &r.status, 0, &r.usage);
     }
-    // The rest of the run: processes the program left (a helper that ends when its machine goes)
-    // get a moment, then are stopped; each is counted.
-    double cpuMs = 0;
-    long maxrssKb = 0;
-    auto count = [&](const rusage& u) {
-        cpuMs += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
-                 double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-        maxrssKb += u.ru_maxrss;
-    };
-    count(r.usage);
-    double rest = NowMs() + 2000;
+    if (r.stdinTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // The program's helpers end with it, in their own time; what is left after a while is ended.
+    long maxrss = r.usage.ru_maxrss;
+    int processes = 1;
+    double reapDeadline = NowMs() + 3000;
     for (;;) {
-        rusage u{};
-        pid_t pid = wait4(-1, nullptr, WNOHANG, &u);
+        int status = 0;
+        rusage usage{};
+        pid_t pid = wait4(-1, &status, WNOHANG, &usage);
         if (pid > 0) {
-            count(u);
+            maxrss += usage.ru_maxrss;
+            ++processes;
             continue;
         }
-        if (pid < 0) break;  // no process of the run is left
-        if (NowMs() > rest) {
-            // Still running: the recorder's own children now (reparented to it), stopped.
-            char path[64];
-            std::snprintf(path, sizeof path, "/proc/self/task/%d/children", int(getpid()));
-            FILE* f = std::fopen(path, "r");
-            int left = 0;
-            while (f && std::fscanf(f, "%d", &left) == 1) kill(left, SIGTERM);
-            if (f) std::fclose(f);
-            rest = NowMs() + 1000;
-        }
-        usleep(5000);
+        if (pid < 0) break;  // none left
+        if (NowMs() > reapDeadline)
+            for (pid_t left : Descendants()) kill(left, SIGKILL);
+        usleep(1000);
     }
-    if (r.stdinTty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 
     FILE* out = std::fopen(report, "w");
     if (!out) return 5;
-    std::fprintf(
-        out,
-        "startup_ms=%.1f first_bytes=%zu down_bytes=%zu down_ms=%.2f letter_ms=%.2f letter_bytes=%zu "
-        "idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f killed=%d\n",
-        startupMs, firstBytes, downBytes, downMs, letterMs, letterBytes, cpuPct, maxrssKb, cpuMs,
-        killed ? 1 : 0);
+    rusage all{};
+    getrusage(RUSAGE_CHILDREN, &all);
+    double cpuMs = double(all.ru_utime.tv_sec + all.ru_stime.tv_sec) * 1000.0 +
+                   double(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1000.0;
+    std::fprintf(out,
+                 "startup_ms=%.2f first_bytes=%zu down_bytes=%zu down_ms=%.2f letter_ms=%.2f "
+                 "letter_bytes=%zu idle_cpu_pct=%.3f maxrss_kb=%ld cpu_ms=%.2f processes=%d killed=%d\n",
+                 startupMs, firstBytes, downBytes, downMs, letterMs, letterBytes, cpuPct, maxrss, cpuMs,
+                 processes, killed ? 1 : 0);
     std::fclose(out);
     if (r.vt) vterm_free(r.vt);
     return 0;

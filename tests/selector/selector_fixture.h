@@ -19,6 +19,7 @@
 #include "program/program.h"
 #include "selector/pickkeys.h"
 #include "selector/picklist.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 #include "tests/toolkit/toolkit_screen.h"
 #include "toolkit/keys.h"
@@ -73,18 +74,3 @@ class SelectorTest : public ::testing::Test, public ToolkitScreen {
    private:
     std::string startCwd_;
 };
-
-// Key words as the BIOS gives them.
-namespace keys {
-constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr uint16_t kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00;
-constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kDel = 0x5300;
-constexpr uint16_t kEsc = 0x011B, kEnter = 0x1C0D;
-constexpr uint16_t kCtrlQ = 0x1011, kCtrlR = 0x1312, kCtrlC = 0x2E03, kCtrlE = 0x1205, kCtrlW = 0x1117;
-constexpr uint16_t kCtrlX = 0x2D18, kCtrlZ = 0x2C1A, kCtrlS = 0x1F13, kCtrlD = 0x2004;
-constexpr uint16_t kCtrlBackspace = 0x0E7F;
-// A printable key: the character with a plausible scan code (the pick keys look at the character).
-constexpr uint16_t Key(char c) {
-    return uint16_t(0x1000 | uint8_t(c));
-}
-}  // namespace keys

@@ -27,13 +27,13 @@
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t kEscKey = 0x011B;
 constexpr int kReturned = 77;  // the child's code when LaunchItem came back to the menu
 constexpr uint32_t kBuffer1 = 0x10000, kBuffer2 = 0x10100;
 
@@ -141,7 +141,7 @@ class LaunchTest : public ::testing::Test {
                 text = text.substr(
                     text.find_first_not_of(' ') == std::string::npos ? 0 : text.find_first_not_of(' '));
                 outcome.messages.push_back(text);
-                pc::BiosPushKey(kEscKey);
+                pc::BiosPushKey(keys::kEsc);
             }
             boxOpen = boxRow != 0;
             if (std::chrono::steady_clock::now() > deadline) {
@@ -580,7 +580,7 @@ TEST_F(FileMaskTest, TheRealSelectorPicksOrBacksOut) {
     EXPECT_EQ(p.View(), "-f C:\\MENU\\B.TXT -q");
     EXPECT_FALSE(HostExists("C/MENU/PICKFILE.OP"));
 
-    ASSERT_TRUE(pc::BiosPushKey(kEscKey));
+    ASSERT_TRUE(pc::BiosPushKey(keys::kEsc));
     p = "-f {*.TXT} -q";
     EXPECT_EQ(Expand(p), MaskExpansion::NothingPicked);
     EXPECT_EQ(p.View(), "-f {*.TXT} -q");

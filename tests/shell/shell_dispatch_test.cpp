@@ -168,7 +168,6 @@ TEST_F(ShellDispatchTest, EditorKeysRedrawTheStatusLinesExceptOnTheExitEntry) {
 }
 
 TEST_F(ShellDispatchTest, UtilitiesMenuOnAltU) {
-    constexpr uint16_t kAltU = 0x1600;
     LinkMenu({"One"});
     Start();
     Press(kAltU);  // no $TAVUTE.TMU: nothing

@@ -11,10 +11,6 @@
 namespace shelltest {
 namespace {
 
-inline uint16_t AltF(int n) {
-    return uint16_t((103 + n) << 8);
-}
-
 class ShellEditorTest : public ShellTest {
    protected:
     void SetUp() override {

@@ -17,20 +17,12 @@
 #include "screen/windows.h"
 #include "shell/menus.h"
 #include "shell/shell.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 
 namespace shelltest {
 
-constexpr uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kUp = 0x4800, kDown = 0x5000;
-inline uint16_t F(int n) {
-    return uint16_t((58 + n) << 8);
-}
-inline uint16_t ShiftF(int n) {
-    return uint16_t((83 + n) << 8);
-}
-inline uint16_t Char(char c) {
-    return uint8_t(c);
-}
+using namespace keys;
 
 class ShellTest : public ::testing::Test {
    protected:

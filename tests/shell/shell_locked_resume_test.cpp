@@ -1,6 +1,6 @@
-// Locked menus as the shell keeps them (editor keys beep and change nothing, no utilities menu),
-// and back where the user was: the note of the open menus in the launcher's memory, taken by the
-// shell's next run, and never followed into a menu file that changed.
+// Locked menus as the shell keeps them (editor keys beep, change nothing and are not advertised,
+// no utilities menu), and back where the user was: the note of the open menus in the launcher's memory, taken
+// by the shell's next run, and never followed into a menu file that changed.
 #include <string>
 #include <vector>
 
@@ -11,7 +11,6 @@
 namespace shelltest {
 namespace {
 
-constexpr uint16_t kAltU = 0x1600;
 constexpr uint32_t kNote = 0x10200;  // where tavrun keeps it: 1000:0200
 
 inline uint16_t AltF(int n) {
@@ -58,6 +57,26 @@ TEST_F(ShellLockedTest, EditorKeysBeepAndChangeNothingAndNoUtilitiesMenu) {
     EXPECT_EQ(File("TAVREN.TMU"), "Z" + before);
     Press(kAltU);
     EXPECT_EQ(Stack().level, 2);
+}
+
+// The editor keys only beep in locked menus, so row 25 names none of them: it stays blank in the
+// status colours, with Shift held or not, and row 24 is as in unlocked menus.
+TEST_F(ShellLockedTest, RowTwentyFiveNamesNoEditorKeys) {
+    pc::Machine().settings.locked = true;
+    Start();
+    const std::string row24 = Text(1, 24, 80);
+    for (bool shift : {false, true, false}) {
+        SCOPED_TRACE(shift ? "Shift held" : "Shift up");
+        SetShift(shift);
+        Run();  // the next poll sees the change and draws the status lines again
+        EXPECT_EQ(Shell().shiftShown, shift);
+        EXPECT_EQ(Text(1, 25, 80), std::string(80, ' '));
+        for (int col = 1; col <= 80; ++col) EXPECT_EQ(At(col, 25) & 0xF0, 0x10) << "column " << col;
+        EXPECT_EQ(Text(1, 24, 80), row24);
+        EXPECT_NE(row24.find("Move bar"), std::string::npos);
+    }
+    Press(ShiftF(1));  // refused with a beep: the row stays blank
+    EXPECT_EQ(Text(1, 25, 80), std::string(80, ' '));
 }
 
 class ShellResumeTest : public ShellTest {

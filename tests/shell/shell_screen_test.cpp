@@ -208,8 +208,8 @@ TEST_F(ShellScreenTest, SubMenuCascadesOnBrown) {
 }
 
 TEST_F(ShellScreenTest, MonochromeColourSet) {
-    char error[128];
-    ASSERT_TRUE(pc::ApplySettings("mono", error, sizeof error)) << error;
+    std::string error;
+    ASSERT_TRUE(pc::ApplySettings({.adapter = pc::Adapter::Mono}, error)) << error;
     WriteMenu("TAVREN.TMU", {"Main", "One", "Two"});
     Start();
     ASSERT_TRUE(Shell().mono);

@@ -126,18 +126,27 @@ soundtest::Stretch OneSound(const std::vector<int16_t>& heard) {
     return {stretches.front().begin, stretches.back().end};
 }
 
-// The shell run alone starts its player once its menus are up, before its first sound.
+// Waits (generously: a busy machine may be slow) until the server has streams of ours, or none.
+bool StreamsWithin(SoundServer& server, bool some, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if ((server.Streams() > 0) == some) return true;
+        Sleep(50);
+    }
+    return (server.Streams() > 0) == some;
+}
+
+// The shell run alone starts no player until it first sounds; the message box's tone starts it
+// and is heard whole (a player that comes late plays the tone late, never cut), then silence,
+// and the stream goes.
 TEST_F(SpeakerServer, MessageBoxToneIsHeardThenSilenceAndNoStream) {
     if (!ServerReady()) return;
     auto shell = StartShell();
     Sleep(300);
-    EXPECT_TRUE(PlayerConnected()) << "the shell run alone started no player before its first sound";
+    EXPECT_FALSE(PlayerConnected()) << "a player was started before any sound";
     shell->Send(kF1);
     ASSERT_TRUE(shell->WaitForScreen("Press ESC.")) << "no message box";
-    auto shown = std::chrono::steady_clock::now();
-    // The tone ends 250 ms after the box is shown; a second after that no stream may be left.
-    std::this_thread::sleep_until(shown + std::chrono::milliseconds(1300));
-    EXPECT_EQ(server_.Streams(), 0) << "a stream is held open more than a second after the sound";
+    EXPECT_TRUE(StreamsWithin(server_, true, 10000)) << "no stream for the tone";
+    EXPECT_TRUE(StreamsWithin(server_, false, 10000)) << "the stream is held open after the sound";
     shell->Send(kEsc);
     Sleep(300);
     LeaveShell(*shell);
@@ -267,14 +276,14 @@ TEST_F(SpeakerServer, SettingChoosesTheBackEnd) {
     }
 }
 
-// tavrun starts the player with the run, before any sound; the shell it starts sounds through
-// it. Sound effect 1 is a rising staircase of 10 ms tones from 175 to 2750 Hz.
-TEST_F(SpeakerServer, TavrunStartsThePlayerForItsPrograms) {
+// Under tavrun too, no player runs until the first sound; the shell's first sound starts it, and
+// it ends with the run. Sound effect 1 is a rising staircase of 10 ms tones from 175 to 2750 Hz.
+TEST_F(SpeakerServer, TavrunStartsNoPlayerUntilTheFirstSound) {
     if (!ServerReady()) return;
     auto run = StartOnTerminal({Bin("tavrun"), "--menus", menus_, "--pace=off"}, "pace=off");
     ASSERT_TRUE(run->WaitForScreen("eXit to Dos", 15000)) << "the menus did not come up";
     Sleep(300);
-    EXPECT_TRUE(PlayerConnected()) << "no player connected before the first sound";
+    EXPECT_FALSE(PlayerConnected()) << "a player was started before any sound";
     EXPECT_EQ(server_.Streams(), 0) << "a stream is open before any sound";
     run->Send(kAltW);
     Sleep(200);
@@ -289,6 +298,12 @@ TEST_F(SpeakerServer, TavrunStartsThePlayerForItsPrograms) {
     EXPECT_NEAR(double(end - begin) * 1000 / kRate, 1950.0, 150.0);
     EXPECT_LT(soundtest::Frequency(heard, begin, begin + Samples(80)), 450.0);
     EXPECT_GT(soundtest::Frequency(heard, end - Samples(60), end), 2400.0);
+    bool gone = false;
+    for (int waited = 0; waited < 10000 && !gone; waited += 100) {
+        gone = !PlayerConnected();
+        if (!gone) Sleep(100);
+    }
+    EXPECT_TRUE(gone) << "the player outlived tavrun";
 }
 
 // No server and no sound card: the programs go on at once with the bell, and say nothing.

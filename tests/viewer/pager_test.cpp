@@ -2,9 +2,13 @@
 // search, UTF-8 and code page 437 text, a stream that grows, and the index over a long text.
 #include "viewer/pager.h"
 
+#include <signal.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -12,9 +16,6 @@
 
 namespace viewertest {
 namespace {
-
-constexpr uint16_t kLeft = pc::KeyWord(pc::kScanLeft, 0), kRight = pc::KeyWord(pc::kScanRight, 0);
-constexpr uint16_t kEnter = pc::kKeyEnter, kEsc = pc::kKeyEsc;
 
 class PagerTest : public ViewerTest {
    protected:
@@ -36,11 +37,35 @@ class PagerTest : public ViewerTest {
         return text.erase(text.find_last_not_of(' ') + 1);
     }
     static std::string Status() { return Text(1, 25, 80); }
+    // Standard input becomes a pipe that a child writes `text` into, over and over with `again`;
+    // gives the child. RestoreStandardInput puts the one before back.
+    pid_t PipeToStandardInput(const std::string& text, bool again) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return -1;
+        pid_t writer = fork();
+        if (writer == 0) {
+            close(pipeFds[0]);
+            while (write(pipeFds[1], text.data(), text.size()) > 0 && again) {
+            }
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        savedStdin_ = dup(0);
+        dup2(pipeFds[0], 0);
+        close(pipeFds[0]);
+        return writer;
+    }
+    void RestoreStandardInput() {
+        dup2(savedStdin_, 0);
+        close(savedStdin_);
+    }
     static std::string NumberedLines(int count) {
         std::string text;
         for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
         return text;
     }
+
+    int savedStdin_ = -1;
 };
 
 TEST_F(PagerTest, TheWholeScreenAndAStatusRow) {
@@ -239,29 +264,80 @@ TEST_F(PagerTest, AStreamIsShownAsItComes) {
 
 // Standard input, a pipe: read as it comes (keys still answered meanwhile), and its lines paged.
 TEST_F(PagerTest, StandardInputIsReadAsAStream) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
     std::string text = "from a pipe\n" + std::string(100000, 'p') + "\n" + NumberedLines(30);
-    pid_t writer = fork();
-    if (writer == 0) {
-        close(pipeFds[0]);
-        (void)!write(pipeFds[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    int savedStdin = dup(0);
-    dup2(pipeFds[0], 0);
-    close(pipeFds[0]);
+    pid_t writer = PipeToStandardInput(text, false);
+    ASSERT_GT(writer, 0);
     StartPagerStream("(standard input)");
     PagerLoop(true);
-    dup2(savedStdin, 0);
-    close(savedStdin);
+    RestoreStandardInput();
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(Row(1), "from a pipe");
     EXPECT_EQ(Row(2), std::string(80, 'p'));
     EXPECT_EQ(Row(3), "line 1");
     EXPECT_NE(Status().find(" (standard input) "), std::string::npos) << Status();
     EXPECT_NE(Status().find("lines 1-24/32 "), std::string::npos) << Status();
+}
+
+uint64_t RoomOfTheSpoolsFileSystem() {
+    const char* dir = std::getenv("TMPDIR");
+    struct statvfs fs;
+    if (statvfs(dir && *dir ? dir : "/tmp", &fs) != 0) return 0;
+    return uint64_t(fs.f_bavail) * fs.f_frsize;
+}
+
+// Standard input that never ends (yes): End reads on only to a bound of the spool (its size, or
+// the room its file system must keep), then shows the end of what was read; the status row says
+// the rest was not read, and the keys go on as over any text.
+TEST_F(PagerTest, EndOnInputThatNeverEndsStopsAtTheSpoolsBound) {
+    struct Case {
+        const char* name;
+        uint64_t limit;       // the spool's bound, small for the test
+        bool roomRunsOut;     // after the first screen, its file system keeps no more room
+        const char* stopped;  // the message
+    } cases[] = {
+        {"the bound of the spool", 4u << 20, false, "Stopped at 4 MiB"},
+        {"the room of its file system", kSpoolMax, true, "Stopped at 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string yes;
+        for (int i = 0; i < 32768; ++i) yes += "y\n";
+        pid_t writer = PipeToStandardInput(yes, true);
+        ASSERT_GT(writer, 0);
+        StartPagerStream("(standard input)");
+        // The spool's own bounds: the room of its file system, half of it kept free.
+        EXPECT_LE(::Text().spoolLimit, kSpoolMax);
+        EXPECT_GE(::Text().keepFree, ::Text().spoolLimit);
+        const double room = double(RoomOfTheSpoolsFileSystem());
+        EXPECT_NEAR(double(::Text().spoolLimit + ::Text().keepFree), room, room / 10);
+        ::Text().spoolLimit = c.limit;
+        PagerLoop(true);  // the first screen, and a little more read ahead of it
+        EXPECT_EQ(Row(1), "y");
+        const uint64_t first = ::Text().size;
+        EXPECT_LT(first, 4u << 20);
+        if (c.roomRunsOut) ::Text().keepFree = UINT64_MAX / 2;
+        // Returns once nothing is left to do: the input is read no further.
+        EXPECT_FALSE(Key(kEnd));
+        RestoreStandardInput();
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        const uint64_t kept = c.roomRunsOut ? first : c.limit;
+        EXPECT_EQ(::Text().size, kept);
+        EXPECT_TRUE(::Text().ended);
+        // "y" and a line feed, over and over: a read may have stopped between the two.
+        const uint64_t count = (kept + 1) / 2;
+        const std::string lines = std::to_string(count);
+        const std::string end = "lines " + std::to_string(count - 23) + "-" + lines + "/" + lines + "  100%";
+        EXPECT_NE(Status().find(end + "  rest not read"), std::string::npos) << Status();
+        EXPECT_NE(Status().find(c.stopped), std::string::npos) << Status();
+        EXPECT_EQ(Row(24), "y");
+        Key(kHome);
+        EXPECT_NE(Status().find("lines 1-24/" + lines + "  0%  rest not read"), std::string::npos)
+            << Status();
+        Key(kEnd);  // at once: the text has ended
+        EXPECT_NE(Status().find(end), std::string::npos) << Status();
+        EXPECT_EQ(Status().find("Reading to the end"), std::string::npos) << Status();
+    }
 }
 
 // The index keeps to its fixed table over a long text and still gives every line its number.

@@ -32,8 +32,11 @@ class ViewerProgram {
     // Runs the viewer with `args` in `dir`; with `input` set, standard input is a pipe that
     // receives it (and stays open when `keepOpen`), with `inputFile` that file, otherwise the
     // terminal.
+    // With `background`, the viewer runs in a process group of its own that is not the
+    // terminal's foreground group, as a job started with & or by timeout: whatever stops it for
+    // touching the terminal ends it with 124.
     ViewerProgram(const fs::path& dir, std::vector<std::string> args, const std::string* input = nullptr,
-                  bool keepOpen = false, const char* inputFile = nullptr)
+                  bool keepOpen = false, const char* inputFile = nullptr, bool background = false)
         : screen(25, 80) {
         winsize ws{};
         ws.ws_col = 80;
@@ -64,6 +67,7 @@ class ViewerProgram {
             std::vector<char*> argv{program.data()};
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
+            if (background) RunInBackground(program, argv);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -142,6 +146,26 @@ class ViewerProgram {
     termios original{};
 
    private:
+    // In the forked child, which leads the terminal's foreground group: the viewer in a group of
+    // its own, its exit code passed on.
+    [[noreturn]] static void RunInBackground(const std::string& program, std::vector<char*>& argv) {
+        pid_t viewer = fork();
+        if (viewer == 0) {
+            setpgid(0, 0);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        setpgid(viewer, viewer);
+        int status = 0;
+        while (waitpid(viewer, &status, WUNTRACED) < 0) {
+        }
+        if (WIFSTOPPED(status)) {
+            kill(viewer, SIGKILL);
+            _exit(124);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+    }
+
     bool Pump(int waitMs) {
         if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
         pollfd p{master_, POLLIN, 0};
@@ -247,8 +271,9 @@ TEST_F(ViewerProgramTest, InputThatNeverEndsIsShownAndLeft) {
     }
 }
 
-// A file that cannot be read, named on the command line: one line naming it, after the terminal
-// is back (on the user's screen, from standard error), and the exit code is the DOS error.
+// A file that cannot be read, named on the command line: one line naming it on the user's
+// screen (from standard error), before the terminal is touched at all, and the exit code is the
+// DOS error.
 TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsOneLineNamingIt) {
     fs::create_directories(dir_ / "SUB");
     ASSERT_EQ(mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
@@ -272,15 +297,93 @@ TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsOneLineNamingIt) {
         ASSERT_TRUE(v.Wait());
         EXPECT_EQ(v.ExitCode(), c.code);
         v.ExpectRestored();
-        size_t left = v.output.rfind("\x1b[?1049l");
-        ASSERT_NE(left, std::string::npos);
-        EXPECT_NE(v.output.find(c.line, left), std::string::npos) << "after the alternate screen is left";
+        EXPECT_EQ(v.output, std::string(c.line) + "\r\n") << "no terminal set-up, no frame drawn";
         EXPECT_TRUE(v.WaitFor(c.line, 100));
         EXPECT_EQ(v.output.find("Runtime error"), std::string::npos);
     }
     // A host name with a blank is one name.
     ViewerProgram v(dir_, {"My Notes.txt"});
     ASSERT_TRUE(v.WaitFor("kept"));
+    v.Send("q");
+    ASSERT_TRUE(v.Wait());
+    EXPECT_EQ(v.ExitCode(), 0);
+}
+
+// Started in the background (a job, or under timeout), a viewer that has nothing to page ends
+// with its one line: it is not stopped for touching the terminal first.
+TEST_F(ViewerProgramTest, InTheBackgroundAFailureIsToldWithoutStopping) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* line;
+    } cases[] = {
+        {{"/nonexistent/file.txt"}, 3, "TAVREN.OV3: /nonexistent/file.txt: No such file or directory"},
+        {{"MISSING.HLP"}, 2, "TAVREN.OV3: MISSING.HLP: No such file or directory"},
+        {{""}, 2, "TAVREN.OV3: '': No such file or directory"},
+        {{"--version"}, 0, "TAVREN.OV3 (Tavren Menus) " TAV_PROJECT_VERSION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ViewerProgram v(dir_, c.args, nullptr, false, nullptr, true);
+        ASSERT_TRUE(v.started());
+        ASSERT_TRUE(v.Wait());
+        EXPECT_EQ(v.ExitCode(), c.code);
+        EXPECT_NE(v.output.find(c.line), std::string::npos) << v.output;
+        v.ExpectRestored();
+    }
+}
+
+// The command line as a Linux user gives it: one file at most, --help and --version on standard
+// output, "--" before a name that begins with "-", "-" for standard input; an empty name, an
+// unknown option or a second file is one line and exit code 2, and nothing is drawn.
+TEST_F(ViewerProgramTest, TheCommandLineOfAPager) {
+    std::ofstream(dir_ / "a.txt") << "text a\n";
+    std::ofstream(dir_ / "b.txt") << "text b\n";
+    std::ofstream(dir_ / "-dash.txt") << "a name with a dash\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* text;  // in the output
+    } refused[] = {
+        {{""}, 2, "TAVREN.OV3: '': No such file or directory\r\n"},
+        {{"a.txt", "b.txt"}, 2, "TAVREN.OV3: shows one file at a time, not 2 (see TAVREN.OV3 --help)\r\n"},
+        {{"a.txt", ""}, 2, "shows one file at a time, not 2"},
+        {{"-x"}, 2, "TAVREN.OV3: unknown option -x (see TAVREN.OV3 --help)\r\n"},
+        {{"-dash.txt"}, 2, "unknown option -dash.txt"},
+        {{"--help"}, 0, "Usage: TAVREN.OV3 [FILE]\r\n"},
+        {{"a.txt", "--help", "b.txt"}, 0, "  --version             the version\r\n"},
+        {{"-h"}, 0, "Usage: TAVREN.OV3 [FILE]\r\n"},
+        {{"--version"}, 0, "TAVREN.OV3 (Tavren Menus) " TAV_PROJECT_VERSION "\r\n"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        ViewerProgram v(dir_, c.args);
+        ASSERT_TRUE(v.started());
+        ASSERT_TRUE(v.Wait());
+        EXPECT_EQ(v.ExitCode(), c.code);
+        EXPECT_NE(v.output.find(c.text), std::string::npos) << v.output;
+        EXPECT_EQ(v.output.find('\x1b'), std::string::npos) << "nothing drawn";
+        v.ExpectRestored();
+    }
+    struct Shown {
+        std::vector<std::string> args;
+        const char* row;
+    } shown[] = {
+        {{"--", "-dash.txt"}, "a name with a dash"},
+        {{"a.txt"}, "text a"},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.row);
+        ViewerProgram v(dir_, c.args);
+        ASSERT_TRUE(v.WaitFor(c.row));
+        v.Send("q");
+        ASSERT_TRUE(v.Wait());
+        EXPECT_EQ(v.ExitCode(), 0);
+    }
+    std::string text = "from the pipe\n";
+    ViewerProgram v(dir_, {"-"}, &text);
+    ASSERT_TRUE(v.WaitFor("from the pipe"));
+    ASSERT_TRUE(v.WaitFor("(standard input)"));
     v.Send("q");
     ASSERT_TRUE(v.Wait());
     EXPECT_EQ(v.ExitCode(), 0);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "dos/dos.h"
 #include "shell/launch.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -35,6 +36,35 @@ TEST_F(ShellHelpTest, TheViewerShowsTheShellHelpAndGivesEverythingBack) {
     pc::BiosGetCursorPos(col, row);
     EXPECT_EQ(col, 3);
     EXPECT_EQ(row, 20);
+}
+
+// On the menus' machine the command line is a DOS program's: argument 1 is the help file and the
+// rest is ignored, options of the Linux command line among it; a file that cannot be read ends
+// the viewer with its DOS error and leaves the screen and the keys as they were.
+TEST_F(ShellHelpTest, AsAChildTheViewerTakesADosCommandLine) {
+    InstallViewer();
+    struct Case {
+        const char* tail;
+        int code;
+        int keysLeft;  // of Esc and one key typed ahead
+    } cases[] = {
+        {"TAVREN1.HLP --help more words", 0, 0},
+        {"TAVREN1.HLP --version", 0, 0},
+        {"MISSING.HLP", 2, 2},
+        {"MISSING.TXT --help", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Pattern();
+        std::string before = Screen();
+        for (uint16_t key : {pc::kKeyEsc, uint16_t('x')}) ASSERT_TRUE(pc::BiosPushKey(key));
+        int exitCode = -1;
+        ASSERT_EQ(pc::Exec("TAVREN.OV3", c.tail, exitCode), pc::kErrNone);
+        EXPECT_EQ(exitCode, c.code);
+        EXPECT_EQ(Screen(), before);
+        EXPECT_EQ(KeysWaiting(), c.keysLeft);
+        while (KeysWaiting() > 0) ReadKeyChar();
+    }
 }
 
 TEST_F(ShellHelpTest, WithoutTheViewerNothingHappens) {

@@ -15,14 +15,13 @@
 #include "pc/machine_state.h"
 #include "pc/mouse.h"
 #include "program/program.h"
+#include "tests/support/keys.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace viewertest {
 
-constexpr uint16_t kPgDn = pc::KeyWord(pc::kScanPgDn, 0), kPgUp = pc::KeyWord(pc::kScanPgUp, 0);
-constexpr uint16_t kDown = pc::KeyWord(pc::kScanDown, 0), kUp = pc::KeyWord(pc::kScanUp, 0);
-constexpr uint16_t kHome = pc::KeyWord(pc::kScanHome, 0), kEnd = pc::KeyWord(pc::kScanEnd, 0);
+using namespace keys;
 
 class ViewerTest : public ::testing::Test {
    protected:

@@ -146,6 +146,9 @@ int FileOpenHost(const char* hostPath, int& handle, uint8_t& kind);
 // A temporary file of the program's own, for reading and writing, that no directory shows and
 // that goes with its handle: the pager keeps a stream it has read there, not in memory.
 int FileOpenSpool(int& handle);
+// The bytes the file system that holds an open file has free for this user: how far a file
+// that grows (a spool) may still grow before it takes the last of the room.
+int FileRoom(int handle, uint64_t& bytes);
 // Reads at an offset without moving the file's position; got is 0 at or past the end.
 int FileReadAt(int handle, uint64_t offset, void* buffer, size_t size, size_t& got);
 // The size the file has now.

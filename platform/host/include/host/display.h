@@ -19,6 +19,10 @@ void MaybePresentFrame();
 // differ from what the terminal shows (pacing waits only for such frames).
 bool FrameChanged();
 
+// The terminal shows video memory's cells as they are now (the cursor aside): a program handed
+// the screen as the menus left it (the item keeps the screen) sees what the user sees.
+bool ScreenShown();
+
 // Someone else drew over the whole terminal: the next flush draws everything.
 void ForgetShownFrame();
 
@@ -52,6 +56,29 @@ TerminalCaps ReadTerminalCaps(const char* term);
 // This terminal's (TERM), read once per program.
 const TerminalCaps& TerminalCapabilities();
 
+// How glyphs reach the terminal. UTF-8 where the locale is; in another locale one byte a glyph:
+// Latin-1 where the locale is Latin-1, ASCII otherwise, with box drawing and a few symbols from
+// the terminal's line-drawing set where its terminfo entry names one (acsc, smacs, rmacs) and
+// ASCII stand-ins for the rest.
+enum class Charset : uint8_t { Utf8, Latin1, Ascii };
+struct GlyphSet {
+    Charset charset = Charset::Utf8;
+    char bytes[256][4];     // what each code page 437 glyph is written as
+    uint8_t length[256];    // ... in bytes
+    bool lineDrawing[256];  // ... from the line-drawing set, between `enter` and `leave`
+    char enter[24] = {};
+    char leave[8] = {};
+};
+// The charset of a locale, from the variables that name it (LC_ALL, LC_CTYPE, LANG; the first
+// that is set wins): its codeset decides. A locale that names none ("C", "POSIX") is ASCII.
+Charset CharsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang);
+// The glyphs in a charset, with a terminal's line-drawing pairs (terminfo's acsc: VT100 character,
+// then the terminal's own) and the sequences that enter and leave that set; none: no line drawing.
+GlyphSet MakeGlyphSet(Charset charset, const char* acsc, const char* enter, const char* leave);
+const GlyphSet& Utf8Glyphs();
+// This program's terminal, from its locale (and TERM's terminfo entry), worked out once.
+const GlyphSet& TerminalGlyphs();
+
 // The terminal bytes that turn `from` into `to` (cells of 80 x 25), for the presenter and tests.
 // colourDepth 16, 256 or 24. Cursor: 0-based column/row, hidden when visible is false.
 struct Frame {
@@ -71,6 +98,7 @@ struct RenderOptions {
     bool exactSize = false;
     // The terminal takes a line feed as a move down alone (no new line added on the way out).
     bool rawOutput = false;
+    const GlyphSet* glyphs = nullptr;  // null: UTF-8
 };
 // `shown` nullptr: nothing is known of the terminal: it is cleared and everything drawn. Otherwise
 // only what differs is written (blank cells the terminal shows blank in the same colours are

@@ -13,6 +13,11 @@
 
 namespace pc {
 
+// The environment of a host program of the menus: this one's, with the machine's settings in
+// TAVPC (pc/settings.h) in place of the machine (TAVPC_FD) and of any TAVPC of its own, and
+// without COLUMNS and LINES when `withoutSize`.
+std::vector<std::string> HostProgramEnvironment(bool withoutSize);
+
 // Starts the program in `directory` with an environment that holds the machine's settings in
 // TAVPC instead of the machine itself (so that a program of ours it starts makes a machine with
 // the same drives), without COLUMNS and LINES when `terminalPath` names a pseudo-terminal (which

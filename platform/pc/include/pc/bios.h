@@ -5,6 +5,19 @@
 
 namespace pc {
 
+// The text modes of the two adapters: 80 x 25 colour at B800h, and the monochrome adapter at B000h.
+constexpr uint8_t kModeColour = 3;
+constexpr uint8_t kModeMono = 7;
+
+// The cursor shape (CX of interrupt 10h function 01h): the start line in bits 8-12 with the
+// visibility control in bits 13-14 (01 switches the cursor off), the end line in bits 0-4.
+constexpr uint16_t kCursorControl = 0x6000;
+constexpr uint16_t kCursorOff = 0x2000;
+// The shapes the BIOS sets with each mode: scan lines 6-7 of the colour adapter's 8, 11-12 of
+// the monochrome adapter's 14.
+constexpr uint16_t kCursorShapeColour = 0x0607;
+constexpr uint16_t kCursorShapeMono = 0x0B0C;
+
 // Interrupt 10h.
 void BiosGetVideoMode(uint8_t& mode, uint8_t& columns);  // function 0Fh
 void BiosSetVideoMode(uint8_t mode);                     // function 00h: 3 or 7; clears the screen
@@ -12,7 +25,7 @@ void BiosSetCursorShape(uint16_t cx);                    // function 01h
 uint16_t BiosGetCursorShape();                           // function 03h, CX
 void BiosSetCursorPos(uint8_t col, uint8_t row);         // function 02h, 0-based
 void BiosGetCursorPos(uint8_t& col, uint8_t& row);       // function 03h, DX
-bool CursorShapeHidden(uint16_t cx);                     // bit 5 of CH set, or start > end
+bool CursorShapeHidden(uint16_t cx);                     // control bits 01, or start > end
 void BiosTeletype(uint8_t ch);                           // function 0Eh: writes at the cursor, scrolls
 uint32_t VideoBase();                                    // linear address of the active text buffer
 
@@ -31,13 +44,8 @@ uint8_t BiosShiftFlags();         // function 02h: the byte at 0040:0017h
 bool BiosPushKey(uint16_t word);  // function 05h: false when the buffer is full
 void BiosFlushKeys();             // drops every waiting key, those queued behind the buffer too
 
-// The keyboard's side: a key typed goes into the buffer, or behind it into the machine's queue
-// while the buffer is full (or keys wait there already), so that typing or pasting faster than a
-// program reads loses nothing; the buffer is refilled from the queue as keys are read. False when
-// the queue is full too (the PC beeps then). KeysRoom: how many more keys can be taken now.
-bool BiosTypeKey(uint16_t word);
-// Keys wait in the buffer or the queue behind it; takes nothing in from the terminal.
+// Keys wait in the buffer or in the machine's input queue behind it; takes nothing in from the
+// terminal.
 bool BiosKeysWaiting();
-int KeysRoom();
 
 }  // namespace pc

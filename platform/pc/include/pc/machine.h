@@ -62,11 +62,6 @@ uint32_t ResumeNote();
 // utilities menu.
 bool MenusLocked();
 
-// The machine's settings as a TAVPC list (drive map, adapter, pacing, speaker, trace), for a
-// program that will make a machine of its own: with it in TAVPC, it sees the same drives. A drive
-// whose root holds ";" cannot be written in the list and is left out.
-std::string MachineSettings();
-
 // Monotonic microseconds since an arbitrary start.
 uint64_t NowUs();
 

@@ -33,7 +33,8 @@ uint64_t InterruptEnableCount();
 void AnimationFrame(bool first);
 
 // The status ports step through a fixed cycle (the phase is kept in Machine().ports.status):
-// a wait loop on either bit ends within kStatusCyclePeriod + 1 reads.
+// a wait loop on either bit ends within kStatusCyclePeriod + 1 reads. Without pacing each read
+// flips both bits, so that every wait loop ends at its second read.
 constexpr int kStatusCyclePeriod = 8;
 
 }  // namespace pc

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/settings.h"
 
 namespace pc {
 
@@ -15,7 +17,7 @@ struct Settings {
     bool pace = true;                   // direct-video output paced by the virtual retrace clock
     bool plainOutput = false;           // stdout is no terminal: lines go out as plain text
     char wavPath[kHostPathMax] = {};    // speaker writes a WAV file here when set
-    char speaker[16] = {};              // "server", "record", "wav", "bell", "off"; empty: default
+    Speaker speaker = {};               // where the speaker sounds (pc/settings.h)
     char tracePath[kHostPathMax] = {};  // trace=: the trace file; empty: no trace
     bool resume = false;                // resume: the shell comes back to the menus it left
     bool locked = false;                // the administrator locked the menus (set by the launcher)
@@ -38,21 +40,61 @@ struct MouseState {
     uint16_t buttons = 0;    // bit 0 left, bit 1 right, bit 2 middle
     int16_t minX = 0, maxX = 632, minY = 0, maxY = 192;
     int16_t visible = -1;  // pointer shown when >= 0 (the driver's show/hide counter)
-    uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
+    uint16_t screenMask = kDefaultScreenMask, cursorMask = kDefaultPointerMask;
     int16_t hostCol = -1, hostRow = -1;  // last cell the real pointer was reported at (0-based)
     uint32_t reports = 0;                // mouse reports seen, for tests and the "moved" rule
     bool relative = false;  // since MouseMoveTo: follow the real pointer's movement, not its cell
     uint16_t pressed = 0;   // buttons pressed since the last read, so a quick click is not lost
 };
 
-// Keys typed while the BIOS buffer is full wait here, in order, and move into the buffer as it
-// frees room; the terminal holds back what does not fit here either.
-constexpr int kKeyQueueSize = 4096;
+// What the input pump took in from the terminal, in order, for the BIOS to take: key words, mouse
+// reports and changes of the Shift bits. The pump (the terminal side) only appends, and reads no
+// more from the terminal than there is room for here, so that nothing is ever lost; the BIOS
+// readers take what came after each pump, before they look at the keyboard buffer or the mouse:
+// mouse reports and Shift changes at once, key words into the keyboard buffer as far as it has
+// room. Keys that do not fit wait here in order (typing or pasting faster than a program reads),
+// where a child program finds them too.
+enum class InputKind : uint8_t { Key, Mouse, Shift };
+constexpr uint8_t kInputPress = 0x01, kInputMotion = 0x02;  // flags of a mouse report
+
+struct InputEvent {
+    InputKind kind = InputKind::Key;
+    uint8_t flags = 0;         // Mouse: kInputPress, kInputMotion; Shift: the bits that change
+    uint16_t word = 0;         // Key: the key word; Mouse: the terminal's button; Shift: the bits now
+    int16_t col = 0, row = 0;  // Mouse: the cell, 0-based
+};
+
+constexpr int kInputQueueSize = 4096;
+
+struct InputQueue {
+    InputEvent events[kInputQueueSize] = {};  // a ring
+    uint16_t head = 0;                        // index of the oldest
+    uint16_t length = 0;
+    uint16_t others = 0;   // events among them that are not keys
+    uint16_t dropped = 0;  // events that found it full (the pump reads only what fits)
+
+    // A child that died while writing may leave anything here: the queue is then empty.
+    void Mend() {
+        if (head >= kInputQueueSize || length > kInputQueueSize || others > length)
+            head = length = others = 0;
+    }
+    int Room() const { return length <= kInputQueueSize ? kInputQueueSize - length : 0; }
+    InputEvent& At(int i) { return events[(head + i) % kInputQueueSize]; }
+    bool Push(const InputEvent& e) {
+        Mend();
+        if (length >= kInputQueueSize) {
+            ++dropped;
+            return false;
+        }
+        At(length) = e;
+        ++length;
+        if (e.kind != InputKind::Key) ++others;
+        return true;
+    }
+};
 
 struct KeyboardState {
-    uint16_t queue[kKeyQueueSize] = {};  // key words behind the full BIOS buffer, a ring
-    uint16_t queueHead = 0;              // index of the oldest
-    uint16_t queueLength = 0;
+    InputQueue input;
     uint8_t pending[32] = {};  // bytes of a sequence not decoded yet
     uint8_t pendingLength = 0;
     uint64_t pendingSinceUs = 0;
@@ -72,6 +114,7 @@ struct DisplayState {
     uint8_t border = 0;         // last value written to port 3D9h
     bool tooSmall = false;      // the notice is shown instead of the screen
     uint64_t lastFlushUs = 0;
+    uint32_t frames = 0;  // frames presented by any program of the machine (or forgotten)
     // Whether the terminal repeats any glyph (CSI n b), not only single-byte ones: asked once per
     // machine with a position query, since terminfo cannot tell.
     uint8_t repeatProbe = 0;  // kProbeUnknown, kProbeAsked, kProbeRepeats or kProbeDoesNot
@@ -120,7 +163,13 @@ struct SpeakerState {
     uint32_t playerStatus = 0;   // PlayerStatus
     uint32_t playerOutput = 0;   // PlayerOutput
     int32_t playerPid = 0;
-    int32_t writerPid = 0;  // the program that made the last change
+    int32_t writerPid = 0;    // the program that made the last change
+    int32_t ownerPid = 0;     // the process that made the machine: the player ends with it
+    uint32_t playerFrom = 0;  // the change the player was started for: it plays from there
+    // The speaker's time as the programs have reached it: a row of short delays runs ahead of the
+    // clock (the changes in it are stamped with their times), and the player knows that nothing
+    // changes before this.
+    uint64_t clockUs = 0;
     SpeakerEvent events[kSpeakerEvents];
 };
 

@@ -32,16 +32,25 @@ struct SpeakerTrack {
 };
 
 uint64_t TrackEndUs(const SpeakerTrack& track);
+// The time sample `sample` stands for, and the first sample at or after `us`.
+uint64_t TrackTimeUs(const SpeakerTrack& track, uint64_t sample);
+uint64_t TrackSampleAt(const SpeakerTrack& track, uint64_t us);
 // Starts the track so that its first `samples` end at `endUs`, silent, reading on from `reader`.
 void StartTrack(SpeakerTrack& track, uint32_t rate, uint64_t endUs, size_t samples,
                 const SpeakerReader& reader);
 // The next `samples` are to end at `endUs` (the time they are asked for). The track keeps its own
 // steady clock (the sound card's) while it stays within `toleranceUs` of that; beyond, after a
-// gap in the sound or a drift, it is moved there.
+// gap in the sound or a drift, it is moved there: back at any time, but forward only while it is
+// silent, so that a sound keeps its length (a late track catches up in the silence after it).
 void AlignTrack(SpeakerTrack& track, uint64_t endUs, size_t samples, uint64_t toleranceUs);
 // Renders the next n samples: each change read from the channel takes effect at the sample of its
-// time; one that comes late (older than the track's end) takes effect at once.
-void RenderTrack(const SpeakerState& s, SpeakerTrack& track, int16_t* out, size_t n);
+// time. One that comes late (older than the track's end) takes effect at once; when it starts a
+// sound, the track's clock is moved back to it, so that the sound keeps its length and is heard
+// late as a whole rather than cut at its start. Changes from sequence number `until` on are left
+// unread (the track as it stood before they came).
+constexpr uint32_t kAllChanges = 0xFFFFFFFFu;
+void RenderTrack(const SpeakerState& s, SpeakerTrack& track, int16_t* out, size_t n,
+                 uint32_t until = kAllChanges);
 // The speaker is silent from the track's end until the next change (its writer is gone).
 void SilenceTrack(SpeakerTrack& track);
 

@@ -7,19 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/settings.h"
+
 namespace pc {
 
 // Creates this program's machine, or attaches to the one named in the environment. Settings come
-// from TAVPC ("C=/srv/dos;D=/data;mono;pace=off") when the machine is created here. Idempotent.
+// from TAVPC ("C=/srv/dos;D=/data;mono;pace=off", pc/settings.h) when the machine is created
+// here; an item it cannot understand ends the program with a one-line reason. Idempotent.
 // Called by every entry point before anything else (the programs' main and the tests).
 void StartMachine();
 
 // A fresh headless machine for tests: no terminal, pacing off, C: mapped to cRoot when given.
 void StartHeadlessMachine(const char* cRoot = nullptr);
 
-// Applies one TAVPC-style settings list to the machine (used by StartMachine and the launcher).
-// Returns false and names the bad item when it cannot be understood.
-bool ApplySettings(const char* list, char* error, size_t errorSize);
+// Sets what the record sets on the machine (StartMachine from TAVPC, the launcher from its
+// options); what it leaves at its default stays as the machine has it. False with "ITEM: why"
+// when a drive's directory or the DOS directory does not exist.
+bool ApplySettings(const PcSettings& settings, std::string& error);
 
 // Entry of every program: starts the machine and keeps the arguments. The PC's view of the command
 // line: ParamCount and ParamStr(1..n) as the command tail split at blanks.
@@ -31,6 +35,10 @@ std::string ParamStr(int n);  // 0: the program's own path (its DOS name when a 
 // but it refuses to start, with a one-line reason on standard error and exit code 1, when
 // standard output is no terminal; the machine's owner takes over the terminal here.
 void StartInteractiveProgram(int argc, char** argv, const char* name, size_t heapBudget);
+// Its second half, for a program that checks what it was given between the two (the viewer opens
+// its file first, so that a name it cannot read is told without touching the terminal):
+// StartInteractiveProgram is StartProgram, then this.
+void TakeOverTerminal();
 
 // The environment block as NAME=value strings in order; an empty string ends it.
 const char* const* EnvironmentBlock();
@@ -47,6 +55,9 @@ void BatchPlainLines(bool on);
 
 // Ends the program: presents the screen, restores the terminal when this program owns it.
 [[noreturn]] void ExitProgram(int code);
+// Ends a program that has drawn nothing and not taken over the terminal (it wrote its help, or
+// refused its command line): nothing is presented, the user's screen stays as it is.
+[[noreturn]] void ExitBeforeDrawing(int code);
 // "Runtime error NNN at 0000:0000." through the screen, then ExitProgram(code).
 [[noreturn]] void RunError(int code);
 
@@ -69,7 +80,8 @@ int ReadStandardInput(void* buffer, size_t size, size_t& got, bool& ended);
 // A program's own one-line failure (a file it was given that cannot be read): nothing is drawn,
 // so a parent's screen stays as it was; a program that took over the terminal itself writes the
 // line, after its name, to standard error once the terminal is the user's again. Then
-// ExitProgram(code).
+// ExitProgram(code). A program started on its own that has not taken over the terminal yet
+// writes the line at once and ends without drawing anything.
 [[noreturn]] void StopWithLine(int code, std::string_view line);
 
 // The heap budget of this program: the window stack and the file selector size against it.
