@@ -29,7 +29,7 @@ struct NameSortScratch {
 // Sorts keys by their numbers (equal numbers in any order).
 void SortKeys(NameKey* first, NameKey* last, NameSortScratch& scratch);
 
-// The key of a name from byte `depth` on; the name is at least that long.
+// The key of the eight bytes of a name from `name` on (zeros past its end).
 inline void KeyAt(const char* name, NameKey& k) {
     uint64_t v = 0;
     int b = 0;

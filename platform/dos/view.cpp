@@ -9,6 +9,8 @@
 // of 100,000 long names costs its names and 36 bytes an entry, with nothing copied or grown.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,11 +226,17 @@ class StatHelper {
         if (tried_) return;
         tried_ = true;
         if (UsableCpus() < 2) return;
+        // The program's signals stay with the program's thread: the new one starts with them
+        // blocked.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
         try {
             thread_ = std::thread([this] { Work(); });
             started_ = true;
         } catch (const std::system_error&) {
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     bool Started() const { return started_; }
     // The jobs of a block, in the order of its records.
