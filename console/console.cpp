@@ -24,6 +24,7 @@ struct ModuleState {
     std::string plainLine;  // text of the line being written, for plain output
     bool plainCarriageReturn = false;
     bool plainFlushAtExit = false;
+    bool plainGiven = false;  // WriteLineAs: the plain line is not the glyphs
 };
 ModuleState state;
 
@@ -181,7 +182,7 @@ void PutGlyphs(const Screen& s, std::string_view run, int& col, int row, bool pl
 // characters that show their glyphs go in runs (a line of progress is written for every
 // directory a walk passes).
 void Put(std::string_view text) {
-    bool plain = pc::PlainOutput();
+    bool plain = pc::PlainOutput() && !state.plainGiven;
     Screen s = CurrentScreen();
     int col, row;
     GetCursor(col, row);
@@ -302,6 +303,20 @@ void WriteLine(std::string_view text) {
     Put(text);
     Put(std::string_view("\r\n", 2));
     pc::MaybePresent();
+}
+
+void WriteLineAs(std::string_view text, std::string_view plain) {
+    if (!pc::PlainOutput()) {
+        WriteLine(text);
+        return;
+    }
+    if (!state.plainLine.empty()) PlainEmit();
+    state.plainCarriageReturn = false;
+    state.plainGiven = true;
+    WriteLine(text);
+    state.plainGiven = false;
+    size_t end = plain.find_last_not_of(' ');
+    pc::WritePlainUtf8Line(plain.data(), end == std::string_view::npos ? 0 : end + 1);
 }
 
 void ClearRegion() {

@@ -37,6 +37,10 @@ int WhereY();
 void WriteText(std::string_view text);
 void WriteChar(uint8_t ch);
 void WriteLine(std::string_view text = {});  // text, then CR LF
+// WriteLine of screen characters whose plain output (without a terminal) is `plain`, UTF-8 as a
+// file holds it, in place of the glyphs: a text from a UTF-8 file shows as its glyphs and goes
+// out as it was written. It starts a plain line of its own.
+void WriteLineAs(std::string_view text, std::string_view plain);
 
 void ClearRegion();      // spaces in the current attribute, cursor to the top-left cell
 void ClearToEndOfRow();  // from the cursor to the region's right edge

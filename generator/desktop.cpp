@@ -199,8 +199,8 @@ void ShowFind(const std::string& id, const GenItem& item) {
     console::SetTextRegion(1, 1, 80, 23);
     console::GotoXY(1, 23);
     std::string line = id + " found. = ";
-    line += textcode::ToScreen(item.title.View(), TableEncoding());
-    console::WriteLine(line);
+    line += item.title.View();
+    WriteTableLine(line);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int RunGenerator() {
     console::SetTextRegion(1, 1, 80, 25);
     console::ClearRegion();
     // A table error ends the run before the disks are searched; nothing is written.
-    if (!ReadTable() || !ResolveLinks()) return 0;
+    if (!ReadTable() || !ResolveLinks()) return kExitTableFailed;
     SearchDrives();
     AddDesktopItems();
     console::SetTextRegion(1, 1, 80, 25);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/shortstr.h"
@@ -38,6 +40,9 @@ struct GenMenu {
 // How the table's text is written (ASCII, UTF-8 or code page 437); the menus written take it.
 textcode::Encoding TableEncoding();
 
+// Writes a line at the cursor that holds text of the table or of the menus (their encoding).
+void WriteTableLine(std::string_view line);
+
 // The lists, in table order; they live until the next run.
 std::deque<GenMenu>& GenMenus();
 
@@ -60,8 +65,22 @@ void DropAndFoldLinks();
 // (the DOS error, 101 for a full disk or a failed write).
 [[nodiscard]] int WriteMenuFiles();
 
-// The whole program after start-up: clear screen to last file. Gives the exit code: 0, also
-// after a table error; the code of WriteMenuFiles when the menus could not be written.
+// Exit codes besides 0 and those of WriteMenuFiles and the run-time error stop: a failure is
+// never reported as success.
+constexpr int kExitTableFailed = 1;  // TAVGEN.TBL could not be opened or has an error
+constexpr int kExitUsage = 2;        // an argument it does not take
+
+// The whole program after start-up: clear screen to last file. Gives the exit code: 0 when it ran
+// to its end; kExitTableFailed after a table's error line; the code of WriteMenuFiles when the
+// menus could not be written.
 int RunGenerator();
 
+// What the command line asks for. A run takes no arguments; otherwise the text to write to
+// standard output (--help, --version) or standard error (a usage line), and the exit code.
+struct GeneratorCall {
+    bool run = true;
+    int code = 0;
+    std::string out, error;
+};
+GeneratorCall ReadGeneratorArguments(int argc, const char* const* argv);
 }  // namespace generator

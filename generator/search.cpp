@@ -99,7 +99,7 @@ void RecordFind(const char* name, const std::string& path) {
         state.line.assign(name);
         state.line.append(" found. = ");
         state.line.append(item.title.View());
-        console::WriteLine(state.line);
+        WriteTableLine(state.line);
     }
     state.wanted.erase(found);
 }

@@ -17,7 +17,7 @@ namespace {
 void ErrorLine(long line, std::string_view what) {
     std::string text = "TAVGEN: Error in line " + std::to_string(line) + ". ";
     text.append(what);
-    console::WriteLine(text);
+    WriteTableLine(text);
 }
 
 // A required field is missing when its stored value is empty.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/textcode.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "generator/generator.h"
@@ -205,7 +204,7 @@ bool Check(Writing& w, const std::vector<std::pair<const GenMenu*, std::string>>
 void Report(const std::string& line) {
     console::SetTextRegion(1, 1, 80, 25);
     console::GotoXY(1, 25);
-    console::WriteLine(line);
+    WriteTableLine(line);
 }
 
 }  // namespace
@@ -220,7 +219,7 @@ int WriteMenuFiles() {
         return w.code;
     }
     for (const auto& [menu, text] : plan) {
-        Report("TAVGEN: Writing " + textcode::ToScreen(menu->title.View(), TableEncoding()) + ".");
+        Report("TAVGEN: Writing " + menu->title.Str() + ".");
         std::string name = menu->name.Str() + ".TMU";
         FileState& file = StateOf(w, name);
         // What the file holds now: as it was, or what this run wrote (two menus of one name).

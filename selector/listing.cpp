@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/fields.h"
 #include "common/textcode.h"
 #include "dos/dos.h"
 #include "program/program.h"
@@ -80,7 +81,8 @@ bool TakesDirectory(const pc::SearchRec& rec) {
 
 DirEntry FileEntry(const pc::SearchRec& rec) {
     DirEntry e;
-    SetEntry(e, rec.attr, LowerCase(rec.name).View(), " ");
+    SetEntry(e, rec.attr, rec.name, " ");
+    for (size_t i = 0; i < e.nameLength; ++i) e.name[i] = char(common::LowerCp437(uint8_t(e.name[i])));
     return e;
 }
 
@@ -144,7 +146,7 @@ bool ReadDirectory(const PathString& listing, uint8_t attributes, const PathStri
     state.total = state.files = state.before = 0;
     PathString all;
     if (!JoinPath(directory.View(), "*.*", all)) return false;
-    const std::string filePart(FilePart(listing.View()));
+    const pc::FileMask files = pc::ParseFileMask(std::string(FilePart(listing.View())).c_str());
     const bool wantDirectories = (attributes & pc::kAttrDirectory) != 0;
     Filling fill{state.table, state.capacity};
     uint32_t directories = 0;
@@ -158,7 +160,7 @@ bool ReadDirectory(const PathString& listing, uint8_t attributes, const PathStri
                 return;
             }
             fill.Directory(e);
-        } else if (TakesFile(rec) && pc::MatchesFileMask(rec.name, filePart.c_str())) {
+        } else if (TakesFile(rec) && pc::MatchesFileMask(rec.name, files)) {
             ++state.files;
             DirEntry e = FileEntry(rec);
             if (SkippedBefore(e)) {
@@ -215,9 +217,9 @@ bool LookUpBeyond(std::string_view upperSearch) {
     };
     PathString all;
     if (!JoinPath(state.directory.View(), "*.*", all)) return false;
-    const std::string filePart(FilePart(state.listing.View()));
+    const pc::FileMask files = pc::ParseFileMask(std::string(FilePart(state.listing.View())).c_str());
     ReadEntries(all, state.attributes, [&](const pc::SearchRec& rec) {
-        if (TakesFile(rec) && pc::MatchesFileMask(rec.name, filePart.c_str()))
+        if (TakesFile(rec) && pc::MatchesFileMask(rec.name, files))
             consider(FileEntry(rec));
         else if (state.dirsCut && TakesDirectory(rec))
             consider(DirectoryEntry(rec));

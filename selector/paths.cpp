@@ -50,12 +50,6 @@ void UpperCase(PathString& text) {
     for (size_t i = 0; i < text.Length(); ++i) text.Set(i, char(common::UpperCp437(uint8_t(text[i]))));
 }
 
-common::String80 LowerCase(std::string_view text) {
-    common::String80 lower(text);
-    for (size_t i = 0; i < lower.Length(); ++i) lower.Set(i, char(common::LowerCp437(uint8_t(lower[i]))));
-    return lower;
-}
-
 PathString FullDirectoryPath(std::string_view directory) {
     const std::string start = pc::GetCurrentDir();
     const bool namesDrive = directory.size() >= 2 && directory[1] == ':' && IsDriveLetter(directory[0]);

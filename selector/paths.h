@@ -26,7 +26,6 @@ bool EndsInDelimiter(std::string_view path);  // ends in ':' or '\' (or is empty
 bool JoinPath(std::string_view directory, std::string_view name, PathString& out);
 
 void UpperCase(PathString& text);
-common::String80 LowerCase(std::string_view text);
 
 // The full path of a directory as DOS reports it once it is current ("C:\DOCS"); the path as it
 // was when it cannot be entered. The current drive and directories are the same afterwards.

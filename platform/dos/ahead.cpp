@@ -16,7 +16,6 @@
 // another's memory arena.
 #include <fcntl.h>
 #include <malloc.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -583,17 +582,6 @@ void ForgetAhead() {
 }
 
 }  // namespace dosimpl
-
-namespace {
-
-// The processors this program may run on (its affinity, as a container or taskset sets it).
-size_t UsableCpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-}  // namespace
 
 void ReadAheadTrees(bool on) {
     using namespace dosimpl;

@@ -65,7 +65,7 @@ struct NameInput {
 // hostOrder lists the indices in byte order of the host names; aliases are numbered in that order,
 // so the result does not depend on the order the host listed the directory in.
 void AssignDosNames(NameInput* items, size_t count, const uint32_t* hostOrder);
-void AssignDosNames(ViewEntry* entries, size_t count, const uint32_t* hostOrder);
+void AssignDosNames(ViewEntry* entries, size_t count);  // entries in host name order
 // The same as a plain function of the names of one directory (any order), for tests and fuzzing.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
                                     const std::vector<bool>& executableNoDot);
@@ -81,9 +81,8 @@ struct Subdirectory {
 
 struct View {
     std::string hostPath;
-    std::vector<ViewEntry> entries;              // in the order the host listed them
+    std::vector<ViewEntry> entries;              // in host name order (bytes, as strcmp orders them)
     std::vector<uint32_t> byDos;                 // entry indices in DOS name order
-    std::vector<uint32_t> byHost;                // entry indices in host name order
     std::vector<Subdirectory> subdirectories;    // those a walk enters, in DOS name order
     std::vector<std::unique_ptr<char[]>> names;  // the host names, a block per read of the directory
     size_t nameBytes = 0;
@@ -189,6 +188,8 @@ struct Identity {
     std::vector<gid_t> groups;
 };
 const Identity& Me();  // who the program runs as
+// The processors this program may run on (its affinity, as a container or taskset sets it).
+size_t UsableCpus();
 // May the user write or execute the file, by its mode, owner and group (the bits for the user,
 // the group and the others); root may always when rootAlways, else when any of the bits is set.
 bool Allowed(const struct stat& st, mode_t userBit, mode_t groupBit, mode_t otherBit, bool rootAlways);

@@ -3,6 +3,7 @@
 // systems are mounted), which devices are mounted read-only, who the program runs as. And the
 // conversions of host times and errors to DOS.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_internal.h"
@@ -165,6 +167,12 @@ bool SystemMount(dev_t dev) {
         ReadMounts();
     }
     return false;
+}
+
+size_t UsableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 const Identity& Me() {

@@ -14,8 +14,7 @@ namespace pc {
 // One search: the view it lists (shared with the cache, freed with the record) and where it is.
 struct SearchRec::State {
     std::shared_ptr<const dosimpl::View> view;
-    char pattern[11];
-    bool matchAll = false;
+    FileMask mask;
     uint8_t attr = 0;
     bool sizesAndTimes = true;  // false: names and attributes only (FindFirstNames)
     int dots = 0;               // "." and ".." still to list: 2, 1 or 0
@@ -70,14 +69,30 @@ void ParsePattern(std::string_view p, char out[11]) {
     }
 }
 
-bool Matches(const SearchRec::State& s, const char* name, uint8_t attr) {
-    if (attr & ~s.attr & kSpecialBits) return false;
-    if (s.matchAll) return true;
+// The file part of a mask, a name without wildcards ignoring one trailing dot as DOS does
+// ("README." finds README).
+FileMask ParseMask(std::string_view file) {
+    FileMask mask;
+    mask.empty = file.empty();
+    bool wildcard = file.find_first_of("*?") != std::string_view::npos;
+    if (!wildcard && file.size() > 1 && file.back() == '.' && file != "..") file.remove_suffix(1);
+    ParsePattern(file, mask.pattern);
+    mask.matchAll = std::memcmp(mask.pattern, "???????????", 11) == 0;
+    return mask;
+}
+
+bool NameMatches(const FileMask& mask, const char* name) {
+    if (mask.matchAll) return true;
     char expanded[11];
     Expand(name, expanded);
     for (int i = 0; i < 11; ++i)
-        if (s.pattern[i] != '?' && s.pattern[i] != expanded[i]) return false;
+        if (mask.pattern[i] != '?' && mask.pattern[i] != expanded[i]) return false;
     return true;
+}
+
+bool Matches(const SearchRec::State& s, const char* name, uint8_t attr) {
+    if (attr & ~s.attr & kSpecialBits) return false;
+    return NameMatches(s.mask, name);
 }
 
 void Fill(SearchRec& rec, const char* name, uint8_t attr, uint32_t size, uint32_t time) {
@@ -165,11 +180,7 @@ int Start(const char* mask, uint8_t attr, bool sizesAndTimes, SearchRec& rec) {
         std::string parent = where.host + "/..";
         s->parentTime = stat(parent.c_str(), &st) == 0 ? dosimpl::DosTime(st.st_mtime) : s->view->selfTime;
     }
-    // DOS ignores one trailing dot of a name without wildcards: "README." finds README.
-    std::string_view name = file;
-    if (!wildcard && name.size() > 1 && name.back() == '.' && name != "..") name.remove_suffix(1);
-    ParsePattern(name, s->pattern);
-    s->matchAll = std::memcmp(s->pattern, "???????????", 11) == 0;
+    s->mask = ParseMask(file);
     rec.state = s;
     return Next(rec) ? kErrNone : none;
 }
@@ -200,16 +211,16 @@ int FindNext(SearchRec& rec) {
     return kErrNoMoreFiles;
 }
 
+FileMask ParseFileMask(const char* filePart) {
+    return ParseMask(filePart ? filePart : "");
+}
+
+bool MatchesFileMask(const char* name, const FileMask& mask) {
+    return !mask.empty && NameMatches(mask, name ? name : "");
+}
+
 bool MatchesFileMask(const char* name, const char* filePart) {
-    std::string_view file(filePart ? filePart : "");
-    if (file.empty()) return false;
-    SearchRec::State s;
-    s.attr = kAttrAny;
-    bool wildcard = file.find_first_of("*?") != std::string_view::npos;
-    if (!wildcard && file.size() > 1 && file.back() == '.' && file != "..") file.remove_suffix(1);
-    ParsePattern(file, s.pattern);
-    s.matchAll = std::memcmp(s.pattern, "???????????", 11) == 0;
-    return Matches(s, name ? name : "", 0);
+    return MatchesFileMask(name, ParseFileMask(filePart));
 }
 
 int GetFileAttr(const char* dosPath, uint8_t& attr) {

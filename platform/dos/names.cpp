@@ -123,6 +123,7 @@ struct NameSet {
         for (; *name; ++name) h = (h ^ uint8_t(*name)) * 1099511628211ull;
         return uint32_t(h ^ (h >> 29));
     }
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots[hash & mask]); }
     // The slot of name: occupied by it, or the empty one where it would go. nameOf(index) gives
     // the name of an occupied slot.
     template <typename NameOf>
@@ -189,8 +190,12 @@ bool NaturalName(std::string_view host, bool executableNoDot, std::string& cp437
     return true;
 }
 
+// An alias keeps this many characters of its basis at most ("NAME~1").
+constexpr size_t kAliasKept = 6;
+
 // Alias basis: the name without leading dots, blanks and inner dots, forbidden characters as
-// "_"; the extension is what follows the last dot (EXE for a dotless executable), three at most.
+// "_", as far as an alias keeps it; the extension is what follows the last dot (EXE for a dotless
+// executable), three at most.
 void AliasBasis(std::string_view host, bool executableNoDot, std::string& cp437, std::string& base,
                 std::string& ext) {
     HostToCp437(host, cp437);
@@ -205,7 +210,7 @@ void AliasBasis(std::string_view host, bool executableNoDot, std::string& cp437,
         if (c == ' ' || c == '.') return;
         to.push_back(Forbidden(c) ? '_' : char(UpperDos(c)));
     };
-    for (size_t i = start; i < baseEnd; ++i) put(base, uint8_t(cp437[i]));
+    for (size_t i = start; i < baseEnd && base.size() < kAliasKept; ++i) put(base, uint8_t(cp437[i]));
     if (dot != std::string::npos)
         for (size_t i = dot + 1; i < cp437.size() && ext.size() < 3; ++i) put(ext, uint8_t(cp437[i]));
     if (executableNoDot) {
@@ -291,37 +296,54 @@ bool IsValidShortName(std::string_view name) {
 namespace {
 
 // The naming of one directory over any kind of item: Host(i), ExeNoDot(i) and Name(i), the
-// buffer of 13 characters where item i's DOS name goes.
-template <typename Items>
-void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
+// buffer of 13 characters where item i's DOS name goes; hostOrder[k] is the k-th in host name order.
+template <typename Items, typename Order>
+void NameAll(const Items& items, size_t count, const Order& hostOrder) {
     NameSet& names = state.names;
     names.Reset(count);
     auto dosName = [&items](int32_t i) -> const char* { return items.Name(size_t(i)); };
     state.rank.assign(count, 0xFF);  // 0xFF: needs an alias
     std::string& cp437 = state.scratch;
     // Pass 1: every host name that can show as itself claims its name; among case twins the
-    // strongest claim wins, and the first in host name order among equals.
+    // strongest claim wins, and the first in host name order among equals. The names of a batch
+    // are made first, and the slots they go to fetched meanwhile, then they claim them: the table
+    // of a large directory is larger than the processor's nearer caches.
     size_t aliases = 0;
-    for (size_t k = 0; k < count; ++k) {
-        uint32_t i = hostOrder[k];
-        uint8_t rank;
-        char* out = items.Name(i);
-        if (!NaturalName(items.Host(i), items.ExeNoDot(i), cp437, out, rank)) {
-            ++aliases;
-            continue;
+    constexpr size_t kBatch = 16;
+    uint32_t hashes[kBatch];
+    uint8_t ranks[kBatch];
+    for (size_t first = 0; first < count; first += kBatch) {
+        size_t batch = std::min(kBatch, count - first);
+        for (size_t b = 0; b < batch; ++b) {
+            uint32_t i = hostOrder[first + b];
+            char* out = items.Name(i);
+            if (!NaturalName(items.Host(i), items.ExeNoDot(i), cp437, out, ranks[b])) {
+                ranks[b] = 0xFF;
+                continue;
+            }
+            hashes[b] = NameSet::Hash(out);
+            names.Prefetch(hashes[b]);
         }
-        uint32_t hash = NameSet::Hash(out);
-        NameSet::Slot& slot = names.Find(out, hash, dosName);
-        if (slot.index < 0) {
-            slot = NameSet::Slot{hash, int32_t(i)};
-            state.rank[i] = rank;
-        } else if (rank < state.rank[size_t(slot.index)]) {
-            state.rank[size_t(slot.index)] = 0xFF;
-            slot.index = int32_t(i);  // the same name, now given to the stronger claim
-            state.rank[i] = rank;
-            ++aliases;
-        } else {
-            ++aliases;
+        for (size_t b = 0; b < batch; ++b) {
+            uint32_t i = hostOrder[first + b];
+            uint8_t rank = ranks[b];
+            if (rank == 0xFF) {
+                ++aliases;
+                continue;
+            }
+            uint32_t hash = hashes[b];
+            NameSet::Slot& slot = names.Find(items.Name(i), hash, dosName);
+            if (slot.index < 0) {
+                slot = NameSet::Slot{hash, int32_t(i)};
+                state.rank[i] = rank;
+            } else if (rank < state.rank[size_t(slot.index)]) {
+                state.rank[size_t(slot.index)] = 0xFF;
+                slot.index = int32_t(i);  // the same name, now given to the stronger claim
+                state.rank[i] = rank;
+                ++aliases;
+            } else {
+                ++aliases;
+            }
         }
     }
     // Pass 2: the others get NAME~N.EXT with the lowest free number, in host name order.
@@ -337,7 +359,7 @@ void NameAll(const Items& items, size_t count, const uint32_t* hostOrder) {
         uint32_t i = hostOrder[k];
         if (state.rank[i] != 0xFF) continue;
         AliasBasis(items.Host(i), items.ExeNoDot(i), cp437, base, ext);
-        Join(key, base, 6, "", ext);
+        Join(key, base, kAliasKept, "", ext);
         uint32_t keyHash = NameSet::Hash(key);
         counters.MakeRoom(keys.size());
         NameSet::Slot& counterSlot = counters.Find(key, keyHash, keyOf);
@@ -390,8 +412,11 @@ void AssignDosNames(NameInput* items, size_t count, const uint32_t* hostOrder) {
     NameAll(InputItems{items}, count, hostOrder);
 }
 
-void AssignDosNames(ViewEntry* entries, size_t count, const uint32_t* hostOrder) {
-    NameAll(EntryItems{entries}, count, hostOrder);
+void AssignDosNames(ViewEntry* entries, size_t count) {
+    struct InOrder {
+        uint32_t operator[](size_t k) const { return uint32_t(k); }
+    };
+    NameAll(EntryItems{entries}, count, InOrder{});
 }
 
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,

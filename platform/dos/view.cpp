@@ -1,26 +1,34 @@
 // The DOS view of a host directory, built in three steps: reading (the names and types the
 // directory gives, and a stat only of the entries whose name or attributes depend on it; no file
-// is ever opened), naming (the 8.3 and alias rules) and indexing (DOS order, host order, the
-// subdirectories a walk enters). Sizes, times and the read-only bit of the other entries are
-// looked up when asked for.
+// is ever opened), naming (the entries put in host name order, the 8.3 and alias rules) and
+// indexing (DOS order, the subdirectories a walk enters). Sizes, times and the read-only bit of
+// the other entries are looked up when asked for.
 //
 // A view holds its host names where the reading put them, one block per read of the directory,
-// and its entries in the order the host listed them with two index arrays beside: a directory
-// of 100,000 long names costs its names and 40 bytes an entry, with nothing copied or grown.
+// and its entries in host name order with the DOS order as an index array beside: a directory
+// of 100,000 long names costs its names and 36 bytes an entry, with nothing copied or grown.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dos_internal.h"
+#include "name_sort.h"
 #include "pc/machine_state.h"
 
 namespace pc::dosimpl {
@@ -41,11 +49,8 @@ constexpr size_t kRecordHead = 2;
 struct BuildScratch {
     std::vector<char> buffer;                                 // directory entries as the kernel gives them
     std::vector<std::pair<uint32_t, ino_t>> directoryInodes;  // entry index -> inode, in entry order
-    struct Keyed {
-        uint64_t prefix[2];
-        uint32_t index;
-    };
-    std::vector<Keyed> keyed;  // names by their first 16 bytes, for sorting
+    NameSortScratch sort;
+    std::vector<uint32_t> done;  // see PutInOrder
 };
 thread_local BuildScratch scratch;
 
@@ -55,12 +60,23 @@ void ReleaseIfLarge(std::vector<T>& v) {
     if (v.capacity() * sizeof(T) > (size_t(128) << 10)) std::vector<T>().swap(v);
 }
 
+// The sort's keys of a large directory are let go before the next step takes its own memory.
+void ReleaseSortIfLarge() {
+    ReleaseIfLarge(scratch.sort.keys);
+    ReleaseIfLarge(scratch.sort.moved);
+}
+
 int64_t Ns(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool IsDots(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// A subdirectory a walk enters, which has its inode in scratch.directoryInodes.
+bool Entered(const ViewEntry& e) {
+    return e.attr == kAttrDirectory && e.IsDirectory();
 }
 
 // What every entry of one directory is read against.
@@ -94,53 +110,6 @@ int DirectoriesIn(const char* entries, ssize_t length) {
     return directories;
 }
 
-// Every name the directory lists (but "." and ".."), kept in blocks of the view, one per read:
-// its type, for a directory the inode, and the name. Gives the number of names.
-size_t ReadNames(int fd, View& view, DirFacts& facts) {
-    std::vector<char>& buffer = scratch.buffer;
-    buffer.resize(kReadBuffer);
-    size_t count = 0;
-    int directories = 0;
-    for (;;) {
-        ssize_t got = getdents64(fd, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        directories += DirectoriesIn(buffer.data(), got);
-        size_t bytes = 1;  // a block ends with a type of 0
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += de->d_reclen;
-            if (IsDots(de->d_name)) continue;
-            bytes += kRecordHead + (de->d_type == DT_DIR ? sizeof(ino_t) : 0) + std::strlen(de->d_name) + 1;
-        }
-        auto block = std::make_unique<char[]>(bytes);
-        char* p = block.get();
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += de->d_reclen;
-            if (IsDots(de->d_name)) continue;
-            size_t length = std::strlen(de->d_name);
-            *p++ = char(de->d_type == DT_UNKNOWN ? 0xFF : de->d_type);  // 0 ends the block
-            *p++ = char(uint8_t(length));
-            if (de->d_type == DT_DIR) {
-                ino_t ino = de->d_ino;
-                std::memcpy(p, &ino, sizeof ino);
-                p += sizeof ino;
-            }
-            std::memcpy(p, de->d_name, length + 1);
-            p += length + 1;
-            ++count;
-        }
-        *p = '\0';
-        view.nameBytes += bytes;
-        view.names.push_back(std::move(block));
-        // Room left for the longest entry there is: this file system would have put the next
-        // one in, so there is none.
-        if (facts.fillsReads && size_t(got) + kLongestEntry <= buffer.size()) break;
-    }
-    facts.statDirectories = directories <= kFewDirectories && !MountTableFresh();
-    return count;
-}
-
 // An entry's attributes, size and time from its stat (links followed, so a link to a file is that
 // file).
 void FromStat(const struct stat& st, bool link, const DirFacts& dir, ViewEntry& e) {
@@ -161,78 +130,246 @@ void FromStat(const struct stat& st, bool link, const DirFacts& dir, ViewEntry& 
     e.flags |= kKnownAttr | kKnownSizeTime;
 }
 
-// Whether the directory's type says all that naming and matching need of an entry: a stat is
-// wanted for links, for types the directory does not give, for regular files without a dot
-// (.EXE when executable) and for directories that may be mount points of system file systems.
-bool TypeIsEnough(uint8_t type, const char* name, const DirFacts& dir) {
+// Whether an entry that is no directory needs a stat for what naming and matching need of it:
+// links, types the directory does not give, and regular files without a dot (.EXE when
+// executable).
+bool FileNeedsStat(uint8_t type, const char* name) {
     switch (type) {
-        case DT_DIR:
-            if (dir.statDirectories) return false;
-            return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), name);
         case DT_REG:
-            return std::strchr(name, '.') != nullptr;
+            return std::strchr(name, '.') == nullptr;
         case DT_FIFO:
         case DT_SOCK:
         case DT_CHR:
         case DT_BLK:
-            return true;
-        default:
             return false;
+        default:
+            return true;
     }
 }
 
-// One entry from its record. Where its type is enough, no stat: its size and time (and for a user
-// the read-only bit of a regular file) are looked up when asked for (Detail). False for an entry
-// gone meanwhile. `ino` gets the inode of a directory.
-bool ReadEntry(int fd, uint8_t type, const DirFacts& dir, ViewEntry& e, ino_t& ino) {
+// Whether the directory's type says all that naming and matching need of an entry: a stat is
+// wanted for the files above and for directories that may be mount points of system file
+// systems.
+bool TypeIsEnough(uint8_t type, const char* name, const DirFacts& dir) {
+    if (type != DT_DIR) return !FileNeedsStat(type, name);
+    if (dir.statDirectories) return false;
+    return !std::binary_search(dir.SystemNames().begin(), dir.SystemNames().end(), name);
+}
+
+// An entry's attributes (but the hidden bit), size and time from a stat of its name, which its
+// type does not tell. False for an entry gone meanwhile. `ino` gets the inode of a directory.
+bool StatEntry(int fd, uint8_t type, const DirFacts& dir, ViewEntry& e, ino_t& ino) {
     const char* name = e.host;
-    if (TypeIsEnough(type, name, dir)) {
-        if (type == DT_DIR) {
-            e.attr = kAttrDirectory;
-            e.flags = kIsDirectory | kKnownAttr;
-        } else if (type == DT_REG) {
-            e.attr = kAttrArchive;
-            if (dir.readOnlyFs) e.attr |= kAttrReadOnly;
-            e.flags = dir.root || dir.readOnlyFs ? kKnownAttr : 0;
-        } else {
-            e.attr = kAttrSystem;
-            e.flags = kKnownAttr;
-        }
+    struct stat st;
+    bool link = type == DT_LNK;
+    bool broken = false;
+    if (link) {
+        broken = fstatat(fd, name, &st, 0) != 0;
     } else {
-        struct stat st;
-        bool link = type == DT_LNK;
-        bool broken = false;
-        if (link) {
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            link = true;
             broken = fstatat(fd, name, &st, 0) != 0;
-        } else {
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-            if (S_ISLNK(st.st_mode)) {
-                link = true;
-                broken = fstatat(fd, name, &st, 0) != 0;
-            }
-        }
-        if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (broken) {
-            e.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
-            e.time = DosTime(st.st_mtime);
-            e.flags = kKnownAttr | kKnownSizeTime;
-        } else {
-            FromStat(st, link, dir, e);
-            if (!link) ino = st.st_ino;
         }
     }
-    if (name[0] == '.') e.attr |= kAttrHidden;
+    if (broken && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (broken) {
+        e.attr = kAttrSystem;  // a link to nothing (or a loop) names no file that could be opened
+        e.time = DosTime(st.st_mtime);
+        e.flags = kKnownAttr | kKnownSizeTime;
+    } else {
+        FromStat(st, link, dir, e);
+        if (!link) ino = st.st_ino;
+    }
     return true;
 }
 
-// The entries of the names read, in the order read.
-void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
+// The attributes of an entry whose type is enough (see TypeIsEnough): no stat, its size and time
+// (and for a user the read-only bit of a regular file) are looked up when asked for (Detail).
+void EntryOfType(uint8_t type, const DirFacts& dir, ViewEntry& e) {
+    if (type == DT_DIR) {
+        e.attr = kAttrDirectory;
+        e.flags = kIsDirectory | kKnownAttr;
+    } else if (type == DT_REG) {
+        e.attr = kAttrArchive;
+        if (dir.readOnlyFs) e.attr |= kAttrReadOnly;
+        e.flags = dir.root || dir.readOnlyFs ? kKnownAttr : 0;
+    } else {
+        e.attr = kAttrSystem;
+        e.flags = kKnownAttr;
+    }
+}
+
+// ---- Stats beside the reading ----
+
+// The stat of one name of a block, and what came of it.
+struct StatJob {
+    ViewEntry entry;  // host, hostLength; then attr, flags, size, time
+    ino_t ino = 0;
+    uint8_t type = 0;
+    bool there = false;  // false: gone meanwhile
+};
+
+// The stats of a large directory's names, made by a thread of its own while this one reads on.
+// The kernel's reading of a large directory takes its time whatever is done beside it, and the
+// stats of the names it gave cost a good part of that again (100,000 names, one in ten without a
+// dot: 23 ms of reading, 7 ms of stats). The reading hands over the names of each block that
+// need a stat; the thread makes them in order and ends when the reading is done. Only the
+// program's thread starts one: the workers of a read-ahead are threads enough.
+class StatHelper {
+   public:
+    StatHelper(int fd, const DirFacts& facts) : fd_(fd), facts_(facts) {}
+    ~StatHelper() { Finish(); }
+    // Tried once: a thread where a second processor is to be had (on one the two would only
+    // take turns). Without one, the entries make their stats themselves.
+    void Start() {
+        if (tried_) return;
+        tried_ = true;
+        if (UsableCpus() < 2) return;
+        // The program's signals stay with the program's thread: the new one starts with them
+        // blocked.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        try {
+            thread_ = std::thread([this] { Work(); });
+            started_ = true;
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    bool Started() const { return started_; }
+    // The jobs of a block, in the order of its records.
+    void HandOver(std::vector<StatJob> jobs) {
+        std::lock_guard<std::mutex> hold(lock_);
+        blocks_.push_back(std::move(jobs));
+        handed_.notify_one();
+    }
+    // Every job handed over made, the thread ended.
+    void Finish() {
+        if (!started_) return;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            finished_ = true;
+            handed_.notify_one();
+        }
+        thread_.join();
+        started_ = false;
+    }
+    // The jobs in reading order, once finished.
+    const std::deque<std::vector<StatJob>>& Blocks() const { return blocks_; }
+
+   private:
+    void Work() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            handed_.wait(hold, [this] { return finished_ || made_ < blocks_.size(); });
+            if (made_ == blocks_.size()) return;          // finished, and nothing left
+            std::vector<StatJob>& jobs = blocks_[made_];  // a deque's elements stay where they are
+            hold.unlock();
+            for (StatJob& job : jobs) job.there = StatEntry(fd_, job.type, facts_, job.entry, job.ino);
+            hold.lock();
+            ++made_;
+        }
+    }
+
+    const int fd_;
+    const DirFacts& facts_;
+    std::mutex lock_;
+    std::condition_variable handed_;
+    std::deque<std::vector<StatJob>> blocks_;  // guarded by lock_ while the thread runs
+    size_t made_ = 0;
+    bool finished_ = false;
+    bool tried_ = false, started_ = false;
+    std::thread thread_;
+};
+
+// Every name the directory lists (but "." and ".."), kept in blocks of the view, one per read:
+// its type, for a directory the inode, and the name. Gives the number of names. With `stats`,
+// a directory of more than one read hands the names that need a stat over to it, block by block
+// from the first full read that has any.
+size_t ReadNames(int fd, View& view, DirFacts& facts, StatHelper* stats) {
+    std::vector<char>& buffer = scratch.buffer;
+    buffer.resize(kReadBuffer);
+    size_t count = 0;
+    int directories = 0;
+    for (;;) {
+        ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        directories += DirectoriesIn(buffer.data(), got);
+        // Room left for the longest entry there is: this file system would have put the next
+        // one in, so there is none. A read that leaves no such room may have more behind it.
+        bool full = size_t(got) + kLongestEntry > buffer.size();
+        bool last = facts.fillsReads && !full;
+        bool collect = stats && (full || stats->Started());
+        size_t bytes = 1;  // a block ends with a type of 0
+        size_t statsWanted = 0;
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            if (IsDots(de->d_name)) continue;
+            bytes += kRecordHead + (de->d_type == DT_DIR ? sizeof(ino_t) : 0) + std::strlen(de->d_name) + 1;
+            statsWanted += collect && de->d_type != DT_DIR && FileNeedsStat(de->d_type, de->d_name);
+        }
+        auto block = std::make_unique<char[]>(bytes);
+        char* p = block.get();
+        std::vector<StatJob> jobs;
+        jobs.reserve(statsWanted);
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* de = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += de->d_reclen;
+            if (IsDots(de->d_name)) continue;
+            size_t length = std::strlen(de->d_name);
+            *p++ = char(de->d_type == DT_UNKNOWN ? 0xFF : de->d_type);  // 0 ends the block
+            *p++ = char(uint8_t(length));
+            if (de->d_type == DT_DIR) {
+                ino_t ino = de->d_ino;
+                std::memcpy(p, &ino, sizeof ino);
+                p += sizeof ino;
+            }
+            std::memcpy(p, de->d_name, length + 1);
+            if (statsWanted > 0 && de->d_type != DT_DIR && FileNeedsStat(de->d_type, p)) {
+                StatJob& job = jobs.emplace_back();
+                job.entry.host = p;
+                job.entry.hostLength = uint8_t(length);
+                job.type = de->d_type;
+            }
+            p += length + 1;
+            ++count;
+        }
+        *p = '\0';
+        view.nameBytes += bytes;
+        view.names.push_back(std::move(block));
+        if (!jobs.empty()) {
+            stats->Start();
+            if (stats->Started()) stats->HandOver(std::move(jobs));
+        }
+        if (last) break;
+    }
+    facts.statDirectories = directories <= kFewDirectories && !MountTableFresh();
+    return count;
+}
+
+// The entries of the names read, in the order read, with the stats made beside the reading.
+// The hidden bit is that of a name beginning with a dot.
+void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts, const StatHelper& stats) {
     view.entries.resize(count);
     std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
     inodes.clear();
+    // The stats made beside the reading are in the order of the records they are for.
+    auto block = stats.Blocks().begin();
+    size_t made = 0;  // the next of *block
+    auto madeFor = [&](const char* name) -> const StatJob* {
+        if (block != stats.Blocks().end() && made == block->size()) {
+            ++block;
+            made = 0;
+        }
+        if (block == stats.Blocks().end() || (*block)[made].entry.host != name) return nullptr;
+        return &(*block)[made++];
+    };
     size_t n = 0;
-    for (const std::unique_ptr<char[]>& block : view.names) {
-        for (const char* p = block.get(); *p;) {
+    for (const std::unique_ptr<char[]>& names : view.names) {
+        for (const char* p = names.get(); *p;) {
             uint8_t type = uint8_t(p[0]) == 0xFF ? uint8_t(DT_UNKNOWN) : uint8_t(p[0]);
             uint8_t length = uint8_t(p[1]);
             p += kRecordHead;
@@ -241,13 +378,24 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
                 std::memcpy(&ino, p, sizeof ino);
                 p += sizeof ino;
             }
-            ViewEntry& e = view.entries[n];
-            e = ViewEntry{};
-            e.host = p;
-            e.hostLength = length;
+            const char* name = p;
             p += length + 1;
-            if (!ReadEntry(fd, type, facts, e, ino)) continue;
-            if (e.attr == kAttrDirectory && e.IsDirectory()) inodes.emplace_back(uint32_t(n), ino);
+            ViewEntry& e = view.entries[n];
+            if (const StatJob* job = madeFor(name)) {
+                if (!job->there) continue;
+                e = job->entry;
+                ino = job->ino;
+            } else {
+                e = ViewEntry{};
+                e.host = name;
+                e.hostLength = length;
+                if (TypeIsEnough(type, name, facts))
+                    EntryOfType(type, facts, e);
+                else if (!StatEntry(fd, type, facts, e, ino))
+                    continue;
+            }
+            if (name[0] == '.') e.attr |= kAttrHidden;
+            if (Entered(e)) inodes.emplace_back(uint32_t(n), ino);
             ++n;
         }
     }
@@ -256,54 +404,45 @@ void ReadEntries(int fd, View& view, size_t count, const DirFacts& facts) {
 
 // ---- Naming ----
 
-// Puts the indices 0..n-1 in the byte order of their names (as strcmp orders them). The first 16
-// bytes of each name are compared as two numbers, so that most comparisons touch no name; only
-// names equal that far are compared on from there.
-// A directory larger than this is sorted without the keys: they would cost more memory than the
-// whole of a small program (24 bytes a name), to save a part of the time of reading it.
-constexpr size_t kMaxKeyed = 65536;
-
-template <typename NameOf>
-void SortByName(std::vector<uint32_t>& order, size_t n, NameOf nameOf) {
-    if (n > kMaxKeyed) {
-        order.resize(n);
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(),
-                  [&nameOf](uint32_t a, uint32_t b) { return std::strcmp(nameOf(a), nameOf(b)) < 0; });
-        return;
-    }
-    using Keyed = BuildScratch::Keyed;
-    std::vector<Keyed>& keyed = scratch.keyed;
-    keyed.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const char* name = nameOf(uint32_t(i));
-        Keyed& k = keyed[i];
-        k.index = uint32_t(i);
-        for (uint64_t& part : k.prefix) {
-            part = 0;
-            for (int b = 0; b < 8; ++b) {
-                uint8_t c = uint8_t(*name);
-                part = part << 8 | c;
-                if (c) ++name;
-            }
+// Puts the entries in the order of the sorted keys (keys[k].index: the entry that goes to k) in
+// place, following each cycle of the order, and the inodes of the subdirectories with them.
+void PutInOrder(std::vector<ViewEntry>& entries, const std::vector<NameKey>& keys) {
+    std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
+    std::vector<uint32_t>& done = scratch.done;  // a bit for each position filled
+    done.assign((keys.size() + 31) / 32, 0);
+    std::vector<uint32_t> movedTo(inodes.size());  // the new index of each of inodes
+    auto placed = [&](size_t k, uint32_t from) {
+        done[k / 32] |= 1u << (k % 32);
+        if (!Entered(entries[k])) return;
+        auto it = std::lower_bound(inodes.begin(), inodes.end(), std::make_pair(from, ino_t(0)));
+        movedTo[size_t(it - inodes.begin())] = uint32_t(k);
+    };
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (done[start / 32] & (1u << (start % 32))) continue;
+        ViewEntry held = entries[start];
+        size_t k = start;
+        for (uint32_t from = keys[k].index; from != start; from = keys[k].index) {
+            entries[k] = entries[from];
+            placed(k, from);
+            k = from;
         }
+        entries[k] = held;
+        placed(k, uint32_t(start));
     }
-    std::sort(keyed.begin(), keyed.end(), [&nameOf](const Keyed& a, const Keyed& b) {
-        if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-        if ((a.prefix[1] & 0xFF) == 0) return false;  // both ended within the prefix: equal
-        return std::strcmp(nameOf(a.index) + 16, nameOf(b.index) + 16) < 0;
-    });
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
-    ReleaseIfLarge(keyed);
+    for (size_t j = 0; j < inodes.size(); ++j) inodes[j].first = movedTo[j];
+    std::sort(inodes.begin(), inodes.end());
+    ReleaseIfLarge(done);
 }
 
+// The entries in host name order, and their DOS names: the naming then goes through the entries
+// in the order they lie in memory, and so does the sort for the DOS order as far as it can.
 void NameEntries(View& view) {
     std::vector<ViewEntry>& entries = view.entries;
-    std::vector<uint32_t>& hostOrder = view.byHost;
-    SortByName(hostOrder, entries.size(), [&entries](uint32_t i) { return entries[i].host; });
-    AssignDosNames(entries.data(), entries.size(), hostOrder.data());
+    const std::vector<NameKey>& byHost = SortByName(
+        entries.size(), [&entries](uint32_t i) { return entries[i].host; }, scratch.sort);
+    PutInOrder(entries, byHost);
+    ReleaseSortIfLarge();
+    AssignDosNames(entries.data(), entries.size());
 }
 
 // ---- Indexing ----
@@ -311,12 +450,16 @@ void NameEntries(View& view) {
 void IndexEntries(View& view) {
     const std::vector<ViewEntry>& entries = view.entries;
     std::vector<uint32_t>& dosOrder = view.byDos;
-    SortByName(dosOrder, entries.size(), [&entries](uint32_t i) { return entries[i].name; });
+    const std::vector<NameKey>& keys = SortByName(
+        entries.size(), [&entries](uint32_t i) { return entries[i].name; }, scratch.sort);
+    dosOrder.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) dosOrder[k] = keys[k].index;
+    ReleaseSortIfLarge();
     const std::vector<std::pair<uint32_t, ino_t>>& inodes = scratch.directoryInodes;
     view.subdirectories.clear();
     view.subdirectories.reserve(inodes.size());
     for (uint32_t i : dosOrder) {
-        if (entries[i].attr != kAttrDirectory || !entries[i].IsDirectory()) continue;
+        if (!Entered(entries[i])) continue;
         auto it = std::lower_bound(inodes.begin(), inodes.end(), std::make_pair(i, ino_t(0)));
         view.subdirectories.push_back(Subdirectory{i, it != inodes.end() && it->first == i ? it->second : 0});
     }
@@ -329,8 +472,7 @@ namespace {
 
 size_t BytesOf(const View& view) {
     return sizeof(View) + view.hostPath.capacity() + view.entries.capacity() * sizeof(ViewEntry) +
-           (view.byDos.capacity() + view.byHost.capacity()) * sizeof(uint32_t) +
-           view.subdirectories.capacity() * sizeof(Subdirectory) +
+           view.byDos.capacity() * sizeof(uint32_t) + view.subdirectories.capacity() * sizeof(Subdirectory) +
            view.names.capacity() * sizeof(view.names[0]) + view.nameBytes;
 }
 
@@ -369,9 +511,13 @@ std::shared_ptr<View> BuildView(const std::string& hostDir, int& error, const Ex
     facts.fillsReads = device.fillsReads;
     view->hostPath = hostDir;
     view->readOnlyFs = facts.readOnlyFs;
-    size_t count = ReadNames(fd, *view, facts);
-    ReleaseIfLarge(scratch.buffer);
-    ReadEntries(fd, *view, count, facts);
+    {
+        StatHelper stats(fd, facts);  // its jobs let go once the entries have what they made
+        size_t count = ReadNames(fd, *view, facts, expected ? nullptr : &stats);
+        ReleaseIfLarge(scratch.buffer);
+        stats.Finish();
+        ReadEntries(fd, *view, count, facts, stats);
+    }
     if (expected)
         view->fd = fd;
     else
@@ -448,17 +594,16 @@ const ViewEntry* View::FindDos(std::string_view upperName) const {
 }
 
 const ViewEntry* View::FindHost(std::string_view hostName) const {
-    auto it =
-        std::lower_bound(byHost.begin(), byHost.end(), hostName,
-                         [&](uint32_t i, std::string_view name) { return entries[i].HostName() < name; });
-    return it != byHost.end() && entries[*it].HostName() == hostName ? &entries[*it] : nullptr;
+    auto it = std::lower_bound(entries.begin(), entries.end(), hostName,
+                               [](const ViewEntry& e, std::string_view name) { return e.HostName() < name; });
+    return it != entries.end() && it->HostName() == hostName ? &*it : nullptr;
 }
 
 const ViewEntry* View::FindHostNoCase(std::string_view hostName) const {
-    for (uint32_t i : byHost) {
-        std::string_view name = entries[i].HostName();
+    for (const ViewEntry& e : entries) {
+        std::string_view name = e.HostName();
         if (name.size() == hostName.size() && strncasecmp(name.data(), hostName.data(), name.size()) == 0)
-            return &entries[i];
+            return &e;
     }
     return nullptr;
 }

@@ -150,6 +150,13 @@ void FlushPlainLines() {
     plain.lastWriteUs = NowUs();
 }
 
+void EndPlainLine() {
+    plain.pending += '\n';
+    if (!plain.batching || plain.pending.size() >= kPlainBufferMax ||
+        NowUs() - plain.lastWriteUs >= kPlainFrameUs)
+        FlushPlainLines();
+}
+
 }  // namespace
 
 void WritePlainLine(const char* text, size_t length) {
@@ -164,9 +171,19 @@ void WritePlainLine(const char* text, size_t length) {
         if (run < length) line += Cp437ToUtf8(uint8_t(text[run++]));
         i = run;
     }
-    line += '\n';
-    if (!plain.batching || line.size() >= kPlainBufferMax || NowUs() - plain.lastWriteUs >= kPlainFrameUs)
-        FlushPlainLines();
+    EndPlainLine();
+}
+
+void WritePlainUtf8Line(const char* text, size_t length) {
+    // Control codes show as their glyphs here too: none reaches a terminal the output is piped to.
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t c = uint8_t(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            plain.pending += Cp437ToUtf8(c);
+        else
+            plain.pending += char(c);
+    }
+    EndPlainLine();
 }
 
 void BatchPlainLines(bool on) {

@@ -296,6 +296,24 @@ TEST_F(ConsoleTest, PlainOutputWritesEachLineWhenStdoutIsNoTerminal) {
               "ac\n");
 }
 
+// A line whose plain text is given: the screen shows its glyphs, the plain output carries the text
+// as given (a control code as its glyph), as a line of its own.
+TEST_F(ConsoleTest, PlainOutputOfALineWithItsOwnText) {
+    SetTextRegion(1, 1, 80, 25);
+    ClearRegion();
+    WriteLineAs("Men\x81 \xFE", "Men\xC3\xBC \xE2\x82\xAC");  // "Menü €": ü 81h, no euro
+    EXPECT_EQ(Text(1, 1, 7), "Men\x81 \xFE ");
+    pc::Machine().settings.plainOutput = true;
+    testing::internal::CaptureStdout();
+    WriteText("before");
+    WriteLineAs("Men\x81 \xFE", "Men\xC3\xBC \xE2\x82\xAC \x1B  ");
+    WriteLine("after");
+    std::string out = testing::internal::GetCapturedStdout();
+    pc::Machine().settings.plainOutput = false;
+    EXPECT_EQ(out, "before\nMen\xC3\xBC \xE2\x82\xAC \xE2\x86\x90\nafter\n");
+    EXPECT_EQ(Text(1, 2, 16), "beforeMen\x81 \xFE    ");
+}
+
 TEST_F(ConsoleTest, TonesBelow19HzChangeNothing) {
     Tone(440);
     Delay(30);

@@ -5,7 +5,9 @@
 # may not write is reported by line before anything is written, and every menu stays as it was.
 # The desktop's entries of the packages installed for the tests (htop, mc, xterm) make menus, in
 # the user's language; a terminal program starts on the terminal, and where a display is (Xvfb)
-# a desktop program starts detached from it and outlives the menus.
+# a desktop program starts detached from it and outlives the menus. And tavgen alone, as the
+# installed link: an argument never starts a run, a UTF-8 table's text shows as its glyphs, and
+# a failure ends with a status other than 0.
 #   bash generator_test.sh BIN_DIR SOURCE_DIR
 set -u
 BIN_DIR=$(cd "$1" && pwd)
@@ -52,6 +54,45 @@ to_main_menu() {
     keys Space
     wait_gone "Press any Key to continue" && wait_for "eXit to Dos"
 }
+
+# 0. tavgen alone in a terminal, as the installed link: an argument is answered or refused without
+# a run (the user's own main menu stays), and a run shows a UTF-8 table's text as its glyphs; a
+# failure ends with a status that says so.
+mkdir -p "$WORK/alone/C/BIN" "$WORK/bin"
+ln -s "$BIN_DIR/TAVGEN" "$WORK/bin/tavgen"
+printf '#!/bin/sh\n' >"$WORK/alone/C/BIN/htop"
+chmod +x "$WORK/alone/C/BIN/htop"
+printf '%s\n' 'MENU|Café Menü|TAVREN' 'CMD|HTOP.EXE|Htöp €|htop' >"$WORK/alone/TAVGEN.TBL"
+printf '%s\r\n' "My own root" >"$WORK/alone/TAVREN.TMU"
+TAVGEN_ALONE="cd '$WORK/alone' && TAVPC='C=$WORK/alone/C' '$WORK/bin/tavgen'"
+for args in --help --bogus; do
+    start "$TAVGEN_ALONE $args"
+    wait_file "$WORK/rc" || fail "tavgen $args did not end"
+    if [[ $args == --help ]]; then
+        expect "Usage: tavgen [--help | --version]" "tavgen --help shows its usage"
+        [[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "tavgen --help ended with $(cat "$WORK/rc")"
+    else
+        expect "tavgen: unknown argument '--bogus'" "an unknown argument is refused"
+        [[ "$(cat "$WORK/rc")" == "rc=2" ]] || fail "tavgen --bogus ended with $(cat "$WORK/rc")"
+    fi
+    screen | grep -qF "Searching directory" && fail "tavgen $args searched the drives"
+    [[ "$(ls "$WORK/alone")" == "$(printf '%s\n' C TAVGEN.TBL TAVREN.TMU)" &&
+        "$(cat "$WORK/alone/TAVREN.TMU")" == "$(printf '%s\r\n' "My own root")" ]] ||
+        fail "tavgen $args wrote: $(ls "$WORK/alone")"
+    stop
+done
+start "$TAVGEN_ALONE"
+wait_file "$WORK/rc" || fail "tavgen did not end"
+expect "HTOP.EXE found. = Htöp ■" "the title shows as its glyphs (a square for the euro sign)"
+expect "TAVGEN: Writing Café Menü." "the menu's title shows as its glyphs"
+[[ "$(cat "$WORK/rc")" == "rc=0" ]] || fail "tavgen ended with $(cat "$WORK/rc")"
+stop
+rm "$WORK/alone/TAVGEN.TBL"
+start "$TAVGEN_ALONE"
+wait_file "$WORK/rc" || fail "tavgen without a table did not end"
+expect "TAVGEN: Unable to open file 'TAVGEN.TBL'!" "a missing table is reported"
+[[ "$(cat "$WORK/rc")" == "rc=1" ]] || fail "tavgen without a table ended with $(cat "$WORK/rc")"
+stop
 
 # 1. The first run: the user's main menu is kept as TAVREN.BAK, and the output says so; nano is
 # recorded where the real program is.

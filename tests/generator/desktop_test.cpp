@@ -128,6 +128,8 @@ TEST_F(GeneratorDesktopTest, NamesInTheMenusEncoding) {
     EXPECT_EQ(RunGenerator(), 0);
     EXPECT_EQ(Work("TAVREN.TMU"),
               "Root\r\n" + cafe + "|C:\\BIN|tool|||Y\r\n" + std::string(79, 'x') + "|C:\\BIN|tool|-b||Y\r\n");
+    // The screen shows the names' glyphs, in an ASCII table's run too.
+    EXPECT_EQ(Row(19), "a.desktop found. = Caf\x82 M\x81nu");
 
     Table({"MENU|R\x82sum\x82|TAVREN", "DESKTOP|Utility"});  // "Résumé" in code page 437
     EXPECT_EQ(RunGenerator(), 0);

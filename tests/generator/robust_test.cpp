@@ -162,9 +162,10 @@ TEST_F(GeneratorRobustTest, WholeRunsWriteOnlyTheirMenusAndNothingAfterAnError) 
         std::string bytes = RandomTable(rng, false);
         WriteTable(bytes);
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ASSERT_EQ(RunGenerator(), 0);
+        int code = RunGenerator();
         long errorLine = ErrorLineShown(Rows(1, 25));
         std::vector<std::string> files = MenuFiles();
+        ASSERT_EQ(code, errorLine != 0 ? kExitTableFailed : 0);
         if (errorLine != 0) {
             ++errors;
             ASSERT_LE(errorLine, LineCount(bytes));

@@ -59,6 +59,29 @@ TEST_F(GeneratorTest, ScreenAreas) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), expected[row]) << "row " << row;
 }
 
+// The table's text in TAVGEN's lines shows as its glyphs: UTF-8 as code page 437 (a stand-in for
+// a character that has none), a code page 437 table byte for byte. The menus keep the bytes.
+TEST_F(GeneratorTest, TableTextShowsAsItsGlyphs) {
+    Program("c/BIN/HTOP.EXE");
+    Program("c/BIN/VI.EXE");
+    // LF lines, as a Linux editor writes them: "Café € Menü", "Htöp €", "Vï".
+    WriteFile("inst/TAVGEN.TBL",
+              "MENU|Caf\xC3\xA9 \xE2\x82\xAC Men\xC3\xBC|TAVREN\nCMD|HTOP.EXE|Ht\xC3\xB6p \xE2\x82\xAC|htop\n"
+              "CMD|VI.EXE|V\xC3\xAF|vi\n");
+    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(Row(20), "HTOP.EXE found. = Ht\x94p \xFE");
+    EXPECT_EQ(Row(21), "VI.EXE found. = V\x8B");
+    EXPECT_EQ(Row(24), "TAVGEN: Writing Caf\x82 \xFE Men\x81.");
+    EXPECT_EQ(Work("TAVREN.TMU"),
+              "Caf\xC3\xA9 \xE2\x82\xAC Men\xC3\xBC\r\nHt\xC3\xB6p \xE2\x82\xAC|C:\\BIN|htop|\r\n"
+              "V\xC3\xAF|C:\\BIN|vi|\r\n");
+
+    Table({"MENU|R\x82sum\x82|TAVREN", "CMD|VI.EXE|V\x8B|vi"});  // code page 437
+    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(Row(20), "VI.EXE found. = V\x8B");
+    EXPECT_EQ(Row(23), "TAVGEN: Writing R\x82sum\x82.");
+}
+
 TEST_F(GeneratorTest, FilesOfADirectoryComeBeforeItsSubdirectories) {
     Program("c/A/SUB/Q.EXE");
     Program("c/A/Q.EXE");

@@ -42,6 +42,8 @@ const ErrorCase kErrorCases[] = {
     {{"MENU|T|M", "desktop||Utility"}, "TAVGEN: Error in line 2. Missing Desktop category."},
     {{"DESKTOP|Utility", "MENU|T|M"}, "TAVGEN: Error in line 1. No MENU record before this record."},
     {{"MENU|T|M", "DESKTOP |Utility"}, "TAVGEN: Error in line 2. Unknown record type - DESKTOP"},
+    // The type as written, in a UTF-8 table: "Menü" shows its glyphs (ü is 81h).
+    {{"MENU|T|M", "Men\xC3\xBC|x|Y"}, "TAVGEN: Error in line 2. Unknown record type - Men\x81"},
     {{"MENU|T|M", "LINK|Go|nowhere", "", "LINK|Two|other"},
      "TAVGEN: Error in line 2. Menu 'NOWHERE' not found!"},
     {{"MENU|T|M", "CMD|A.EXE|A|A", "MENU|U|U", "LINK|x|toolsbox9"},
@@ -71,7 +73,7 @@ TEST_P(GeneratorTableError, IsReportedByLineAndWritesNothing) {
     WriteFile("inst/TAVREN.TMU", "Old menu\r\n");
     WriteFile("inst/M.TMU", "Old M\r\n");
     Table(c.table);
-    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(RunGenerator(), kExitTableFailed);
     EXPECT_EQ(Rows(1, 5), c.message) << c.table.back();
     EXPECT_EQ(Row(24), "") << "the disks were searched after an error";
     EXPECT_EQ(Work("TAVREN.TMU"), "Old menu\r\n");
@@ -82,7 +84,7 @@ TEST_P(GeneratorTableError, IsReportedByLineAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Tables, GeneratorTableError, ::testing::ValuesIn(kErrorCases));
 
 TEST_F(GeneratorTest, MissingTable) {
-    EXPECT_EQ(RunGenerator(), 0);
+    EXPECT_EQ(RunGenerator(), kExitTableFailed);
     EXPECT_EQ(Row(1), "TAVGEN: Unable to open file 'TAVGEN.TBL'!");
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(Row(24), "");
@@ -125,7 +127,7 @@ TEST_F(GeneratorTest, MenuNamesNeverReachOtherFiles) {
     for (const std::string& name :
          {std::string("TAVREN\0X", 8), std::string("..\\ESC"), std::string("Z:\\X"), std::string("\\ROOT")}) {
         Table({"MENU|x|" + name, "CMD|LS.EXE|List|LS"});
-        EXPECT_EQ(RunGenerator(), 0);
+        EXPECT_EQ(RunGenerator(), kExitTableFailed);
         EXPECT_EQ(Row(1), "TAVGEN: Error in line 1. Invalid Menu name.") << name;
     }
     EXPECT_EQ(Read("shell/TAVREN"), "the shell program");
@@ -142,7 +144,7 @@ TEST_F(GeneratorTest, TableThatIsADeviceIsRefused) {
     for (const char* device : {"/dev/zero", "/dev/null"}) {
         std::filesystem::remove(Host("inst/TAVGEN.TBL"));
         ASSERT_EQ(symlink(device, Host("inst/TAVGEN.TBL").c_str()), 0);
-        EXPECT_EQ(RunGenerator(), 0);
+        EXPECT_EQ(RunGenerator(), kExitTableFailed);
         EXPECT_EQ(Row(1), "TAVGEN: Unable to open file 'TAVGEN.TBL'!") << device;
         EXPECT_EQ(Row(24), "");
     }

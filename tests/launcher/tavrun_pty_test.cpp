@@ -332,7 +332,8 @@ TEST_F(TavrunTest, ATracePathHoldingTheSeparatorReachesTheHostProgramsChildren) 
     // The host program has ended once tavrun traces its exit code.
     for (int i = 0; i < 1000 && traced().find("SH: exit code") == std::string::npos; ++i) tavrun.Settle(20);
     std::string text = traced();
-    ASSERT_NE(text.find("SH: exit code 0"), std::string::npos) << text;
+    // The script ends with TAVGEN's status: there is no generator table in its folder.
+    ASSERT_NE(text.find("SH: exit code 1"), std::string::npos) << text;
     EXPECT_NE(text.find(" tavrun["), std::string::npos) << text;
     EXPECT_NE(text.find(" TAVGEN["), std::string::npos) << "the host program's child wrote nothing:\n"
                                                         << text;

@@ -97,11 +97,24 @@ TEST_F(DosFind, WildcardsMatchNameAndExtensionSeparately) {
         {"READ*XX.TXT", {"README.TXT", "READMORE.TXT"}},  // after '*' the name part is done
         {"readme.txt", {"README.TXT"}},
         {"*.*X", {"README.TXT", "READ.ME", "A.B", "NOEXT", "AB", "LETTER.DOC", "READMORE.TXT"}},
+        {"noext.", {"NOEXT"}},  // one trailing dot of a name without wildcards is ignored
     };
+    // A listing of *.* picks out the same with the file part, parsed for each name or once.
+    std::vector<std::string> all = Names("C:\\W\\*.*", 0x21);
     for (const Case& c : cases) {
         std::vector<std::string> got = Names(std::string("C:\\W\\") + c.pattern, 0x21);
         EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), c.names) << c.pattern;
+        std::set<std::string> picked, pickedOnce;
+        pc::FileMask mask = pc::ParseFileMask(c.pattern);
+        for (const std::string& name : all) {
+            if (pc::MatchesFileMask(name.c_str(), c.pattern)) picked.insert(name);
+            if (pc::MatchesFileMask(name.c_str(), mask)) pickedOnce.insert(name);
+        }
+        EXPECT_EQ(picked, c.names) << c.pattern;
+        EXPECT_EQ(pickedOnce, c.names) << c.pattern;
     }
+    EXPECT_FALSE(pc::MatchesFileMask("NOEXT", ""));
+    EXPECT_FALSE(pc::MatchesFileMask("NOEXT", pc::ParseFileMask("")));
 }
 
 TEST_F(DosFind, DotEntriesInEveryDirectoryButRoot) {

@@ -95,6 +95,8 @@ TEST(MachineSettings, BadItemsAreNamedByTheProgramThatReadsThem) {
 }
 
 // A path that holds ";" goes in quotes: the program maps the drive and writes the trace there.
+// (The folder holds no generator table: the program runs as far as looking for it, and ends with
+// the status that says it found none.)
 TEST(MachineSettings, QuotedPathsReachTheProgram) {
     TempFolder folder("tavmachine");
     const std::string dir = folder.Host("a;b=c d ü");
@@ -102,7 +104,8 @@ TEST(MachineSettings, QuotedPathsReachTheProgram) {
     const std::string trace = dir + "/trace;1/run;1.log";
     Result r = RunShell("cd '" + dir + "' && TAVPC='C=\"" + dir + "\";trace=\"" + trace + "\"' '" +
                         kGenerator + "' </dev/null");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output, "TAVGEN: Unable to open file 'TAVGEN.TBL'!\n");
     std::ifstream in(trace);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     // C: is the folder: the generator's start there is C:\ itself.
@@ -127,7 +130,8 @@ TEST(MachineChain, AChildEntersItselfWhenItAttaches) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // It ran to its end: no generator table there, which its status says.
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     // Nobody took it out again: this test started it behind the machine's back.
     EXPECT_EQ(pc::Machine().programs.depth, 1);
     EXPECT_EQ(pc::ProgramInFront(), child);

@@ -109,6 +109,14 @@ struct SearchRec {
 // first matches it (* and ?, the name and the extension apart): a program that lists a directory
 // once with *.* can pick out what a narrower mask would have found.
 bool MatchesFileMask(const char* name, const char* filePart);
+// The same with the file part parsed once, for a listing that matches every name it finds.
+struct FileMask {
+    char pattern[11] = {};  // name and extension as a directory entry holds them, ? for any
+    bool matchAll = false;  // every name matches (as *.* does)
+    bool empty = true;      // no file part, which matches nothing
+};
+[[nodiscard]] FileMask ParseFileMask(const char* filePart);
+[[nodiscard]] bool MatchesFileMask(const char* name, const FileMask& mask);
 [[nodiscard]] int GetFileAttr(const char* dosPath, uint8_t& attr);
 // For a program about to walk whole trees: depth first, in DOS order, listing each directory with
 // find first and entering the subdirectories whose attribute is exactly 10h. While on, the

@@ -45,6 +45,8 @@ const char* const* EnvironmentBlock();
 
 // Writes one line of plain text to standard output (the generator when stdout is no terminal).
 void WritePlainLine(const char* text, size_t length);
+// The same for a line that is UTF-8 already: it goes out as it is.
+void WritePlainUtf8Line(const char* text, size_t length);
 // While on, plain lines written in quick succession are written together, at most 60 times a
 // second (each line still goes out within a frame's time of the next one); off writes what is
 // held. For a program that writes a line per step of a long run. The program's end writes what
