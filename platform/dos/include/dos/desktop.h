@@ -1,6 +1,8 @@
 // The desktop's application entries: the *.desktop files that packages put under applications/
-// of each XDG data directory, read by the rules of the Desktop Entry Specification. The menu
-// generator offers them in its menus, the launcher starts one as it says.
+// of each XDG data directory, read as desktop environments read them (the first directory wins a
+// name, only the [Desktop Entry] group, hidden and foreign entries left out), so that the menus
+// offer what the user's desktop offers. The menu generator puts them in its menus, the launcher
+// starts one as it says.
 #pragma once
 
 #include <cstddef>
