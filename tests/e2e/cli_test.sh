@@ -16,15 +16,6 @@ root=$WORK/root
 make_prefix "$bin" "$root"
 tavrun=$root/usr/bin/tavrun
 
-# A tmux server of its own for each run: a new session at once on a server just told to go may
-# find it still going, and the run never starts.
-runs=0
-new_server() {
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-    runs=$((runs + 1))
-    SOCKET="tav-cli-$$-$runs"
-}
-
 # One line on standard error and the exit status, of a run in a real terminal.
 run_in_terminal() {  # arguments...
     rm -f "$WORK/rc" "$WORK/err"

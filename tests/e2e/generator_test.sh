@@ -15,19 +15,11 @@ SOURCE_DIR=$(cd "$2" && pwd)
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" generator
-runs=0
 start() {  # command
     rm -f "$WORK/rc"
-    # A server of its own for each run: a new session at once on a server just told to go may
-    # find it still going.
-    runs=$((runs + 1))
-    SOCKET="tav-generator-$$-$runs"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
+    fresh_session "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
-stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
 
-printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 MENUS="$WORK/C/MENUS"
 mkdir -p "$MENUS" "$WORK/C/BIN" "$WORK/C/BIN2" "$WORK/outside"
 printf '%s\r\n' "My own menu" "My own item||MINE|" >"$MENUS/TAVREN.TMU"

@@ -23,6 +23,25 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# The tests' tmux: keys pass at once, and no status row, so that the pane is the whole 80 x 25.
+printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
+
+# A tmux server of its own for each run: a new session at once on a server just told to go may
+# find it still going, and the run never starts. fresh_session runs COMMAND in it at 80 x 25 with
+# $WORK/tmux.conf.
+e2e_name=$1
+e2e_runs=0
+new_server() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    e2e_runs=$((e2e_runs + 1))
+    SOCKET="tav-$e2e_name-$$-$e2e_runs"
+}
+fresh_session() {  # command
+    new_server
+    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 "$1"
+}
+stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
+
 # The pane as text, one line per row.
 screen() { tmux -L "$SOCKET" capture-pane -p -t "$SESSION" 2>/dev/null; }
 keys() { tmux -L "$SOCKET" send-keys -t "$SESSION" "$@"; }

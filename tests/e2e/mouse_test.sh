@@ -15,7 +15,6 @@ export LC_ALL=C.UTF-8  # columns counted in characters
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" mouse
-printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 
 MENUS="$WORK/MENUS"
 mkdir -p "$WORK/BIN" "$MENUS" "$WORK/DOCS"
@@ -29,16 +28,11 @@ cp "$MENUS/TAVREN.TMU" "$WORK/before"
 
 TITLE_HELP="Enter the function description"
 DIRECTORY_HELP="Enter the directory that contains"
-runs=0
 start() {  # command
-    runs=$((runs + 1))
-    SOCKET="tav-mouse-$$-$runs"
     rm -f "$WORK/rc"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$MENUS' && export TERM=xterm-256color TAVPC='D=$WORK;pace=off;speaker=off'; $1 2>'$WORK/err'; \
+    fresh_session "cd '$MENUS' && export TERM=xterm-256color TAVPC='D=$WORK;pace=off;speaker=off'; $1 2>'$WORK/err'; \
          echo \"rc=\$?\" >'$WORK/rc'; sleep 60"
 }
-stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
 
 # SGR mouse reports (1-based cells), as the terminal sends them for the real pointer.
 move() { typed $'\e[<35;'"$1;$2M"; }

@@ -23,11 +23,8 @@ menus() {
 }
 make_prefix "$bin" "$WORK/root"
 
-runs=0
 start() {  # environment and options
-    runs=$((runs + 1))
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-    SOCKET="tav-resume-$$-$runs"
+    new_server
     tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
         "env TERM=xterm-256color $1 '$WORK/root/usr/bin/tavrun' --pace=off --drive 'D=$WORK' --menus '$WORK/MENUS' $2 2>'$WORK/err'; sleep 60"
     wait_for "it to Dos" || fail "root menu ($1 $2)"

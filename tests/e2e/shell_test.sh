@@ -25,13 +25,8 @@ set -s escape-time 0
 set -g status off
 CONF
 
-# A server of its own for each start: a new session on a server that is still going away fails.
-runs=0
 start() {  # command
-    runs=$((runs + 1))
-    SOCKET="tav-shell-$$-$runs"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK/menus' && export TERM=xterm-256color TAVPC='C=$WORK/menus;pace=off'; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
+    fresh_session "cd '$WORK/menus' && export TERM=xterm-256color TAVPC='C=$WORK/menus;pace=off'; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
 
 stop() {

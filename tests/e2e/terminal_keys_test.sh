@@ -9,18 +9,13 @@ TABLE="$(dirname "$0")/terminal_keys.tsv"
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" terminalkeys
-printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 printf 'A page to look at.\r\n' >"$WORK/PAGE.TXT"
 
-runs=0
 total=0
 for term in $(grep -v '^#' "$TABLE" | cut -f1 | uniq); do
-    runs=$((runs + 1))
-    SOCKET="tav-terminalkeys-$$-$runs"
     trace="$WORK/trace-$term"
     # Under TERM=screen the viewer must take the terminal for GNU screen, not for this tmux.
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK' && env -u TMUX TERM=$term TAVPC='trace=$trace;speaker=off;pace=off' \
+    fresh_session "cd '$WORK' && env -u TMUX TERM=$term TAVPC='trace=$trace;speaker=off;pace=off' \
          '$BIN_DIR/TAVREN.OV3' PAGE.TXT; echo \"rc=\$?\" >'$WORK/rc-$term'; sleep 60"
     if ! wait_for "A page to look at."; then
         fail "$term: the viewer did not start"
@@ -49,7 +44,7 @@ for term in $(grep -v '^#' "$TABLE" | cut -f1 | uniq); do
     wait_file "$WORK/rc-$term" || fail "$term: Esc did not end the viewer"
     check_keys "$trace" "$term" expected names
     total=$((total + ${#expected[@]}))
-    tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+    stop
 done
 
-finish "terminal keys ($total keys in $runs terminals)"
+finish "terminal keys ($total keys in $e2e_runs terminals)"

@@ -18,7 +18,6 @@ export LC_ALL=C.UTF-8  # columns counted in characters
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" kinds
-printf 'set -s escape-time 0\nset -g status off\n' >"$WORK/tmux.conf"
 
 MENUS="$WORK/MENUS"
 mkdir -p "$WORK/DOCS" "$MENUS"
@@ -32,15 +31,10 @@ printf '%s\r\n' "Inner" "Deep||DEEP|" >"$MENUS/SUB.TMU"
 cp "$SOURCE_DIR"/install/*.HLP "$SOURCE_DIR/install/\$TAVUTE.TMU" "$MENUS/"
 TAVRUN="'$BIN_DIR/tavrun' --pace=off --speaker=off --drive 'D=$WORK' --menus '$MENUS'"
 
-runs=0
 start() {  # TERM command
-    runs=$((runs + 1))
-    SOCKET="tav-kinds-$$-$runs"
     rm -f "$WORK/rc"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$MENUS' && env -u TMUX TERM=$1 $2 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 60"
+    fresh_session "cd '$MENUS' && env -u TMUX TERM=$1 $2 2>'$WORK/err'; echo \"rc=\$?\" >'$WORK/rc'; sleep 60"
 }
-stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
 screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null; }
 cursor() { tmux -L "$SOCKET" display -p -t "$SESSION" '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
 at_cursor() {  # the screen from the cursor to the end of its row
@@ -124,10 +118,8 @@ fi
 stop
 
 # 3. TERM=dumb: one line that names TERM, exit code 1, no escape code written.
-runs=$((runs + 1))
-SOCKET="tav-kinds-$$-$runs"
 rm -f "$WORK/rc"
-tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 "sh"
+fresh_session "sh"
 tmux -L "$SOCKET" pipe-pane -t "$SESSION" -O "cat >'$WORK/dumb-output'"
 keys -l "cd '$MENUS'; TERM=dumb $TAVRUN; echo \"rc=\$?\" >'$WORK/rc'"
 keys Enter

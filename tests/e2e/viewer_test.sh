@@ -17,17 +17,10 @@ SOURCE_DIR=$(cd "$2" && pwd)
 # record of a blank's foreground depends on how the blank was written).
 LOOKS="$BIN_DIR/../test-programs/screen_looks"
 screen_e() { tmux -L "$SOCKET" capture-pane -e -p -t "$SESSION" 2>/dev/null | "$LOOKS"; }
-runs=0
 start() {  # command
     rm -f "$WORK/rc"
-    # A server of its own for each run: a new session at once on a server just told to go may
-    # find it still going.
-    runs=$((runs + 1))
-    SOCKET="tav-viewer-$$-$runs"
-    tmux -L "$SOCKET" -f "$WORK/tmux.conf" new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
+    fresh_session "cd '$WORK' && export TERM=xterm-256color; $1; echo \"rc=\$?\" >'$WORK/rc'; sleep 120"
 }
-stop() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; }
 ended_with() { wait_file "$WORK/rc" && [[ "$(cat "$WORK/rc")" == "rc=$1" ]]; }
 wait_screen() {  # is|not SCREEN: until the screen with its colours is (or is not) that one
     local deadline=$((SECONDS + 10))
