@@ -24,10 +24,7 @@ namespace {
 constexpr uint64_t kProvisionalUs = 200000;
 constexpr uint64_t kLowUs = 100000;
 constexpr uint64_t kKnownAheadUs = 400000;
-constexpr uint64_t kCloseAfterUs = 800000;  // the stream is closed after this much silence
-constexpr uint64_t kWriterCheckUs = 250000;
 constexpr uint64_t kMarkSamples = 480;  // the track is kept every this many samples, to write again from
-constexpr size_t kChunk = 4096;
 
 struct ModuleState {
     pc::SpeakerState* speaker = nullptr;

@@ -28,17 +28,17 @@
 namespace {
 
 constexpr uint64_t kConnectTimeoutUs = 1000000;
-constexpr uint64_t kRetryUs = 1000000;      // a sound looks for a server again this long after a failure
-constexpr uint64_t kFreshUs = 200000;       // a change this recent is still to be heard
-constexpr uint64_t kCloseAfterUs = 800000;  // the stream is closed after this much silence
-constexpr uint64_t kToleranceUs = 20000;    // the track follows the output's clock within this
-constexpr uint64_t kAheadUs = 5000;         // the track runs ahead of the time by at most this
+constexpr uint64_t kRetryUs = 1000000;    // a sound looks for a server again this long after a failure
+constexpr uint64_t kFreshUs = 200000;     // a change this recent is still to be heard
+constexpr uint64_t kToleranceUs = 20000;  // the track follows the output's clock within this
+constexpr uint64_t kAheadUs = 5000;       // the track runs ahead of the time by at most this
 // An output that takes nothing this long is stuck. Generous: a sound server's virtual sink that
 // slept with a long buffer before our stream came may take two seconds to wake.
 constexpr uint64_t kStallUs = 3000000;
-constexpr uint64_t kWriterCheckUs = 250000;  // how often a tone's program is checked for life
 constexpr int kWaitMs = 20;
-constexpr size_t kChunk = 4096;
+using player::kChunk;
+using player::kCloseAfterUs;
+using player::kWriterCheckUs;
 
 struct ModuleState {
     pc::SpeakerState* speaker = nullptr;

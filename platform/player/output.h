@@ -10,6 +10,11 @@ namespace player {
 // The latency the player asks for at first: the time from a change to its sound is this and a
 // few milliseconds of the server's.
 constexpr uint32_t kLatencyUs = 15000;
+// Both ways of playing: the stream is closed after this much silence, a tone's program is checked
+// for life this often, and samples are rendered this many at a time.
+constexpr uint64_t kCloseAfterUs = 800000;
+constexpr uint64_t kWriterCheckUs = 250000;
+constexpr size_t kChunk = 4096;
 
 // The sound server. Connect looks for one (false: none answers within the time), Present
 // handles what it sent meanwhile (false: it went away).
